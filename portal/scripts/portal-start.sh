@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Starts the local portal: a private MariaDB server (own data folder, loopback only, a free port)
+# with the database "ostrel", and the portal HTTP server when it is built.
+# Usage: portal-start.sh STATE_DIR [BUILD_DIR]
+# Writes STATE_DIR/portal.env with the connection values; idempotent (a running portal is reused,
+# the database is reloaded only when the SQL files changed).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+sqldir=$(cd "$here/../sql" && pwd)
+state=$(mkdir -p "$1" && cd "$1" && pwd)
+build=${2:-}
+umask 077
+
+free_port() {
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+secret() { head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20; }
+
+env_file="$state/portal.env"
+if [ ! -f "$env_file" ]; then
+    cat >"$env_file" <<ENV
+DOMARIX_DB_HOST=127.0.0.1
+DOMARIX_DB_PORT=$(free_port)
+DOMARIX_DB_SOCKET=$state/mysql.sock
+DOMARIX_DB_USER=ostrel_app
+DOMARIX_DB_PASS=$(secret)
+DOMARIX_DB_ADMIN_PASS=$(secret)
+DOMARIX_PORTAL_PORT=$(free_port)
+DOMARIX_SQL_DIR=$sqldir
+ENV
+fi
+# shellcheck disable=SC1090
+. "$env_file"
+
+datadir="$state/mysql"
+admin=(mariadb --no-defaults --socket="$DOMARIX_DB_SOCKET" -uroot "-p$DOMARIX_DB_ADMIN_PASS")
+
+db_running() { [ -S "$DOMARIX_DB_SOCKET" ] && "${admin[@]}" -e 'SELECT 1' >/dev/null 2>&1; }
+
+if [ ! -d "$datadir/mysql" ]; then
+    mariadb-install-db --no-defaults --datadir="$datadir" --user="$(id -un)" \
+        --auth-root-authentication-method=normal --skip-test-db >"$state/install-db.log" 2>&1
+    fresh=1
+else
+    fresh=0
+fi
+
+if ! db_running; then
+    # A port taken by someone else since the last run: choose another one.
+    if ! python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1',$DOMARIX_DB_PORT))" 2>/dev/null; then
+        sed -i "s/^DOMARIX_DB_PORT=.*/DOMARIX_DB_PORT=$(free_port)/" "$env_file"
+        . "$env_file"
+    fi
+    rm -f "$DOMARIX_DB_SOCKET"
+    mariadbd --no-defaults --datadir="$datadir" --socket="$DOMARIX_DB_SOCKET" \
+        --port="$DOMARIX_DB_PORT" --bind-address=127.0.0.1 --user="$(id -un)" \
+        --pid-file="$state/mysql.pid" --log-error="$state/mysql.err" \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+        --skip-name-resolve --max-connections=200 --innodb-buffer-pool-size=256M \
+        --innodb-flush-log-at-trx-commit=2 --log-bin-trust-function-creators=1 \
+        >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+        [ -S "$DOMARIX_DB_SOCKET" ] && break
+        sleep 0.2
+    done
+    if [ "$fresh" = 1 ]; then
+        mariadb --no-defaults --socket="$DOMARIX_DB_SOCKET" -uroot \
+            -e "ALTER USER root@localhost IDENTIFIED BY '$DOMARIX_DB_ADMIN_PASS'"
+    fi
+    for _ in $(seq 1 50); do db_running && break; sleep 0.2; done
+    db_running || { echo "MariaDB did not start; see $state/mysql.err" >&2; exit 1; }
+fi
+
+# The program's account: everything on "ostrel" and on the test schemas "ostrel_*".
+"${admin[@]}" <<SQL
+CREATE USER IF NOT EXISTS '$DOMARIX_DB_USER'@'127.0.0.1' IDENTIFIED BY '$DOMARIX_DB_PASS';
+CREATE USER IF NOT EXISTS '$DOMARIX_DB_USER'@'localhost' IDENTIFIED BY '$DOMARIX_DB_PASS';
+GRANT ALL PRIVILEGES ON \`ostrel%\`.* TO '$DOMARIX_DB_USER'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON \`ostrel%\`.* TO '$DOMARIX_DB_USER'@'localhost';
+SQL
+
+# (Re)load the database when the SQL files changed since the last load.
+sum=$(cat "$sqldir"/*.sql | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$state/sql.sum" 2>/dev/null)" != "$sum" ]; then
+    "$here/load-database.sh" "$state" ostrel demo
+    echo "$sum" >"$state/sql.sum"
+fi
+
+# The portal HTTP server, once it is built.
+server="${build:+$build/portal/server/portal-server}"
+if [ -n "$server" ] && [ -x "$server" ]; then
+    if [ -f "$state/portal-server.pid" ] && kill -0 "$(cat "$state/portal-server.pid")" 2>/dev/null; then
+        :
+    else
+        "$server" --config "$env_file" --files "$state/files" >"$state/portal-server.log" 2>&1 &
+        echo $! >"$state/portal-server.pid"
+    fi
+fi
+echo "Local portal: MariaDB on 127.0.0.1:$DOMARIX_DB_PORT (state in $state)"

@@ -1,0 +1,71 @@
+#include "TestDb.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QUuid>
+#include <cstdio>
+#include <cstdlib>
+
+QString testEnv(const char* name)
+{
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty()) {
+        std::fprintf(stderr, "Environment variable %s is not set: run the tests through ./test\n", name);
+        std::abort();
+    }
+    return QString::fromLocal8Bit(value);
+}
+
+namespace {
+
+void runOrAbort(const QString& program, const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(program, args);
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAllStandardError().constData());
+        std::abort();
+    }
+}
+
+} // namespace
+
+TestDb::TestDb(Content content)
+    : m_name(QStringLiteral("ostrel_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16))
+{
+    QStringList args{QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/load-database.sh"),
+                     testEnv("DOMARIX_STATE"), m_name};
+    if (content == Content::Demo)
+        args << QStringLiteral("demo");
+    runOrAbort(QStringLiteral("bash"), args);
+    m_dm = std::make_unique<TDM>();
+    m_dm->open(params());
+}
+
+TestDb::~TestDb()
+{
+    m_dm.reset();
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+}
+
+ConnectionParams TestDb::params() const
+{
+    ConnectionParams p;
+    p.host = testEnv("DOMARIX_DB_HOST");
+    p.port = testEnv("DOMARIX_DB_PORT").toInt();
+    p.user = testEnv("DOMARIX_DB_USER");
+    p.password = testEnv("DOMARIX_DB_PASS");
+    p.database = m_name;
+    return p;
+}
+
+void TestDb::adminExec(const QString& sql)
+{
+    runOrAbort(QStringLiteral("mariadb"),
+               {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + testEnv("DOMARIX_DB_SOCKET"),
+                QStringLiteral("-uroot"), QStringLiteral("-p") + testEnv("DOMARIX_DB_ADMIN_PASS"),
+                QStringLiteral("-e"), sql});
+}
