@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the local portal: a private MariaDB server (own data folder, loopback only, a free port)
 # with the database "ostrel", and the portal HTTP server when it is built.
-# Usage: portal-start.sh STATE_DIR [BUILD_DIR]
+# Usage: portal-start.sh STATE_DIR [BUILD_DIR] [scratch]
+# "scratch" runs the server without flushing to disk: for tests, whose databases are thrown away.
 # Writes STATE_DIR/portal.env with the connection values; idempotent (a running portal is reused,
 # the database is reloaded only when the SQL files changed).
 set -euo pipefail
@@ -9,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 sqldir=$(cd "$here/../sql" && pwd)
 state=$(mkdir -p "$1" && cd "$1" && pwd)
 build=${2:-}
+scratch=${3:-}
 umask 077
 
 free_port() {
@@ -52,12 +54,16 @@ if ! db_running; then
         . "$env_file"
     fi
     rm -f "$DOMARIX_DB_SOCKET"
+    durability=()
+    if [ "$scratch" = scratch ]; then
+        durability=(--innodb-flush-method=nosync --innodb-doublewrite=0 --innodb-file-per-table=0 --sync-binlog=0)
+    fi
     mariadbd --no-defaults --datadir="$datadir" --socket="$DOMARIX_DB_SOCKET" \
         --port="$DOMARIX_DB_PORT" --bind-address=127.0.0.1 --user="$(id -un)" \
         --pid-file="$state/mysql.pid" --log-error="$state/mysql.err" \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --skip-name-resolve --max-connections=200 --innodb-buffer-pool-size=256M \
-        --innodb-flush-log-at-trx-commit=2 --log-bin-trust-function-creators=1 \
+        --innodb-flush-log-at-trx-commit=2 --log-bin-trust-function-creators=1 "${durability[@]}" \
         >/dev/null 2>&1 &
     for _ in $(seq 1 100); do
         [ -S "$DOMARIX_DB_SOCKET" ] && break
