@@ -1,0 +1,69 @@
+#include "SafePath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSafePath : public QObject {
+    Q_OBJECT
+private slots:
+    void names_data();
+    void names();
+    void resolvesBelowFolder();
+    void linkOutOfFolderRefused();
+};
+
+void TestSafePath::names_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+
+    QTest::newRow("plain file") << "Domarix_1.0.5.0_setup.exe" << true;
+    QTest::newRow("subfolder") << "lib/core.dll" << true;
+    QTest::newRow("folder entry") << "lib/" << true;
+    QTest::newRow("dot folder") << "./setup.exe" << true;
+    QTest::newRow("dots inside a name") << "a..b.exe" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("parent") << ".." << false;
+    QTest::newRow("parent first") << "../evil" << false;
+    QTest::newRow("parent inside") << "lib/../../evil" << false;
+    QTest::newRow("parent even when it stays inside") << "lib/../setup.exe" << false;
+    QTest::newRow("backslash parent") << "..\\evil" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("backslash root") << "\\Windows\\evil.exe" << false;
+    QTest::newRow("drive letter") << "C:/Windows/evil.exe" << false;
+    QTest::newRow("drive relative") << "c:evil.exe" << false;
+    QTest::newRow("the folder itself") << "." << false;
+    QTest::newRow("control character") << QStringLiteral("a\nb") << false;
+}
+
+void TestSafePath::names() {
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    QCOMPARE(isSafeRelativeName(name), safe);
+    QTemporaryDir dir;
+    QCOMPARE(resolveInside(dir.path(), name).isEmpty(), !safe);
+}
+
+void TestSafePath::resolvesBelowFolder() {
+    QTemporaryDir dir;
+    QCOMPARE(resolveInside(dir.path() + "/", "lib/core.dll"), QDir(dir.path()).filePath("lib/core.dll"));
+    QCOMPARE(resolveInside(dir.path(), "./setup.exe"), QDir(dir.path()).filePath("setup.exe"));
+}
+
+// A link that already sits in the folder must not carry a write outside it.
+void TestSafePath::linkOutOfFolderRefused() {
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString folder = dir.filePath("program");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(outside.path(), folder + "/lib"));
+    QVERIFY(QFile::link(outside.filePath("target.exe"), folder + "/setup.exe"));
+
+    QVERIFY(resolveInside(folder, "lib/evil.exe").isEmpty());
+    QVERIFY(resolveInside(folder, "setup.exe").isEmpty());
+    QVERIFY(!resolveInside(folder, "other.exe").isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSafePath)
+#include "TestSafePath.moc"

@@ -1,0 +1,37 @@
+#include "ZipMaker.h"
+
+#include <QBuffer>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+namespace {
+
+bool writeEntries(QuaZip& zip, const QList<QPair<QString, QByteArray>>& entries) {
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto& [name, contents] : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write(contents) != contents.size())
+            return false;
+        file.close();
+        if (file.getZipError() != ZIP_OK)
+            return false;
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+} // namespace
+
+bool makeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
+    QuaZip zip(path);
+    return writeEntries(zip, entries);
+}
+
+QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries) {
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    return writeEntries(zip, entries) ? buffer.data() : QByteArray();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One HTTP or HTTPS GET, redirects followed, into a file or into memory. Succeeds exactly when
+// the transfer completed with a 2xx status and everything could be stored; a failed transfer
+// into a file removes the file again.
+class HttpGet : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpGet(QNetworkAccessManager* network, QObject* parent = nullptr);
+    ~HttpGet() override;
+
+    // Downloads the URL into the file (created or truncated).
+    void startToFile(const QUrl& url, const QString& filePath);
+    // Downloads the URL into memory; a body larger than maxBytes fails.
+    void startToMemory(const QUrl& url, qint64 maxBytes);
+
+    QByteArray data() const { return m_data; }
+
+signals:
+    void finished(bool ok);
+
+private:
+    void start(const QUrl& url);
+    void store();
+    void finish();
+    void fail();
+
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_reply;
+    QFile m_file;
+    QByteArray m_data;
+    qint64 m_maxBytes = 0;
+    bool m_toFile = false;
+    bool m_failed = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The Ed25519 public key that release files are checked against.
+//
+// It is the setting "PublicKey" in group "Updater" of QSettings("Velmont", "Domarix"), written as
+// hex (64 digits) or base64 of the raw 32-byte key. Without the setting the built-in key below is
+// used; the matching private key is kept by whoever publishes releases, never in the sources.
+
+// The raw 32 bytes of the built-in release key.
+QByteArray builtInReleaseKey();
+
+// The raw key from its hex or base64 text; empty when the text is neither or has the wrong length.
+QByteArray parsePublicKey(const QString& text);
+
+// The key in effect: the setting when present (empty when it can't be read, so that nothing
+// verifies), otherwise the built-in key.
+QByteArray releasePublicKey();

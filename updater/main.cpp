@@ -1,0 +1,31 @@
+#include "CommandLine.h"
+#include "ReleaseKey.h"
+#include "Unit1.h"
+#include "UpdateSequence.h"
+
+#include <QApplication>
+#include <QNetworkProxyFactory>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    QApplication app(argc, argv);
+    // Windows keeps the full Unicode command line; Qt reads it from there.
+    const QStringList arguments = QCoreApplication::arguments();
+#else
+    // Taken before Qt removes the options it knows from argv, so positions stay as given.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QApplication app(argc, argv);
+#endif
+    // Downloads go through the proxy the desktop is set up with, as other programs' do.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+
+    UpdateSequence sequence(parseCommandLine(arguments), QCoreApplication::applicationDirPath(),
+                            releasePublicKey());
+    TForm1 form(&sequence);
+    form.show();
+    QTimer::singleShot(0, &sequence, &UpdateSequence::start);
+    return app.exec();
+}
