@@ -98,8 +98,19 @@ if [ -n "$server" ] && [ -x "$server" ]; then
     if [ -f "$state/portal-server.pid" ] && kill -0 "$(cat "$state/portal-server.pid")" 2>/dev/null; then
         :
     else
-        "$server" --config "$env_file" --files "$state/files" >"$state/portal-server.log" 2>&1 &
+        "$server" --config "$env_file" --files "$state/files" >>"$state/portal-server.log" 2>&1 &
         echo $! >"$state/portal-server.pid"
+        # Ready when it accepts connections on its port.
+        for _ in $(seq 1 50); do
+            (exec 3<>"/dev/tcp/127.0.0.1/$DOMARIX_PORTAL_PORT") 2>/dev/null && break
+            kill -0 "$(cat "$state/portal-server.pid")" 2>/dev/null || break
+            sleep 0.1
+        done
+        if ! kill -0 "$(cat "$state/portal-server.pid")" 2>/dev/null; then
+            echo "The portal server did not start; see $state/portal-server.log" >&2
+            exit 1
+        fi
     fi
+    echo "Local portal server: http://127.0.0.1:$DOMARIX_PORTAL_PORT/ (log in $state/portal-server.log)"
 fi
 echo "Local portal: MariaDB on 127.0.0.1:$DOMARIX_DB_PORT (state in $state)"

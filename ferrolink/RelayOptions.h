@@ -1,0 +1,23 @@
+// The relay's command line:
+//   Ferrolink PROXY_HOST PROXY_PORT LOCAL_PORT AUTH LOGIN PASSWORD TARGET_HOST TARGET_PORT
+// AUTH is 1 when the proxy wants a login ("-" stands for no login or password), else 0.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct RelayOptions {
+    QString proxyHost;
+    quint16 proxyPort = 0;
+    quint16 localPort = 0;
+    bool proxyAuth = false;
+    QString proxyLogin;
+    QString proxyPassword;
+    QString targetHost;
+    quint16 targetPort = 0;
+
+    // Parses the arguments after the program name. With authentication and an empty password the
+    // password's place may be missing altogether (seven values). On failure sets *error.
+    static std::optional<RelayOptions> parse(const QStringList& args, QString* error);
+};

@@ -1,0 +1,50 @@
+// Ferrolink: relays a local port to a database server through an HTTP proxy.
+// Usage: Ferrolink PROXY_HOST PROXY_PORT LOCAL_PORT AUTH LOGIN PASSWORD TARGET_HOST TARGET_PORT
+#include "RelayLog.h"
+#include "RelayOptions.h"
+#include "RelayServer.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace {
+
+// Blanks the password in the process's own copy of the command line, so that process lists that
+// read it back show stars instead.
+void hidePassword(int argc, char* argv[], const RelayOptions& options) {
+    if (!options.proxyAuth || options.proxyPassword.isEmpty() || argc < 7)
+        return;
+    std::memset(argv[6], '*', std::strlen(argv[6]));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ferrolink"));
+
+    QString error;
+    const auto options = RelayOptions::parse(QCoreApplication::arguments().mid(1), &error);
+    if (!options) {
+        relayLog(error);
+        return 2;
+    }
+    hidePassword(argc, argv, *options);
+
+    RelayServer server(*options);
+    if (!server.listen()) {
+        relayLog(QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                     .arg(options->localPort)
+                     .arg(server.errorString()));
+        return 1;
+    }
+    relayLog(QStringLiteral("listening on 127.0.0.1:%1, relaying to %2:%3 through the proxy %4:%5%6")
+                 .arg(server.port())
+                 .arg(options->targetHost)
+                 .arg(options->targetPort)
+                 .arg(options->proxyHost)
+                 .arg(options->proxyPort)
+                 .arg(options->proxyAuth ? QStringLiteral(" as ") + options->proxyLogin : QString()));
+    return app.exec();
+}

@@ -1,0 +1,46 @@
+// The portal server's settings, read from a file of KEY=VALUE lines (the portal.env that the start
+// script writes).
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct PortalConfig {
+    // Where the server listens.
+    QString listenAddress = QStringLiteral("127.0.0.1");
+    quint16 port = 0; // 0: any free port (the log tells which)
+
+    // The portal database the scripts work in.
+    QString dbHost = QStringLiteral("127.0.0.1");
+    int dbPort = 3306;
+    QString dbUser;
+    QString dbPass;
+    QString dbName = QStringLiteral("ostrel");
+    QString sqlDir;
+
+    // What the sign-in reply announces.
+    QString replyDbHost; // the database host the client connects to; default dbHost
+    int replyDbPort = 0; // default dbPort
+    QString appVersion = QStringLiteral("1.0.4.0");
+    QString appUrl; // download address of the setup; default built from the listen address
+    QString ftpHost;
+    int ftpPort = 21;
+    QString ftpUser;
+    QString ftpPass;
+
+    // Shared with the clients' preauth library.
+    QString cryptKey;
+
+    // The portal's file area and the largest request body accepted.
+    QString filesDir;
+    qint64 maxBodySize = 32 * 1024 * 1024;
+
+    // Test mode: a folder of hand-made sign-in replies, one file LOGIN.txt per login.
+    QString replyDir;
+
+    // Reads the file; unknown keys are ignored. On failure returns nothing and sets *error.
+    static std::optional<PortalConfig> load(const QString& path, QString* error);
+
+    // Fills the values that default to other values (after the listen port is known).
+    void settleDefaults(quint16 boundPort);
+};

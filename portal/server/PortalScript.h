@@ -1,0 +1,16 @@
+// A script of the portal: the handler of one path ("/ap.php", …). Each script is its own class and
+// is registered with the ScriptRegistry at start.
+#pragma once
+
+#include "HttpRequest.h"
+#include "HttpResponse.h"
+
+#include <QString>
+
+class PortalScript {
+public:
+    virtual ~PortalScript() = default;
+    // The path the script answers, e.g. "/ap.php".
+    virtual QString path() const = 0;
+    virtual HttpResponse handle(const HttpRequest& request) = 0;
+};

@@ -1,0 +1,139 @@
+#include "preauth.h"
+
+#include "AuthCrypto.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int DefaultTimeoutMs = 30000;
+
+QMutex settingsMutex;
+QString currentCryptKey = QString::fromLatin1(OstrelDefaultCryptKey);
+int currentTimeoutMs = DefaultTimeoutMs;
+
+QByteArray formField(const char* name, const QByteArray& value) {
+    return QByteArray(name) + '=' + QUrl::toPercentEncoding(QString::fromUtf8(value));
+}
+
+QByteArray signInBody(const QString& key, const QString& login, const QString& password) {
+    const QByteArray loginBytes = login.toUtf8();
+    const authcrypto::SealedPassword sealed =
+        authcrypto::sealPassword(key.toUtf8(), loginBytes, password.toUtf8());
+    return formField(authcrypto::FieldVersion, authcrypto::SchemeVersion) + '&' +
+           formField(authcrypto::FieldLogin, loginBytes) + '&' +
+           formField(authcrypto::FieldSalt, sealed.salt.toHex()) + '&' +
+           formField(authcrypto::FieldNonce, sealed.nonce.toHex()) + '&' +
+           formField(authcrypto::FieldPassword, sealed.sealed.toHex());
+}
+
+QNetworkProxy proxyFor(const QString& host, qint32 port, bool auth, const QString& login,
+                       const QString& password) {
+    if (host.isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, host, quint16(port));
+    if (auth) {
+        proxy.setUser(login);
+        proxy.setPassword(password);
+    }
+    return proxy;
+}
+
+} // namespace
+
+void ostrel_set_cryptkey(const QString& key) {
+    QMutexLocker lock(&settingsMutex);
+    currentCryptKey = key.isEmpty() ? QString::fromLatin1(OstrelDefaultCryptKey) : key;
+}
+
+void ostrel_set_timeout(int milliseconds) {
+    QMutexLocker lock(&settingsMutex);
+    currentTimeoutMs = milliseconds < 1 ? DefaultTimeoutMs : milliseconds;
+}
+
+QString ostrel_web_auth(const QString& url, const QString& userLogin, const QString& userPassword,
+                        const QString& proxyHost, qint32 proxyPort, bool proxyAuth, const QString& proxyLogin,
+                        const QString& proxyPassword) {
+    QUrl target(url);
+    target.setUserInfo(QString());
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || target.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+        qWarning("preauth: the portal address is not an http or https address");
+        return {};
+    }
+    if (!proxyHost.isEmpty() && (proxyPort < 1 || proxyPort > 65535)) {
+        qWarning("preauth: proxy port %d is out of range", proxyPort);
+        return {};
+    }
+    if (!QCoreApplication::instance()) {
+        qWarning("preauth: no application object; the sign-in exchange needs one");
+        return {};
+    }
+
+    QString key;
+    int timeoutMs;
+    {
+        QMutexLocker lock(&settingsMutex);
+        key = currentCryptKey;
+        timeoutMs = currentTimeoutMs;
+    }
+
+    QByteArray body;
+    try {
+        body = signInBody(key, userLogin, userPassword);
+    } catch (const std::exception& e) {
+        qWarning("preauth: %s", e.what());
+        return {};
+    }
+
+    QNetworkAccessManager manager;
+    manager.setProxy(proxyFor(proxyHost, proxyPort, proxyAuth, proxyLogin, proxyPassword));
+    // The credentials are offered once; a second request for them means the proxy refused them.
+    bool proxyCredentialsOffered = false;
+    QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired,
+                     [&](const QNetworkProxy&, QAuthenticator* authenticator) {
+                         if (!proxyAuth || proxyCredentialsOffered)
+                             return;
+                         proxyCredentialsOffered = true;
+                         authenticator->setUser(proxyLogin);
+                         authenticator->setPassword(proxyPassword);
+                     });
+
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply* reply = manager.post(request, body);
+
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString result;
+    if (reply->error() == QNetworkReply::NoError && status == 200) {
+        result = QString::fromUtf8(reply->readAll());
+    } else if (status != 0) {
+        qWarning("preauth: the portal answered with HTTP status %d", status);
+    } else {
+        qWarning("preauth: no reply from the portal (%s)", qPrintable(reply->errorString()));
+    }
+    delete reply;
+    return result;
+}

@@ -1,0 +1,41 @@
+// The portal sign-in exchange library.
+//
+// Call order: ostrel_set_cryptkey (the key shared with the portal), then ostrel_web_auth. The exchange
+// runs synchronously: it blocks the calling thread until the portal answers or the time limit passes.
+// A QCoreApplication (or QApplication) must exist in the process; the exchange runs its own local
+// event loop and does not need the application's loop to be running.
+#pragma once
+
+#include "AuthCrypto.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// The key used when ostrel_set_cryptkey was never called; the portal server has the same default.
+// Programs keep their own key as a setting whose built-in default is this value.
+inline constexpr const char* OstrelDefaultCryptKey = authcrypto::DefaultCryptKey;
+
+// Sets the key that protects the password in the sign-in exchange. Called before every exchange.
+// An empty key restores the built-in default.
+void ostrel_set_cryptkey(const QString& key);
+
+// Signs in at the portal's sign-in script `url` ("http://…/ap.php" or "https://…/ap.php") with the
+// user's login and password, and returns the script's reply body as text (UTF-8 decoded).
+// When proxyHost is not empty the exchange goes through that HTTP proxy at proxyPort; when proxyAuth
+// is true the proxy login and password are sent as proxy authentication (Basic), otherwise they are
+// ignored. The password leaves the process only encrypted with the crypt key.
+// An empty result means there was no reply: the portal or the proxy could not be reached, the
+// time limit passed, or the answer was not a successful HTTP reply.
+QString ostrel_web_auth(const QString& url, const QString& userLogin, const QString& userPassword,
+                        const QString& proxyHost, qint32 proxyPort, bool proxyAuth, const QString& proxyLogin,
+                        const QString& proxyPassword);
+
+// Turns a text written as hexadecimal digits of UTF-8 bytes (as the portal's file scripts send their
+// error texts) back into the text it encodes. Upper- and lower-case digits are accepted and
+// surrounding white space is ignored. A text that is not an even number of hexadecimal digits is
+// returned unchanged, so a reply that is not hexadecimal still reads as it was sent.
+QString hex2str(const QString& text);
+
+// Time limit of one ostrel_web_auth exchange in milliseconds (default 30000). Values below 1 restore
+// the default.
+void ostrel_set_timeout(int milliseconds);

@@ -1,0 +1,250 @@
+// Ferrolink end to end: a real MariaDB reached through a real tinyproxy (with and without Basic
+// authentication) by way of the relay; bulk bytes both ways; the failures it reports; its command line.
+#include "FerrolinkProcess.h"
+#include "FreePort.h"
+#include "LocalPortalEnv.h"
+#include "TinyproxyProcess.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+QStringList relayArguments(quint16 proxyPort, quint16 localPort, const QString& login,
+                           const QString& password, quint16 targetPort) {
+    const bool auth = !login.isEmpty();
+    return {QStringLiteral("127.0.0.1"),        QString::number(proxyPort),
+            QString::number(localPort),         auth ? QStringLiteral("1") : QStringLiteral("0"),
+            auth ? login : QStringLiteral("-"), auth ? password : QStringLiteral("-"),
+            QStringLiteral("127.0.0.1"),        QString::number(targetPort)};
+}
+
+// Opens a MariaDB session at the relay's local port; returns the error text, empty on success.
+QString queryThrough(quint16 localPort, const LocalPortalEnv& env, QString* currentUser) {
+    const QString name = QStringLiteral("relay-%1").arg(localPort);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(localPort);
+        db.setUserName(env.dbUser);
+        db.setPassword(env.dbPass);
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT 1, CURRENT_USER()")) || !q.next() || q.value(0).toInt() != 1)
+                error = QStringLiteral("SELECT 1 failed: ") + q.lastError().text();
+            else
+                *currentUser = q.value(1).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+} // namespace
+
+class TestFerrolink : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void databaseThroughTunnel_data();
+    void databaseThroughTunnel();
+    void bulkBytesBothWays();
+    void reportsFailures_data();
+    void reportsFailures();
+    void refusesBadCommandLines_data();
+    void refusesBadCommandLines();
+    void busyLocalPortEndsTheRelay();
+    void loginWithEmptyPasswordFillsSevenValues();
+    void passwordHiddenFromProcessList();
+
+private:
+    LocalPortalEnv m_env;
+};
+
+void TestFerrolink::initTestCase() {
+    QString error;
+    QVERIFY2(LocalPortalEnv::load(&m_env, &error), qPrintable(error));
+}
+
+void TestFerrolink::databaseThroughTunnel_data() {
+    QTest::addColumn<QString>("proxyUser");
+    QTest::newRow("open proxy") << QString();
+    QTest::newRow("basic auth") << QStringLiteral("relayuser");
+}
+
+void TestFerrolink::databaseThroughTunnel() {
+    QFETCH(QString, proxyUser);
+    const QString proxyPass = QStringLiteral("Relay-Pass-8812");
+    TinyproxyProcess proxy({quint16(m_env.dbPort)}, proxyUser, proxyUser.isEmpty() ? QString() : proxyPass);
+    QString error;
+    QVERIFY2(proxy.start(&error), qPrintable(error));
+    const quint16 local = freeLoopbackPort();
+    FerrolinkProcess relay(relayArguments(proxy.port(), local, proxyUser, proxyPass, quint16(m_env.dbPort)));
+    QVERIFY2(relay.start(&error), qPrintable(error));
+
+    // Two sessions one after the other: each connection gets its own tunnel.
+    for (int i = 0; i < 2; ++i) {
+        QString user;
+        const QString failure = queryThrough(local, m_env, &user);
+        QVERIFY2(failure.isEmpty(),
+                 qPrintable(failure + "\nrelay log:\n" + relay.log() + "\nproxy log:\n" + proxy.log()));
+        QVERIFY(user.startsWith(m_env.dbUser + "@"));
+    }
+    QVERIFY2(proxy.log().contains(QStringLiteral("CONNECT 127.0.0.1:%1").arg(m_env.dbPort)),
+             qPrintable(proxy.log()));
+    QVERIFY(relay.log().contains(QStringLiteral("tunnel to 127.0.0.1:%1 open").arg(m_env.dbPort)));
+    QVERIFY(!relay.log().contains(proxyPass));
+}
+
+void TestFerrolink::bulkBytesBothWays() {
+    // An echo service as the target: what goes up must come back unchanged.
+    QTcpServer echo;
+    QVERIFY(echo.listen(QHostAddress::LocalHost, 0));
+    connect(&echo, &QTcpServer::newConnection, this, [&echo] {
+        QTcpSocket* s = echo.nextPendingConnection();
+        connect(s, &QTcpSocket::readyRead, s, [s] { s->write(s->readAll()); });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    });
+    TinyproxyProcess proxy({echo.serverPort()});
+    QString error;
+    QVERIFY2(proxy.start(&error), qPrintable(error));
+    const quint16 local = freeLoopbackPort();
+    FerrolinkProcess relay(relayArguments(proxy.port(), local, {}, {}, echo.serverPort()));
+    QVERIFY2(relay.start(&error), qPrintable(error));
+
+    QByteArray payload(6 * 1024 * 1024, '\0');
+    QRandomGenerator gen(42);
+    gen.fillRange(reinterpret_cast<quint32*>(payload.data()), payload.size() / 4);
+    QTcpSocket client;
+    QByteArray back;
+    connect(&client, &QTcpSocket::readyRead, this, [&] { back += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, local);
+    QVERIFY(client.waitForConnected(5000));
+    client.write(payload);
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), payload.size(), 60000);
+    QVERIFY(back == payload);
+
+    // Closing the client side closes the tunnel.
+    client.disconnectFromHost();
+    QVERIFY(relay.waitForLog(QStringLiteral("connection 1")));
+}
+
+void TestFerrolink::reportsFailures_data() {
+    QTest::addColumn<QString>("setup"); // "wrong-password", "no-login", "no-proxy", "port-not-allowed"
+    QTest::addColumn<QString>("logText");
+    QTest::newRow("wrong proxy password") << "wrong-password"
+                                          << "the proxy login or password is wrong";
+    QTest::newRow("proxy wants a login") << "no-login"
+                                         << "the proxy wants a login";
+    QTest::newRow("proxy not listening") << "no-proxy"
+                                         << "cannot reach the proxy";
+    QTest::newRow("target port not allowed") << "port-not-allowed"
+                                             << "refused the tunnel";
+}
+
+void TestFerrolink::reportsFailures() {
+    QFETCH(QString, setup);
+    QFETCH(QString, logText);
+    const QString secret = QStringLiteral("Never-Logged-771");
+    const bool auth = setup == "wrong-password" || setup == "no-login";
+    const quint16 allowed = setup == "port-not-allowed" ? freeLoopbackPort() : quint16(m_env.dbPort);
+    TinyproxyProcess proxy({allowed}, auth ? QStringLiteral("relayuser") : QString(),
+                           QStringLiteral("right-pass"));
+    QString error;
+    quint16 proxyPort = freeLoopbackPort();
+    if (setup != "no-proxy") {
+        QVERIFY2(proxy.start(&error), qPrintable(error));
+        proxyPort = proxy.port();
+    }
+    const quint16 local = freeLoopbackPort();
+    FerrolinkProcess relay(relayArguments(proxyPort, local,
+                                          setup == "wrong-password" ? "relayuser" : QString(), secret,
+                                          quint16(m_env.dbPort)));
+    QVERIFY2(relay.start(&error), qPrintable(error));
+
+    QString user;
+    QVERIFY(!queryThrough(local, m_env, &user).isEmpty());
+    QVERIFY2(relay.waitForLog(logText), qPrintable(relay.log()));
+    QVERIFY(!relay.log().contains(secret));
+}
+
+void TestFerrolink::refusesBadCommandLines_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << QStringList() << "expected 8 values";
+    QTest::newRow("too many") << QStringList{"h", "1", "2", "0", "-", "-", "t", "3", "x"}
+                              << "expected 8 values";
+    QTest::newRow("proxy port text") << QStringList{"h", "80a", "9071", "0", "-", "-", "t", "3306"}
+                                     << "proxy port";
+    QTest::newRow("proxy port zero") << QStringList{"h", "0", "9071", "0", "-", "-", "t", "3306"}
+                                     << "proxy port";
+    QTest::newRow("negative local port")
+        << QStringList{"h", "3128", "-1", "0", "-", "-", "t", "3306"} << "local port";
+    QTest::newRow("flag 2") << QStringList{"h", "3128", "9071", "2", "-", "-", "t", "3306"}
+                            << "authentication flag";
+    QTest::newRow("flag without login")
+        << QStringList{"h", "3128", "9071", "1", "-", "p", "t", "3306"} << "no login";
+    QTest::newRow("target port too big")
+        << QStringList{"h", "3128", "9071", "0", "-", "-", "t", "65536"} << "target port";
+}
+
+void TestFerrolink::refusesBadCommandLines() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    FerrolinkProcess relay(arguments);
+    QCOMPARE(relay.runToEnd(), 2);
+    QVERIFY2(relay.log().contains(message), qPrintable(relay.log()));
+}
+
+void TestFerrolink::busyLocalPortEndsTheRelay() {
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    FerrolinkProcess relay(
+        relayArguments(freeLoopbackPort(), taken.serverPort(), {}, {}, quint16(m_env.dbPort)));
+    QCOMPARE(relay.runToEnd(), 1);
+    QVERIFY2(relay.log().contains(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(taken.serverPort())),
+             qPrintable(relay.log()));
+}
+
+void TestFerrolink::loginWithEmptyPasswordFillsSevenValues() {
+    // "%s %s" with an empty password leaves seven values on the command line.
+    FerrolinkProcess relay({"127.0.0.1", QString::number(freeLoopbackPort()),
+                            QString::number(freeLoopbackPort()), "1", "relayuser", "127.0.0.1",
+                            QString::number(m_env.dbPort)});
+    QString error;
+    QVERIFY2(relay.start(&error), qPrintable(error));
+    QVERIFY2(relay.log().contains(QStringLiteral("relaying to 127.0.0.1:%1").arg(m_env.dbPort)),
+             qPrintable(relay.log()));
+    QVERIFY(relay.log().contains("as relayuser"));
+}
+
+void TestFerrolink::passwordHiddenFromProcessList() {
+#ifdef Q_OS_LINUX
+    const QString secret = QStringLiteral("Cmdline-Secret-55");
+    FerrolinkProcess relay(
+        relayArguments(freeLoopbackPort(), freeLoopbackPort(), "relayuser", secret, quint16(m_env.dbPort)));
+    QString error;
+    QVERIFY2(relay.start(&error), qPrintable(error));
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(relay.pid()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray text = cmdline.readAll();
+    QVERIFY(text.contains("relayuser"));
+    QVERIFY2(!text.contains(secret.toUtf8()), text.constData());
+#else
+    QSKIP("process command lines are read from /proc only on Linux");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestFerrolink)
+#include "TestFerrolink.moc"

@@ -1,0 +1,18 @@
+// The local portal's connection values that the test command exports (DOMARIX_DB_*, DOMARIX_STATE).
+// When only DOMARIX_STATE is set, the values are read from its portal.env.
+#pragma once
+
+#include <QString>
+
+struct LocalPortalEnv {
+    QString dbHost;
+    int dbPort = 0;
+    QString dbUser;
+    QString dbPass;
+    QString dbSocket;
+    QString adminPass;
+    QString state;
+
+    // Reads the values; on failure returns false and sets *error (which names what is missing).
+    static bool load(LocalPortalEnv* env, QString* error);
+};
