@@ -10,19 +10,17 @@
 
 namespace {
 
-QString env(const char* name)
-{
+QString env(const char* name) {
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
-qint64 runClientBatch(const QString& database, const QByteArray& script)
-{
+qint64 runClientBatch(const QString& database, const QByteArray& script) {
     QProcess p;
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral("mariadb"),
-            {QStringLiteral("--no-defaults"), QStringLiteral("-h"), env("DOMARIX_DB_HOST"), QStringLiteral("-P"),
-             env("DOMARIX_DB_PORT"), QStringLiteral("-u"), env("DOMARIX_DB_USER"),
+            {QStringLiteral("--no-defaults"), QStringLiteral("-h"), env("DOMARIX_DB_HOST"),
+             QStringLiteral("-P"), env("DOMARIX_DB_PORT"), QStringLiteral("-u"), env("DOMARIX_DB_USER"),
              QStringLiteral("-p") + env("DOMARIX_DB_PASS"), QStringLiteral("--batch"),
              QStringLiteral("--skip-column-names"), database});
     p.write(script);
@@ -38,8 +36,7 @@ qint64 runClientBatch(const QString& database, const QByteArray& script)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
     const QString database = QStringLiteral("ostrel");

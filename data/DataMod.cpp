@@ -15,27 +15,23 @@ constexpr int CrServerGoneError = 2006; // the statement could not be sent
 constexpr int CrServerLost = 2013;      // the connection broke while the statement ran
 constexpr int ErConnectionKilled = 1927;
 
-int nativeCode(const QSqlError& error)
-{
+int nativeCode(const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? code : 0;
 }
 
-bool isConnectionLoss(int code)
-{
+bool isConnectionLoss(int code) {
     return code == CrServerGoneError || code == CrServerLost || code == ErConnectionKilled;
 }
 
-bool isReadOnly(const QString& sql)
-{
+bool isReadOnly(const QString& sql) {
     static const QRegularExpression read(QStringLiteral(R"(^\s*(SELECT|SHOW)\b)"),
                                          QRegularExpression::CaseInsensitiveOption);
     return read.match(sql).hasMatch();
 }
 
-EDatabaseError toError(const QSqlError& error)
-{
+EDatabaseError toError(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
@@ -45,32 +41,27 @@ EDatabaseError toError(const QSqlError& error)
 } // namespace
 
 TDM::TDM(QObject* parent)
-    : QObject(parent), m_connectionName(QStringLiteral("domarix-") + QUuid::createUuid().toString())
-{
+    : QObject(parent), m_connectionName(QStringLiteral("domarix-") + QUuid::createUuid().toString()) {
     QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
     g_current = this;
 }
 
-TDM::~TDM()
-{
+TDM::~TDM() {
     close();
     if (g_current == this)
         g_current = nullptr;
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-TDM* TDM::current()
-{
+TDM* TDM::current() {
     return g_current;
 }
 
-QSqlDatabase TDM::database() const
-{
+QSqlDatabase TDM::database() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void TDM::open(const ConnectionParams& params)
-{
+void TDM::open(const ConnectionParams& params) {
     close();
     m_params = params;
     QSqlDatabase db = database();
@@ -86,8 +77,7 @@ void TDM::open(const ConnectionParams& params)
     emit afterConnect();
 }
 
-void TDM::close()
-{
+void TDM::close() {
     QSqlDatabase db = database();
     if (db.isOpen()) {
         db.close();
@@ -95,21 +85,19 @@ void TDM::close()
     }
 }
 
-bool TDM::isConnected() const
-{
+bool TDM::isConnected() const {
     return database().isOpen();
 }
 
-void TDM::applySessionSettings()
-{
+void TDM::applySessionSettings() {
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("SET NAMES utf8mb4")) ||
-        !q.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES')")))
+        !q.exec(QStringLiteral(
+            "SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES')")))
         throw toError(q.lastError());
 }
 
-bool TDM::reconnect()
-{
+bool TDM::reconnect() {
     QSqlDatabase db = database();
     db.close();
     if (!db.open())
@@ -119,8 +107,7 @@ bool TDM::reconnect()
     return true;
 }
 
-QSqlQuery TDM::run(const QString& sql, bool forwardOnly)
-{
+QSqlQuery TDM::run(const QString& sql, bool forwardOnly) {
     m_monitor.logStatement(sql);
     if (!isConnected())
         throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
@@ -141,12 +128,10 @@ QSqlQuery TDM::run(const QString& sql, bool forwardOnly)
     }
 }
 
-QSqlQuery TDM::query(const QString& sql)
-{
+QSqlQuery TDM::query(const QString& sql) {
     return run(sql, true);
 }
 
-void TDM::execute(const QString& sql)
-{
+void TDM::execute(const QString& sql) {
     run(sql, true);
 }

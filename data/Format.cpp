@@ -4,13 +4,11 @@
 
 namespace {
 
-[[noreturn]] void formatError(const QString& format)
-{
+[[noreturn]] void formatError(const QString& format) {
     throw EDomarixError(QStringLiteral("Ошибка формата \"%1\"").arg(format));
 }
 
-bool isIntegral(const QVariant& v)
-{
+bool isIntegral(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -29,8 +27,7 @@ bool isIntegral(const QVariant& v)
     }
 }
 
-QString padded(QString digits, int precision)
-{
+QString padded(QString digits, int precision) {
     const bool negative = digits.startsWith(u'-');
     if (negative)
         digits.remove(0, 1);
@@ -41,8 +38,7 @@ QString padded(QString digits, int precision)
 
 } // namespace
 
-QString Format(const QString& format, const QVariantList& args)
-{
+QString Format(const QString& format, const QVariantList& args) {
     QString out;
     out.reserve(format.size() + 16 * args.size());
     qsizetype next = 0;

@@ -12,22 +12,19 @@
 
 namespace {
 
-SQLErrorReporter& errorReporter()
-{
+SQLErrorReporter& errorReporter() {
     static SQLErrorReporter reporter = [](const QString& message) { qWarning("%s", qPrintable(message)); };
     return reporter;
 }
 
-TDM& dataModule()
-{
+TDM& dataModule() {
     TDM* dm = TDM::current();
     if (!dm)
         throw EDomarixError(QStringLiteral("Нет подключения к серверу баз данных"));
     return *dm;
 }
 
-QVariant readAs(const QVariant& field, int fieldType)
-{
+QVariant readAs(const QVariant& field, int fieldType) {
     switch (fieldType) {
     case ftString:
         return field.isNull() ? QString() : field.toString();
@@ -44,14 +41,12 @@ QVariant readAs(const QVariant& field, int fieldType)
     }
 }
 
-bool isFalseResult(const QVariant& v)
-{
+bool isFalseResult(const QVariant& v) {
     return v.typeId() == QMetaType::Bool && !v.toBool();
 }
 
 // "1.5E-6": the mantissa without trailing zeros, the exponent without "+" or leading zeros.
-QString scientific(double value)
-{
+QString scientific(double value) {
     QString text = QString::number(value, 'E', 14);
     const qsizetype e = text.indexOf(u'E');
     QString mantissa = text.left(e);
@@ -67,15 +62,13 @@ QString scientific(double value)
 
 } // namespace
 
-void SetSQLErrorReporter(SQLErrorReporter reporter)
-{
+void SetSQLErrorReporter(SQLErrorReporter reporter) {
     errorReporter() = std::move(reporter);
 }
 
 // --- Queries and statements -------------------------------------------------------------------
 
-QVariant GetSQLValue(const QString& sql, int fieldType)
-{
+QVariant GetSQLValue(const QString& sql, int fieldType) {
     try {
         QSqlQuery q = dataModule().query(sql);
         if (!q.next())
@@ -87,31 +80,26 @@ QVariant GetSQLValue(const QString& sql, int fieldType)
     }
 }
 
-int GetSQLInt(const QString& sql)
-{
+int GetSQLInt(const QString& sql) {
     const QVariant v = GetSQLValue(sql, ftInteger);
     return isFalseResult(v) ? 0 : v.toInt();
 }
 
-int GetSQLIntFmt(const QString& format, const QVariantList& args)
-{
+int GetSQLIntFmt(const QString& format, const QVariantList& args) {
     return GetSQLInt(Format(format, args));
 }
 
-QDateTime GetSQLDate(const QString& sql)
-{
+QDateTime GetSQLDate(const QString& sql) {
     const QVariant v = GetSQLValue(sql, ftDateTime);
     return isFalseResult(v) ? QDateTime() : v.toDateTime();
 }
 
-QString GetSQLStrFmt(const QString& format, const QVariantList& args)
-{
+QString GetSQLStrFmt(const QString& format, const QVariantList& args) {
     const QVariant v = GetSQLValue(Format(format, args), ftString);
     return isFalseResult(v) ? QStringLiteral("False") : v.toString();
 }
 
-bool ExecSQLScript(const QString& sql)
-{
+bool ExecSQLScript(const QString& sql) {
     const bool blank = std::all_of(sql.begin(), sql.end(), [](QChar c) { return c <= u' '; });
     if (blank)
         throw EDomarixError(QStringLiteral("Скрипт не введен"));
@@ -121,25 +109,21 @@ bool ExecSQLScript(const QString& sql)
     return true;
 }
 
-bool ExecSQLFmt(const QString& format, const QVariantList& args)
-{
+bool ExecSQLFmt(const QString& format, const QVariantList& args) {
     return ExecSQLScript(Format(format, args));
 }
 
 // --- Literals --------------------------------------------------------------------------------
 
-QString IntToSQL(int value)
-{
+QString IntToSQL(int value) {
     return QString::number(value);
 }
 
-QString Int64ToSQL(qint64 value)
-{
+QString Int64ToSQL(qint64 value) {
     return QString::number(value);
 }
 
-QString FloatToSQL(double value)
-{
+QString FloatToSQL(double value) {
     if (!std::isfinite(value))
         throw EDomarixError(QStringLiteral("Недопустимое число"));
     const double magnitude = std::fabs(value);
@@ -159,8 +143,7 @@ QString FloatToSQL(double value)
     return text.replace(u',', u'.');
 }
 
-QString DecStrToSQL(const QString& text)
-{
+QString DecStrToSQL(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
     QString literal = text;
     literal.replace(u',', u'.');
@@ -170,13 +153,11 @@ QString DecStrToSQL(const QString& text)
     return literal;
 }
 
-QString BoolToSQL(bool value)
-{
+QString BoolToSQL(bool value) {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString StrToSQL(const QString& text)
-{
+QString StrToSQL(const QString& text) {
     if (text == QLatin1String("null"))
         return text;
     QString quoted = text;
@@ -184,8 +165,7 @@ QString StrToSQL(const QString& text)
     return u'\'' + quoted + u'\'';
 }
 
-QString DateToSQL(const QDateTime& value)
-{
+QString DateToSQL(const QDateTime& value) {
     if (!value.isValid())
         return QStringLiteral("null");
     if (value.time() == QTime(0, 0))
@@ -193,13 +173,11 @@ QString DateToSQL(const QDateTime& value)
     return u'\'' + value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
 }
 
-QString DateToSQL(const QDate& value)
-{
+QString DateToSQL(const QDate& value) {
     return DateToSQL(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime());
 }
 
-QString VarToSQL(const QVariant& value)
-{
+QString VarToSQL(const QVariant& value) {
     if (value.isNull())
         return QStringLiteral("null");
     switch (value.typeId()) {
@@ -230,8 +208,7 @@ QString VarToSQL(const QVariant& value)
 
 // --- Statement builders ------------------------------------------------------------------------
 
-QString MakeInsertSQL(const QString& table, const QVariantList& values, const QStringList& fields)
-{
+QString MakeInsertSQL(const QString& table, const QVariantList& values, const QStringList& fields) {
     if (values.size() < fields.size())
         throw EDomarixError(QStringLiteral("SQL Update - Переменных меньше, чем параметров"));
     if (values.size() > fields.size())
@@ -245,8 +222,7 @@ QString MakeInsertSQL(const QString& table, const QVariantList& values, const QS
 }
 
 QString MakeUpdateSQL(const QString& table, const QString& condition, const QVariantList& values,
-                      const QStringList& fields)
-{
+                      const QStringList& fields) {
     if (values.size() < fields.size())
         throw EDomarixError(QStringLiteral("SQL Update - Недостаточно переменных"));
     if (values.size() > fields.size())
@@ -255,27 +231,25 @@ QString MakeUpdateSQL(const QString& table, const QString& condition, const QVar
     assignments.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
         assignments << fields.at(i) + u'=' + VarToSQL(values.at(i));
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET\r\n") + assignments.join(QStringLiteral(",\r\n")) +
-           QStringLiteral("\r\nWHERE ") + condition + QStringLiteral("\r\n");
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET\r\n") +
+           assignments.join(QStringLiteral(",\r\n")) + QStringLiteral("\r\nWHERE ") + condition +
+           QStringLiteral("\r\n");
 }
 
 // --- Conversions -------------------------------------------------------------------------------
 
-QString NewGuidText()
-{
+QString NewGuidText() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString ReplaceAll(const QString& text, const QString& search, const QString& replacement)
-{
+QString ReplaceAll(const QString& text, const QString& search, const QString& replacement) {
     if (search.isEmpty())
         return text;
     QString result = text;
     return result.replace(search, replacement);
 }
 
-int VarToIntDef(const QVariant& value)
-{
+int VarToIntDef(const QVariant& value) {
     if (value.isNull())
         return 0;
     bool ok = false;
@@ -283,8 +257,7 @@ int VarToIntDef(const QVariant& value)
     return ok ? result : 0;
 }
 
-double VarToFloatDef(const QVariant& value)
-{
+double VarToFloatDef(const QVariant& value) {
     if (value.isNull())
         return 0;
     switch (value.typeId()) {
@@ -305,15 +278,13 @@ double VarToFloatDef(const QVariant& value)
     return ok ? result : 0;
 }
 
-Currency VarToCurrDef(const QVariant& value)
-{
+Currency VarToCurrDef(const QVariant& value) {
     if (value.typeId() == qMetaTypeId<Currency>())
         return value.value<Currency>();
     return Currency::fromDouble(VarToFloatDef(value));
 }
 
-QDateTime VarToDateDef(const QVariant& value)
-{
+QDateTime VarToDateDef(const QVariant& value) {
     if (value.isNull())
         return QDateTime();
     switch (value.typeId()) {
@@ -336,8 +307,7 @@ QDateTime VarToDateDef(const QVariant& value)
     throw EDomarixError(Format(QStringLiteral("\"%s\" не является датой"), {text}));
 }
 
-bool VarToBoolDef(const QVariant& value)
-{
+bool VarToBoolDef(const QVariant& value) {
     if (value.isNull())
         return false;
     if (value.typeId() == QMetaType::Bool)
@@ -358,25 +328,21 @@ bool VarToBoolDef(const QVariant& value)
     throw EDomarixError(Format(QStringLiteral("\"%s\" не является логическим значением"), {text}));
 }
 
-QDate LastDayOfMonth(const QDate& date)
-{
+QDate LastDayOfMonth(const QDate& date) {
     if (!date.isValid())
         return QDate();
     return QDate(date.year(), date.month(), date.daysInMonth());
 }
 
-int YearOfDate(const QDate& date)
-{
+int YearOfDate(const QDate& date) {
     return LastDayOfMonth(date).year();
 }
 
-int MonthOfDate(const QDate& date)
-{
+int MonthOfDate(const QDate& date) {
     return LastDayOfMonth(date).month();
 }
 
-QString CutFirst(const QString& separator, QString& text)
-{
+QString CutFirst(const QString& separator, QString& text) {
     const qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator);
     if (at < 0) {
         QString head = text;
@@ -388,22 +354,19 @@ QString CutFirst(const QString& separator, QString& text)
     return head;
 }
 
-QString NthField(int n, const QString& text, QChar delimiter)
-{
+QString NthField(int n, const QString& text, QChar delimiter) {
     if (n < 1)
         return QString();
     const QStringList fields = text.split(delimiter);
     return n <= fields.size() ? fields.at(n - 1) : QString();
 }
 
-QString TextBefore(const QString& text, QChar c)
-{
+QString TextBefore(const QString& text, QChar c) {
     const qsizetype at = text.indexOf(c);
     return at < 0 ? QString() : text.left(at);
 }
 
-QString TextAfter(const QString& text, QChar c)
-{
+QString TextAfter(const QString& text, QChar c) {
     const qsizetype at = text.indexOf(c);
     return at < 0 ? text : text.mid(at + 1);
 }

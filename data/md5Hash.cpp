@@ -9,8 +9,7 @@ namespace {
 // so a digest read as little-endian words turns into text with one lookup per two bytes.
 using HexTable = std::array<std::array<char16_t, 4>, 65536>;
 
-const HexTable& hexTable()
-{
+const HexTable& hexTable() {
     static const HexTable table = [] {
         static constexpr char16_t digits[] = u"0123456789ABCDEF";
         HexTable t{};
@@ -25,8 +24,7 @@ const HexTable& hexTable()
 
 } // namespace
 
-QString MD5Hex(const QByteArray& bytes)
-{
+QString MD5Hex(const QByteArray& bytes) {
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
     const auto* d = reinterpret_cast<const unsigned char*>(digest.constData());
     const HexTable& table = hexTable();

@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-Currency Currency::fromDouble(double value)
-{
+Currency Currency::fromDouble(double value) {
     return Currency{qint64(std::nearbyint(value * Scale))}; // default rounding mode: halves to even
 }
 
-QString Currency::toString() const
-{
+QString Currency::toString() const {
     const bool negative = raw < 0;
     const quint64 magnitude = negative ? quint64(-(raw + 1)) + 1 : quint64(raw);
     QString text = QString::number(magnitude / Scale);

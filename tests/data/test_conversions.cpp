@@ -7,40 +7,55 @@
 class TestConversions : public QObject {
     Q_OBJECT
 private slots:
-    void nthField_data()
-    {
+    void nthField_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("field");
-        QTest::newRow("middle") << 2 << "a;b;c" << "b";
-        QTest::newRow("after empty field") << 3 << "a;;c" << "c";
-        QTest::newRow("empty field") << 2 << "a;;c" << "";
-        QTest::newRow("past the end") << 4 << "a;b" << "";
-        QTest::newRow("last") << 2 << "a;b" << "b";
-        QTest::newRow("trailing delimiter") << 3 << "a;b;" << "";
-        QTest::newRow("no delimiter") << 1 << "abc" << "abc";
+        QTest::newRow("middle") << 2 << "a;b;c"
+                                << "b";
+        QTest::newRow("after empty field") << 3 << "a;;c"
+                                           << "c";
+        QTest::newRow("empty field") << 2 << "a;;c"
+                                     << "";
+        QTest::newRow("past the end") << 4 << "a;b"
+                                      << "";
+        QTest::newRow("last") << 2 << "a;b"
+                              << "b";
+        QTest::newRow("trailing delimiter") << 3 << "a;b;"
+                                            << "";
+        QTest::newRow("no delimiter") << 1 << "abc"
+                                      << "abc";
     }
-    void nthField()
-    {
+    void nthField() {
         QFETCH(int, n);
         QFETCH(QString, text);
         QFETCH(QString, field);
         QCOMPARE(NthField(n, text, u';'), field);
     }
 
-    void replaceAll_data()
-    {
+    void replaceAll_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("result");
-        QTest::newRow("commas") << "1,5,7" << "," << "." << "1.5.7";
-        QTest::newRow("empty search") << "abc" << "" << "x" << "abc";
-        QTest::newRow("non-overlapping") << "aaa" << "aa" << "b" << "ba";
-        QTest::newRow("replacement holds search") << "ab" << "a" << "aa" << "aab";
+        QTest::newRow("commas") << "1,5,7"
+                                << ","
+                                << "."
+                                << "1.5.7";
+        QTest::newRow("empty search") << "abc"
+                                      << ""
+                                      << "x"
+                                      << "abc";
+        QTest::newRow("non-overlapping") << "aaa"
+                                         << "aa"
+                                         << "b"
+                                         << "ba";
+        QTest::newRow("replacement holds search") << "ab"
+                                                  << "a"
+                                                  << "aa"
+                                                  << "aab";
     }
-    void replaceAll()
-    {
+    void replaceAll() {
         QFETCH(QString, text);
         QFETCH(QString, search);
         QFETCH(QString, replacement);
@@ -48,8 +63,7 @@ private slots:
         QCOMPARE(ReplaceAll(text, search, replacement), result);
     }
 
-    void cutFirst()
-    {
+    void cutFirst() {
         QString text = QStringLiteral("one;;two;;three");
         QCOMPARE(CutFirst(";;", text), QStringLiteral("one"));
         QCOMPARE(text, QStringLiteral("two;;three"));
@@ -58,16 +72,14 @@ private slots:
         QCOMPARE(text, QString());
     }
 
-    void textBeforeAfter()
-    {
+    void textBeforeAfter() {
         QCOMPARE(TextBefore("key=value=x", u'='), QStringLiteral("key"));
         QCOMPARE(TextAfter("key=value=x", u'='), QStringLiteral("value=x"));
         QCOMPARE(TextBefore("novalue", u'='), QString());
         QCOMPARE(TextAfter("novalue", u'='), QStringLiteral("novalue"));
     }
 
-    void varToNumbers_data()
-    {
+    void varToNumbers_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("asInt");
         QTest::addColumn<double>("asFloat");
@@ -78,8 +90,7 @@ private slots:
         QTest::newRow("double") << QVariant(3.25) << 0 << 3.25;
         QTest::newRow("int") << QVariant(-7) << -7 << -7.0;
     }
-    void varToNumbers()
-    {
+    void varToNumbers() {
         QFETCH(QVariant, value);
         QFETCH(int, asInt);
         QFETCH(double, asFloat);
@@ -87,25 +98,23 @@ private slots:
         QCOMPARE(VarToFloatDef(value), asFloat);
     }
 
-    void varToCurrRoundsToFourDecimals()
-    {
+    void varToCurrRoundsToFourDecimals() {
         QCOMPARE(VarToCurrDef(QVariant(12.34567)).raw, qint64(123457));
         QCOMPARE(VarToCurrDef(QVariant(-1.23456)).raw, qint64(-12346));
         QCOMPARE(VarToCurrDef(QVariant("12.3456")).raw, qint64(123456));
         QCOMPARE(VarToCurrDef(QVariant()).raw, qint64(0));
     }
 
-    void varToDate()
-    {
+    void varToDate() {
         QVERIFY(!VarToDateDef(QVariant()).isValid());
         QVERIFY(!VarToDateDef(QVariant(QString())).isValid());
         QCOMPARE(VarToDateDef(QVariant("05.03.2024")), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
-        QCOMPARE(VarToDateDef(QVariant("2024-03-05 10:11:12")), QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12)));
+        QCOMPARE(VarToDateDef(QVariant("2024-03-05 10:11:12")),
+                 QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12)));
         QVERIFY_THROWS_EXCEPTION(EDomarixError, VarToDateDef(QVariant("not a date")));
     }
 
-    void varToBool_data()
-    {
+    void varToBool_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("result");
         QTest::newRow("null") << QVariant() << false;
@@ -116,15 +125,13 @@ private slots:
         QTest::newRow("int 5") << QVariant(5) << true;
         QTest::newRow("bool false") << QVariant(false) << false;
     }
-    void varToBool()
-    {
+    void varToBool() {
         QFETCH(QVariant, value);
         QFETCH(bool, result);
         QCOMPARE(VarToBoolDef(value), result);
     }
 
-    void monthHelpers()
-    {
+    void monthHelpers() {
         QCOMPARE(LastDayOfMonth(QDate(2024, 2, 10)), QDate(2024, 2, 29));
         QCOMPARE(LastDayOfMonth(QDate(2023, 2, 1)), QDate(2023, 2, 28));
         QCOMPARE(LastDayOfMonth(QDate(2023, 12, 31)), QDate(2023, 12, 31));
@@ -132,8 +139,7 @@ private slots:
         QCOMPARE(MonthOfDate(QDate(2023, 12, 1)), 12);
     }
 
-    void newGuidText()
-    {
+    void newGuidText() {
         static const QRegularExpression shape(
             QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
         const QString a = NewGuidText(), b = NewGuidText();

@@ -6,8 +6,7 @@
 class TestFormat : public QObject {
     Q_OBJECT
 private slots:
-    void directives_data()
-    {
+    void directives_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QVariantList>("args");
         QTest::addColumn<QString>("expected");
@@ -20,16 +19,14 @@ private slots:
         QTest::newRow("percent") << "LIKE '%%%s%%'" << QVariantList{QStringLiteral("дом")} << "LIKE '%дом%'";
         QTest::newRow("no args") << "plain" << QVariantList{} << "plain";
     }
-    void directives()
-    {
+    void directives() {
         QFETCH(QString, format);
         QFETCH(QVariantList, args);
         QFETCH(QString, expected);
         QCOMPARE(Format(format, args), expected);
     }
 
-    void errors_data()
-    {
+    void errors_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QVariantList>("args");
         QTest::newRow("missing argument") << "%s %s" << QVariantList{1};
@@ -37,8 +34,7 @@ private slots:
         QTest::newRow("unknown directive") << "%q" << QVariantList{1};
         QTest::newRow("trailing percent") << "50%" << QVariantList{};
     }
-    void errors()
-    {
+    void errors() {
         QFETCH(QString, format);
         QFETCH(QVariantList, args);
         QVERIFY_THROWS_EXCEPTION(EDomarixError, Format(format, args));

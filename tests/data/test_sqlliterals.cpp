@@ -7,26 +7,29 @@
 class TestSqlLiterals : public QObject {
     Q_OBJECT
 private slots:
-    void strToSQL_data()
-    {
+    void strToSQL_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("quote") << "O'Brien" << "'O''Brien'";
-        QTest::newRow("null stays null") << "null" << "null";
-        QTest::newRow("NULL is text") << "NULL" << "'NULL'";
-        QTest::newRow("empty") << "" << "''";
-        QTest::newRow("backslash kept") << R"(a\'b)" << R"('a\''b')";
-        QTest::newRow("cyrillic") << "Дом №5" << "'Дом №5'";
+        QTest::newRow("quote") << "O'Brien"
+                               << "'O''Brien'";
+        QTest::newRow("null stays null") << "null"
+                                         << "null";
+        QTest::newRow("NULL is text") << "NULL"
+                                      << "'NULL'";
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("backslash kept") << R"(a\'b)"
+                                        << R"('a\''b')";
+        QTest::newRow("cyrillic") << "Дом №5"
+                                  << "'Дом №5'";
     }
-    void strToSQL()
-    {
+    void strToSQL() {
         QFETCH(QString, text);
         QFETCH(QString, literal);
         QCOMPARE(StrToSQL(text), literal);
     }
 
-    void floatToSQL_data()
-    {
+    void floatToSQL_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("literal");
         QTest::newRow("1.5") << 1.5 << "1.5";
@@ -41,15 +44,13 @@ private slots:
         QTest::newRow("below threshold mantissa") << -0.0000015 << "-1.5E-6";
         QTest::newRow("16 integer digits") << 1234567890123456.0 << "1.23456789012346E15";
     }
-    void floatToSQL()
-    {
+    void floatToSQL() {
         QFETCH(double, value);
         QFETCH(QString, literal);
         QCOMPARE(FloatToSQL(value), literal);
     }
 
-    void floatToSQLIgnoresUserSeparator()
-    {
+    void floatToSQLIgnoresUserSeparator() {
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         const QString literal = FloatToSQL(1.5);
@@ -57,54 +58,53 @@ private slots:
         QCOMPARE(literal, QStringLiteral("1.5"));
     }
 
-    void decStrToSQL_data()
-    {
+    void decStrToSQL_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("comma") << "12,50" << "12.50";
-        QTest::newRow("point") << "3.5" << "3.5";
-        QTest::newRow("negative") << "-1,0" << "-1.0";
-        QTest::newRow("integer") << "7" << "7";
+        QTest::newRow("comma") << "12,50"
+                               << "12.50";
+        QTest::newRow("point") << "3.5"
+                               << "3.5";
+        QTest::newRow("negative") << "-1,0"
+                                  << "-1.0";
+        QTest::newRow("integer") << "7"
+                                 << "7";
     }
-    void decStrToSQL()
-    {
+    void decStrToSQL() {
         QFETCH(QString, text);
         QFETCH(QString, literal);
         QCOMPARE(DecStrToSQL(text), literal);
     }
 
-    void decStrToSQLRefusesNonNumbers_data()
-    {
+    void decStrToSQLRefusesNonNumbers_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("injection") << "1); DROP TABLE Rates; --";
         QTest::newRow("empty") << "";
         QTest::newRow("two commas") << "1,2,3";
         QTest::newRow("letters") << "abc";
     }
-    void decStrToSQLRefusesNonNumbers()
-    {
+    void decStrToSQLRefusesNonNumbers() {
         QFETCH(QString, text);
         QVERIFY_THROWS_EXCEPTION(EDomarixError, DecStrToSQL(text));
     }
 
-    void dateToSQL_data()
-    {
+    void dateToSQL_data() {
         QTest::addColumn<QDateTime>("value");
         QTest::addColumn<QString>("literal");
         QTest::newRow("no date") << QDateTime() << "null";
         QTest::newRow("midnight") << QDateTime(QDate(2024, 3, 9), QTime(0, 0)) << "'2024-03-09'";
-        QTest::newRow("one second") << QDateTime(QDate(2024, 3, 9), QTime(0, 0, 1)) << "'2024-03-09 00:00:01'";
-        QTest::newRow("afternoon") << QDateTime(QDate(1999, 12, 31), QTime(23, 5, 7)) << "'1999-12-31 23:05:07'";
+        QTest::newRow("one second") << QDateTime(QDate(2024, 3, 9), QTime(0, 0, 1))
+                                    << "'2024-03-09 00:00:01'";
+        QTest::newRow("afternoon") << QDateTime(QDate(1999, 12, 31), QTime(23, 5, 7))
+                                   << "'1999-12-31 23:05:07'";
     }
-    void dateToSQL()
-    {
+    void dateToSQL() {
         QFETCH(QDateTime, value);
         QFETCH(QString, literal);
         QCOMPARE(DateToSQL(value), literal);
     }
 
-    void varToSQL_data()
-    {
+    void varToSQL_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("literal");
         QTest::newRow("int") << QVariant(-5) << "-5";
@@ -119,28 +119,24 @@ private slots:
         QTest::newRow("null") << QVariant() << "null";
         QTest::newRow("unsigned 64") << QVariant(qulonglong(5)) << "null";
     }
-    void varToSQL()
-    {
+    void varToSQL() {
         QFETCH(QVariant, value);
         QFETCH(QString, literal);
         QCOMPARE(VarToSQL(value), literal);
     }
 
-    void makeInsertSQL()
-    {
+    void makeInsertSQL() {
         QCOMPARE(MakeInsertSQL("T", {1}, {"a"}), QStringLiteral("INSERT INTO T\r\n(a)\r\nVALUES (1)\r\n"));
         QCOMPARE(MakeInsertSQL("Rates", {1, QStringLiteral("x'y"), QVariant()}, {"a", "b", "c"}),
                  QStringLiteral("INSERT INTO Rates\r\n(a,b,c)\r\nVALUES (1,\r\n'x''y',\r\nnull)\r\n"));
     }
 
-    void makeUpdateSQL()
-    {
+    void makeUpdateSQL() {
         QCOMPARE(MakeUpdateSQL("T", "id = 3", {1, 2.5}, {"a", "b"}),
                  QStringLiteral("UPDATE T SET\r\na=1,\r\nb=2.5\r\nWHERE id = 3\r\n"));
     }
 
-    void builderCountMismatch_data()
-    {
+    void builderCountMismatch_data() {
         QTest::addColumn<bool>("insert");
         QTest::addColumn<int>("values");
         QTest::addColumn<QString>("message");
@@ -149,8 +145,7 @@ private slots:
         QTest::newRow("update fewer") << false << 2 << "SQL Update - Недостаточно переменных";
         QTest::newRow("update more") << false << 4 << "SQL Update - Слишком много переменных";
     }
-    void builderCountMismatch()
-    {
+    void builderCountMismatch() {
         QFETCH(bool, insert);
         QFETCH(int, values);
         QFETCH(QString, message);

@@ -13,8 +13,7 @@ private:
     QStringList reported;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         db = std::make_unique<TestDb>();
         SetSQLErrorReporter([this](const QString& message) { reported << message; });
         ExecSQLScript("CREATE TABLE probe (id INT PRIMARY KEY, name VARCHAR(200), amount DECIMAL(18,4), "
@@ -25,8 +24,7 @@ private slots:
     void cleanupTestCase() { db.reset(); }
     void init() { reported.clear(); }
 
-    void valueKinds()
-    {
+    void valueKinds() {
         QCOMPARE(GetSQLValue("SELECT name FROM probe WHERE id = 1", ftString), QVariant("first"));
         QCOMPARE(GetSQLValue("SELECT id FROM probe WHERE id = 1", ftInteger), QVariant(1));
         QCOMPARE(GetSQLValue("SELECT flag FROM probe WHERE id = 1", ftBoolean), QVariant(true));
@@ -36,16 +34,14 @@ private slots:
         QVERIFY(!GetSQLValue("SELECT id FROM probe", 42).isValid());
     }
 
-    void nullValues()
-    {
+    void nullValues() {
         QCOMPARE(GetSQLStrFmt("SELECT name FROM probe WHERE id = %d", {2}), QString());
         QCOMPARE(GetSQLIntFmt("SELECT flag FROM probe WHERE id = %d", {2}), 0);
         QVERIFY(!GetSQLDate("SELECT stamp FROM probe WHERE id = 2").isValid());
         QVERIFY(reported.isEmpty());
     }
 
-    void noRows()
-    {
+    void noRows() {
         QCOMPARE(GetSQLValue("SELECT name FROM probe WHERE id = 99", ftString), QVariant(false));
         QCOMPARE(GetSQLStrFmt("SELECT name FROM probe WHERE id = %d", {99}), QStringLiteral("False"));
         QCOMPARE(GetSQLInt("SELECT id FROM probe WHERE id = 99"), 0);
@@ -53,8 +49,7 @@ private slots:
         QVERIFY(reported.isEmpty());
     }
 
-    void failingQueryIsReportedAndReadsAsNoRows()
-    {
+    void failingQueryIsReportedAndReadsAsNoRows() {
         QCOMPARE(GetSQLInt("SELECT nosuchcolumn FROM probe"), 0);
         QCOMPARE(GetSQLStrFmt("SELECT %s FROM nosuchtable", {"x"}), QStringLiteral("False"));
         QCOMPARE(reported.size(), 2);
@@ -62,15 +57,13 @@ private slots:
         QVERIFY2(reported.at(0).contains(QStringLiteral("nosuchcolumn")), qPrintable(reported.at(0)));
     }
 
-    void statementErrorsAreRaised()
-    {
+    void statementErrorsAreRaised() {
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, ExecSQLScript("INSERT INTO probe (id) VALUES (1)"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, ExecSQLFmt("UPDATE nosuchtable SET a = %d", {1}));
         QVERIFY(reported.isEmpty());
     }
 
-    void emptyScriptRefusedBeforeLogging()
-    {
+    void emptyScriptRefusedBeforeLogging() {
         const int before = db->dm().monitor().lines().size();
         for (const QString& blank : {QString(), QStringLiteral(" \r\n\t ")}) {
             try {
@@ -83,23 +76,29 @@ private slots:
         QCOMPARE(db->dm().monitor().lines().size(), before);
     }
 
-    void monitorBlocks()
-    {
+    void monitorBlocks() {
         SqlMonitor& monitor = db->dm().monitor();
         const int sections = monitor.sectionCount();
         const qsizetype start = monitor.lines().size();
         ExecSQLFmt("UPDATE probe SET flag = %d WHERE id = 1", {1});
         GetSQLInt("SELECT COUNT(*) FROM probe");
         const QString update = QStringLiteral("UPDATE probe SET flag = 1 WHERE id = 1");
-        const QStringList expected{
-            "--Exec--", "", update, "",
-            QStringLiteral("--Section %1--").arg(sections + 1), "", update, "",
-            QStringLiteral("--Section %1--").arg(sections + 2), "", "SELECT COUNT(*) FROM probe", ""};
+        const QStringList expected{"--Exec--",
+                                   "",
+                                   update,
+                                   "",
+                                   QStringLiteral("--Section %1--").arg(sections + 1),
+                                   "",
+                                   update,
+                                   "",
+                                   QStringLiteral("--Section %1--").arg(sections + 2),
+                                   "",
+                                   "SELECT COUNT(*) FROM probe",
+                                   ""};
         QCOMPARE(monitor.lines().mid(start), expected);
     }
 
-    void monitorMasksSecrets()
-    {
+    void monitorMasksSecrets() {
         SqlMonitor& monitor = db->dm().monitor();
         monitor.addSecret(QStringLiteral("0CC175B9C0F1B6A831C399E269772661"));
         GetSQLStrFmt("SELECT '%s'", {"0CC175B9C0F1B6A831C399E269772661"});
@@ -107,8 +106,7 @@ private slots:
     }
 
     // Texts that would end or bend a literal if the escaping were incomplete are stored as typed.
-    void literalsCannotChangeStatements_data()
-    {
+    void literalsCannotChangeStatements_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("quote") << "O'Brien";
         QTest::newRow("backslash") << R"(C:\dir\)";
@@ -117,8 +115,7 @@ private slots:
         QTest::newRow("wildcards") << "50% of_all";
         QTest::newRow("cyrillic and latin") << "Ул. Ленина, д. 5 'А' \\ Lenin st.";
     }
-    void literalsCannotChangeStatements()
-    {
+    void literalsCannotChangeStatements() {
         QFETCH(QString, text);
         ExecSQLFmt("INSERT INTO probe (id, name) VALUES (%d, %s)", {100, StrToSQL(text)});
         QCOMPARE(GetSQLStrFmt("SELECT name FROM probe WHERE id = %d", {100}), text);
@@ -127,12 +124,12 @@ private slots:
         ExecSQLScript("DELETE FROM probe WHERE id = 100");
     }
 
-    void builtStatementsRunAsWritten()
-    {
+    void builtStatementsRunAsWritten() {
         const QDateTime stamp(QDate(2023, 1, 31), QTime(0, 0));
         ExecSQLScript(MakeInsertSQL("probe", {7, QStringLiteral("built"), 3.5, true, stamp},
                                     {"id", "name", "amount", "flag", "stamp"}));
-        ExecSQLScript(MakeUpdateSQL("probe", "id = 7", {QStringLiteral("it's"), QVariant::fromValue(Currency::fromRaw(15))},
+        ExecSQLScript(MakeUpdateSQL("probe", "id = 7",
+                                    {QStringLiteral("it's"), QVariant::fromValue(Currency::fromRaw(15))},
                                     {"name", "amount"}));
         QCOMPARE(GetSQLStrFmt("SELECT CONCAT(name, '|', amount, '|', stamp) FROM probe WHERE id = %d", {7}),
                  QStringLiteral("it's|0.0015|2023-01-31 00:00:00"));
@@ -140,8 +137,7 @@ private slots:
     }
 
     // The server ends the session: a read is repeated on a new connection, a write is not.
-    void lostConnection()
-    {
+    void lostConnection() {
         TDM& dm = db->dm();
         int session = GetSQLInt("SELECT CONNECTION_ID()");
         TestDb::adminExec(QStringLiteral("KILL %1").arg(session));
@@ -149,7 +145,8 @@ private slots:
         QVERIFY(reported.isEmpty());
         QVERIFY(dm.isConnected());
         // The session settings came back with the new connection.
-        QVERIFY(GetSQLStrFmt("SELECT @@SESSION.sql_mode", QVariantList()).contains(QStringLiteral("NO_BACKSLASH_ESCAPES")));
+        QVERIFY(GetSQLStrFmt("SELECT @@SESSION.sql_mode", QVariantList())
+                    .contains(QStringLiteral("NO_BACKSLASH_ESCAPES")));
 
         session = GetSQLInt("SELECT CONNECTION_ID()");
         TestDb::adminExec(QStringLiteral("KILL %1").arg(session));

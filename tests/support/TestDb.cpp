@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-QString testEnv(const char* name)
-{
+QString testEnv(const char* name) {
     const QByteArray value = qgetenv(name);
     if (value.isEmpty()) {
         std::fprintf(stderr, "Environment variable %s is not set: run the tests through ./test\n", name);
@@ -18,8 +17,7 @@ QString testEnv(const char* name)
 
 namespace {
 
-void runOrAbort(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
+void runOrAbort(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
     p.start(program, args);
     if (!input.isEmpty())
@@ -34,8 +32,7 @@ void runOrAbort(const QString& program, const QStringList& args, const QByteArra
 } // namespace
 
 TestDb::TestDb(Content content)
-    : m_name(QStringLiteral("ostrel_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16))
-{
+    : m_name(QStringLiteral("ostrel_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16)) {
     QStringList args{QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/load-database.sh"),
                      testEnv("DOMARIX_STATE"), m_name};
     if (content == Content::Demo)
@@ -45,14 +42,12 @@ TestDb::TestDb(Content content)
     m_dm->open(params());
 }
 
-TestDb::~TestDb()
-{
+TestDb::~TestDb() {
     m_dm.reset();
     adminExec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
 }
 
-ConnectionParams TestDb::params() const
-{
+ConnectionParams TestDb::params() const {
     ConnectionParams p;
     p.host = testEnv("DOMARIX_DB_HOST");
     p.port = testEnv("DOMARIX_DB_PORT").toInt();
@@ -62,8 +57,7 @@ ConnectionParams TestDb::params() const
     return p;
 }
 
-void TestDb::adminExec(const QString& sql)
-{
+void TestDb::adminExec(const QString& sql) {
     runOrAbort(QStringLiteral("mariadb"),
                {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + testEnv("DOMARIX_DB_SOCKET"),
                 QStringLiteral("-uroot"), QStringLiteral("-p") + testEnv("DOMARIX_DB_ADMIN_PASS"),

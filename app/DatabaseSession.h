@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DataMod.h"
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// The session's side of the data module: opens the connection with the values of the sign-in
+// (directly or through the proxy bridge), reads the user's id once connected, and writes the user's
+// activity every ten minutes while connected.
+class TDatabaseSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TDatabaseSession(TDM& dm, QObject* parent = nullptr);
+
+    // The portal database's name, "ostrel".
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& name) { m_databaseName = name; }
+    // The bridge's local port, 9071.
+    int bridgePort() const { return m_bridgePort; }
+    void setBridgePort(int port) { m_bridgePort = port; }
+    // The id of the bridge process this session started, 0 when none.
+    qint64 bridgePid() const { return m_bridgePid; }
+
+    // Opens the connection with AppPrm's database values; through the bridge when ConPrm says the
+    // proxy is used. Tells the user why it failed; returns whether the connection is open.
+    bool ConnectDatabase();
+
+    // The activity timer (10 minutes; runs while connected).
+    QTimer* Timer1 = nullptr;
+
+    // Connection events and the timer's work.
+    void MyConnectionAfterConnect();
+    void MyConnectionAfterDisconnect();
+    void Timer1Timer();
+
+    TDM& dm() { return m_dm; }
+
+private:
+    TDM& m_dm;
+    QString m_databaseName = QStringLiteral("ostrel");
+    int m_bridgePort;
+    qint64 m_bridgePid = 0;
+};
+
+// The interval of the activity timer.
+inline constexpr int ActivityInterval = 600000;

@@ -1,0 +1,430 @@
+#include "MainForm.h"
+
+#include "AboutBox.h"
+#include "CommandDispatcher.h"
+#include "CommandRules.h"
+#include "DataMod.h"
+#include "Errors.h"
+#include "Format.h"
+#include "GetOrg.h"
+#include "HSDialogs.h"
+#include "MDIChild.h"
+#include "PortalUserHash.h"
+#include "SQLUtils.h"
+#include "SessionParams.h"
+#include "eOrg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+namespace {
+
+TMainForm* g_mainForm = nullptr;
+
+struct ChildClass {
+    const QMetaObject* cls = nullptr;
+    TMainForm::ChildFactory factory;
+};
+
+std::map<int, ChildClass>& childClasses() {
+    static std::map<int, ChildClass> classes;
+    return classes;
+}
+
+struct RegisterCommand {
+    int tag;
+    const char* name;
+    const char* caption;
+    const char* hint;
+    bool enabledAtStart;
+};
+
+// The sixteen register commands, by tag.
+const RegisterCommand registerCommands[] = {
+    {1, "actViewBuild", "Паспорта домов", "Паспорт дома", false},
+    {2, "actViewBuildOrgs", "Обслуживающие организации", "Обслуживающие организации", false},
+    {3, "actViewBuildRates", "Размер платы (тарифы)", "", false},
+    {4, "actViewBuildPWorks", "Планы мероприятий", "Планы мероприятий", false},
+    {5, "actViewBuildFWorks", "Выполнение планов мероприятий", "Выполнение планов мероприятий", false},
+    {6, "actViewBuildDocs", "Отчетные документы", "Документы подомовые", false},
+    {7, "actViewOrgDocs", "Отчетные документы", "Документы организации", false},
+    {8, "actViewBuildRedFees", "Случаи снижения платы", "Случаи снижения платы", false},
+    {9, "actViewBulletins", "Объявления", "Объявления", false},
+    {10, "actViewDelBuilds", "Расторгнутые договора",
+     "Перечень домов, в отношении которых договора были расторгнуты", false},
+    {11, "actViewBadWorks", "Факты выявления ненадлеж. качества работ",
+     "Факты выявления ненадлежащего качества работ", false},
+    {12, "actViewDemands", "Заявки жителей", "Заявки жителей", false},
+    {13, "actViewPurRes", "Закупаемые коммунальные ресурсы", "Закупаемые коммунальные ресурсы", false},
+    {14, "actViewOrgPhotos", "Фотогалерея", "Фотогалерея", true},
+    {15, "actViewImport", "Загрузка данных из внешних источников", "Загрузка данных из внешних источников",
+     true},
+    {16, "actViewFlatCounters", "Показания счетчиков", "Показания счетчиков", true},
+};
+
+const QString NoOrgCaption = QStringLiteral("Организация не выбрана");
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    g_mainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Domarix"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    m_mdi->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateViewChecks);
+
+    m_http = new QNetworkAccessManager(this);
+
+    createActions();
+    createMenus();
+    createMonitor();
+    createStatusBar();
+
+    // FormCreate: the administrator's menu and the picker only for administrators, then the
+    // user's own organization.
+    m_adminMenu->menuAction()->setVisible(AppPrm.AIsAdmin);
+    actGetOrg->setVisible(AppPrm.AIsAdmin);
+    RunCommand([this] { LoadOrg(AppPrm.AOrgINN); });
+}
+
+TMainForm::~TMainForm() {
+    if (g_mainForm == this)
+        g_mainForm = nullptr;
+}
+
+TMainForm* TMainForm::instance() {
+    return g_mainForm;
+}
+
+void TMainForm::RegisterChildForm(int tag, const QMetaObject* cls, ChildFactory factory) {
+    childClasses()[tag] = ChildClass{cls, std::move(factory)};
+}
+
+QAction* TMainForm::makeAction(const char* name, const QString& caption, const QString& hint) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setStatusTip(hint);
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    return action;
+}
+
+void TMainForm::createActions() {
+    const auto hasOrg = [this] { return !FCurrOrg.AOrgINN.isEmpty(); };
+    for (const RegisterCommand& c : registerCommands) {
+        QAction* action = makeAction(c.name, QString::fromUtf8(c.caption), QString::fromUtf8(c.hint));
+        action->setData(c.tag);
+        action->setCheckable(true);
+        const bool atStart = c.enabledAtStart;
+        BindCommand(
+            action, [this, action] { ViewChildForm(action); },
+            [hasOrg, atStart] { return atStart || hasOrg(); });
+        // A checkable action toggles itself when triggered; the check mark follows the active window.
+        connect(action, &QAction::triggered, this, &TMainForm::UpdateViewChecks, Qt::QueuedConnection);
+        m_registerActions[c.tag] = action;
+    }
+    actEditOrg = makeAction("actEditOrg", QStringLiteral("Информация об организации"),
+                            QStringLiteral("Редактировать информацию об организации"));
+    BindCommand(
+        actEditOrg, [this] { actEditOrgExecute(); }, hasOrg);
+    actGetOrg = makeAction("actGetOrg", QStringLiteral("Выбрать организацию из справочника"), QString());
+    BindCommand(actGetOrg, [this] { actGetOrgExecute(); });
+    actAbout = makeAction("actAbout", QStringLiteral("О программе"), QStringLiteral("О программе"));
+    BindCommand(actAbout, [this] { TAboutBox(this).exec(); });
+}
+
+void TMainForm::createMenus() {
+    QMenuBar* bar = menuBar();
+    m_orgMenu = bar->addMenu(NoOrgCaption);
+    m_orgMenu->setObjectName(QStringLiteral("mnuOrg"));
+    m_orgMenu->addAction(actEditOrg);
+    for (int tag : {14, 7, 11, 13})
+        m_orgMenu->addAction(m_registerActions.at(tag));
+    m_orgMenu->addSeparator();
+    m_orgMenu->addAction(actGetOrg);
+    bar->addSeparator();
+
+    QMenu* stock = bar->addMenu(QStringLiteral("Жилфонд"));
+    stock->setObjectName(QStringLiteral("mnuBuild"));
+    for (int tag : {1, 2, 3, 4, 5, 6, 8})
+        stock->addAction(m_registerActions.at(tag));
+    stock->addSeparator();
+    stock->addAction(m_registerActions.at(10));
+    bar->addSeparator();
+
+    QMenu* extra = bar->addMenu(QStringLiteral("Дополнительно"));
+    extra->setObjectName(QStringLiteral("mnuExtra"));
+    for (int tag : {12, 9, 16})
+        extra->addAction(m_registerActions.at(tag));
+    bar->addSeparator();
+
+    m_adminMenu = bar->addMenu(QStringLiteral("Админ"));
+    m_adminMenu->setObjectName(QStringLiteral("mnuAdmin"));
+    bar->addSeparator();
+
+    QMenu* tools = bar->addMenu(QStringLiteral("Инструменты"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    tools->addAction(m_registerActions.at(15));
+    bar->addSeparator();
+
+    QMenu* help = bar->addMenu(QStringLiteral("?"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(actAbout);
+}
+
+void TMainForm::createMonitor() {
+    m_monitorDock = new QDockWidget(QStringLiteral("SQL-монитор"), this);
+    m_monitorDock->setObjectName(QStringLiteral("dockSQLMonitor"));
+    m_monitorLog = new QPlainTextEdit(m_monitorDock);
+    m_monitorLog->setObjectName(QStringLiteral("memSQL"));
+    m_monitorLog->setReadOnly(true);
+    m_monitorLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_monitorLog->setMaximumBlockCount(0); // never trimmed
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    m_monitorLog->setFont(mono);
+    m_monitorDock->setWidget(m_monitorLog);
+    addDockWidget(Qt::BottomDockWidgetArea, m_monitorDock);
+    m_monitorDock->hide();
+
+    QAction* toggle = m_monitorDock->toggleViewAction();
+    toggle->setText(QStringLiteral("SQL-монитор"));
+    toggle->setObjectName(QStringLiteral("actSQLMonitor"));
+    m_adminMenu->addAction(toggle);
+
+    if (TDM* dm = TDM::current()) {
+        SqlMonitor& monitor = dm->monitor();
+        for (const QString& line : monitor.lines())
+            m_monitorLog->appendPlainText(line);
+        connect(&monitor, &SqlMonitor::linesAppended, m_monitorLog, [this](const QStringList& lines) {
+            for (const QString& line : lines)
+                m_monitorLog->appendPlainText(line);
+        });
+    }
+}
+
+void TMainForm::createStatusBar() {
+    m_hint = new QLabel(QStringLiteral(" "), this);
+    m_hint->setObjectName(QStringLiteral("lbHint"));
+    m_hint->setMinimumWidth(300);
+    m_hint->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(m_hint, 1);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    m_progress->setFixedWidth(201);
+    m_progress->setTextVisible(false);
+    QFont bold = m_progress->font();
+    bold.setBold(true);
+    m_progress->setFont(bold);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    statusBar()->addPermanentWidget(m_progress);
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        ShowHintText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::ShowHintText(const QString& hint) {
+    const QString text = hint.isEmpty() ? QStringLiteral(" ") : hint;
+    m_hint->setToolTip(text);
+    m_hint->setText(m_hint->fontMetrics().elidedText(text, Qt::ElideRight, std::max(m_hint->width(), 300)));
+}
+
+// --- Register windows ------------------------------------------------------------------------------
+
+QAction* TMainForm::registerAction(int tag) const {
+    const auto it = m_registerActions.find(tag);
+    return it == m_registerActions.end() ? nullptr : it->second;
+}
+
+QWidget* TMainForm::FindFormByClass(const QMetaObject* cls, const QString& name) const {
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+        QWidget* w = sub->widget();
+        if (w && w->metaObject() == cls && (name.isEmpty() || w->objectName() == name))
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget* TMainForm::ShowChildForm(const QMetaObject* cls) {
+    if (QWidget* open = FindFormByClass(cls)) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
+        if (sub) {
+            if (sub->isMinimized())
+                sub->showMaximized();
+            m_mdi->setActiveSubWindow(sub);
+        }
+        return open;
+    }
+    for (const auto& [tag, child] : childClasses()) {
+        if (child.cls != cls)
+            continue;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct RestoreCursor {
+            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        TMDIChildForm* form = child.factory();
+        QMdiSubWindow* sub = m_mdi->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+        m_mdi->setActiveSubWindow(sub);
+        UpdateViewChecks();
+        return form;
+    }
+    return nullptr;
+}
+
+void TMainForm::ViewChildForm(QAction* action) {
+    const auto it = childClasses().find(action->data().toInt());
+    if (it != childClasses().end())
+        ShowChildForm(it->second.cls);
+    UpdateViewChecks();
+}
+
+void TMainForm::UpdateViewChecks() {
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    const QMetaObject* activeClass = active && active->widget() ? active->widget()->metaObject() : nullptr;
+    for (const auto& [tag, action] : m_registerActions) {
+        const auto it = childClasses().find(tag);
+        action->setChecked(activeClass && it != childClasses().end() && it->second.cls == activeClass);
+    }
+}
+
+// --- Current organization --------------------------------------------------------------------------
+
+void TMainForm::setCurrOrg(const TOrgRec& org) {
+    if (org.AOrgINN == FCurrOrg.AOrgINN)
+        return;
+    FCurrOrg = org;
+    m_orgMenu->setTitle(org.AOrgName);
+    CommandRules::instance().evaluate();
+}
+
+void TMainForm::updateCurrOrgData(const TOrgRec& org) {
+    FCurrOrg = org;
+}
+
+bool TMainForm::LoadOrg(const QString& inn) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,12}$"));
+    if (inn.isEmpty()) {
+        MsgError(QStringLiteral("Для учетной записи не указан ИНН организации"));
+        return false;
+    }
+    if (!digits.match(inn).hasMatch()) {
+        MsgErrorFmt(QStringLiteral("Неверный ИНН организации: \"%s\""), {inn});
+        return false;
+    }
+    const QString sql = Format(
+        QStringLiteral("SELECT OG.otype_id, OT.otype_name, OG.org_name, OG.org_full_name, OG.org_about, "
+                       "OG.address, OG.address_fact, OGRN, reg_organ, reg_date, OG.org_KPP, OG.telephones, "
+                       "OG.FAX, OG.http, OG.email, OG.email_hide, OG.FIO_director, OG.JTL_director, "
+                       "OG.work_tyme_1, OG.work_tyme_2, OG.work_tyme_3, OG.work_tyme_4, OG.work_tyme_5, "
+                       "OG.work_tyme_6, OG.work_tyme_7, OG.work_tyme_d, SRO1_name, SRO2_name, SRO3_name, "
+                       "SRO1_addr, SRO2_addr, SRO3_addr, SRO1_http, SRO2_http, SRO3_http\r\n"
+                       "FROM Organizations OG\r\n"
+                       "INNER JOIN Org_types OT ON (OG.otype_id = OT.otype_id)\r\n"
+                       "WHERE org_inn = %s"),
+        {StrToSQL(inn)});
+    QSqlQuery q = TDM::current()->query(sql);
+    if (!q.next())
+        return false;
+    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    TOrgRec org;
+    org.AOrgINN = inn;
+    org.AOTypeID = q.value(0).toInt();
+    org.AOTypeName = text(1);
+    org.AOrgName = text(2);
+    org.AOrgFName = text(3);
+    org.AOrgAbout = text(4);
+    org.AOrgAddr = text(5);
+    org.AOrgFAddr = text(6);
+    org.AOGRN = text(7);
+    org.ARegOrg = text(8);
+    org.ARegDate = q.value(9).isNull() ? QDateTime() : q.value(9).toDateTime();
+    org.AKPP = text(10);
+    org.ATel = text(11);
+    org.AFAX = text(12);
+    org.AHTTP = text(13);
+    org.AEMail = text(14);
+    org.AEMailHide = q.value(15).toBool();
+    org.AFioDir = text(16);
+    org.AJTLDir = text(17);
+    QString* hours[] = {&org.AWT1, &org.AWT2, &org.AWT3, &org.AWT4,
+                        &org.AWT5, &org.AWT6, &org.AWT7, &org.AWTD};
+    for (int i = 0; i < 8; ++i)
+        *hours[i] = text(18 + i);
+    QString* sro[] = {&org.ASRO1Name, &org.ASRO2Name, &org.ASRO3Name, &org.ASRO1Addr, &org.ASRO2Addr,
+                      &org.ASRO3Addr, &org.ASRO1Http, &org.ASRO2Http, &org.ASRO3Http};
+    for (int i = 0; i < 9; ++i)
+        *sro[i] = text(26 + i);
+    setCurrOrg(org);
+    return true;
+}
+
+void TMainForm::actEditOrgExecute() {
+    TOrgRec org = FCurrOrg;
+    if (EditOrg(org, amEdt))
+        updateCurrOrgData(org);
+}
+
+void TMainForm::actGetOrgExecute() {
+    TOrgRec org;
+    if (SelectOrg(org))
+        setCurrOrg(org);
+}
+
+// --- Progress --------------------------------------------------------------------------------------
+
+void TMainForm::ProgressStart(int maximum) {
+    m_progress->setMaximum(maximum);
+    m_progress->setValue(m_progress->minimum());
+}
+
+void TMainForm::ProgressStep(int amount) {
+    if (m_progress->value() < m_progress->maximum()) {
+        m_progress->setValue(std::min(m_progress->value() + amount, m_progress->maximum()));
+        m_progress->repaint();
+    }
+}
+
+void TMainForm::ProgressSet(int value) {
+    if (value >= m_progress->minimum() && value <= m_progress->maximum())
+        m_progress->setValue(value);
+}
+
+// --- Closing ---------------------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    TDM* dm = TDM::current();
+    if (dm && dm->isConnected()) {
+        // Tell the portal the user left; the digest identifies the user and stays out of the monitor.
+        const QString hash = PortalUserHash();
+        dm->monitor().addSecret(hash);
+        RunCommand([&hash] { ExecSQLFmt(QStringLiteral("call pr_Update_user_activity ('%s')"), {hash}); });
+    }
+    m_mdi->closeAllSubWindows();
+    event->accept();
+}

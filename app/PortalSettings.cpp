@@ -1,0 +1,45 @@
+#include "PortalSettings.h"
+
+#include "preauth.h"
+
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+QString environmentDefault() {
+    const QString url = qEnvironmentVariable("DOMARIX_PORTAL_URL").trimmed();
+    if (!url.isEmpty())
+        return url;
+    bool ok = false;
+    const int port = qEnvironmentVariable("DOMARIX_PORTAL_PORT").toInt(&ok);
+    if (ok && port > 0 && port <= 65535)
+        return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    return QString::fromLatin1(DefaultPortalUrl);
+}
+
+} // namespace
+
+QString PortalAddress() {
+    QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+    QString url = settings.value(QStringLiteral("Portal/Url")).toString().trimmed();
+    if (url.isEmpty())
+        url = environmentDefault();
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    return url;
+}
+
+QString PortalHost() {
+    return QUrl(PortalAddress()).host();
+}
+
+QString SignInUrl() {
+    return PortalAddress() + QStringLiteral("/ap.php");
+}
+
+QString PortalCryptKey() {
+    QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+    const QString key = settings.value(QStringLiteral("Portal/CryptKey")).toString();
+    return key.isEmpty() ? QString::fromLatin1(OstrelDefaultCryptKey) : key;
+}

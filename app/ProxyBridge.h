@@ -1,0 +1,36 @@
+#pragma once
+
+#include "SessionParams.h"
+
+#include <QString>
+#include <QStringList>
+
+// The proxy bridge: our relay program Ferrolink, started from the program folder, listens on a
+// local port and relays each connection through the user's HTTP proxy to the database server.
+//
+// Its command line: PROXY_HOST PROXY_PORT LOCAL_PORT AUTH LOGIN PASSWORD TARGET_HOST TARGET_PORT,
+// AUTH being 1 when a proxy login is given (else 0, and "-" stands for login and password).
+
+inline constexpr int BridgeLocalPort = 9071;
+// The name the bridge's process is searched by.
+inline constexpr const char* BridgeProcessName = "Ferrolink.exe";
+
+// The bridge program in the program folder `appDir` (which ends with a separator).
+QString BridgeProgram(const QString& appDir);
+
+// The bridge's arguments, one value each.
+QStringList BridgeArguments(const TConPrm& con, const QString& targetHost, int targetPort,
+                            int localPort = BridgeLocalPort);
+
+// The command line as shown to the user: the arguments joined by blanks, with the proxy password
+// replaced by "***".
+QString BridgeCommandLine(const TConPrm& con, const QString& targetHost, int targetPort,
+                          int localPort = BridgeLocalPort);
+
+// Starts the bridge for the session (ConPrm's proxy, the portal host, AppPrm.ASQLPort) and reports
+// whether a process of the bridge runs afterwards; tells the user what it does. A bridge left
+// running from an earlier start counts. `pid` receives the id of the process started, if any.
+bool StartBridge(int localPort = BridgeLocalPort, qint64* pid = nullptr);
+
+// Waits up to `timeoutMs` until the bridge accepts connections on its local port.
+bool WaitForBridge(int localPort, int timeoutMs);

@@ -1,0 +1,52 @@
+// Domarix: signs the user in at the portal, connects to the portal database and opens the main
+// window.
+#include "AppLook.h"
+#include "CommandDispatcher.h"
+#include "ConnectDlg.h"
+#include "DataMod.h"
+#include "DatabaseSession.h"
+#include "DomarixApplication.h"
+#include "GetOrg.h"
+#include "HSDialogs.h"
+#include "MainForm.h"
+#include "PortalSignIn.h"
+#include "RegisterWindows.h"
+#include "SQLUtils.h"
+#include "SessionParams.h"
+#include "VSTEditors.h"
+
+#include <QDir>
+
+int main(int argc, char* argv[]) {
+    DomarixApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmont"));
+    QCoreApplication::setApplicationName(QStringLiteral("Domarix"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Domarix"));
+    ApplyAppLook(app);
+    SetSQLErrorReporter([](const QString& message) { MsgError(message); });
+    SetVSTOrgPicker([](const QString&, QString& inn, QString& shortName) {
+        TOrgRec org;
+        if (!SelectOrg(org))
+            return false;
+        inn = org.AOrgINN;
+        shortName = org.AOrgName;
+        return true;
+    });
+    RegisterWindows();
+
+    TDM dm;
+    TDatabaseSession session(dm);
+    AppPrm.AAppDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/');
+
+    TSignInEnd end = TSignInEnd::Cancelled;
+    const bool completed = RunCommand([&] {
+        if (RunConnectDialog())
+            end = PortalSignIn(session);
+    });
+    if (!completed || end != TSignInEnd::Connected)
+        return completed ? 0 : 1;
+
+    TMainForm mainForm;
+    mainForm.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,4 @@
+#include "SessionParams.h"
+
+TConPrm ConPrm;
+TAppPrm AppPrm;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TreeModel.h"
+
+#include <QSet>
+
+#include <functional>
+
+// A tree model whose rows load their children on first expansion. A row shows the expand button
+// while OnHasChildren says it has children, loaded or not; expanding it the first time (or calling
+// InitChildren) runs OnInitChildren once, which adds the children with AddChild. Collapsing keeps
+// them. Rows must not be removed from a lazy tree (the load state is kept per row).
+class TLazyTreeModel : public TreeModel {
+    Q_OBJECT
+public:
+    explicit TLazyTreeModel(QObject* parent = nullptr);
+
+    std::function<bool(const TreeNode& node)> OnHasChildren;
+    std::function<void(TreeNode& node)> OnInitChildren;
+
+    bool ChildrenInitialized(const TreeNode* node) const { return m_initialized.contains(node); }
+    // Loads the children of the row unless that was done before. Errors of OnInitChildren are
+    // raised; the row then counts as loaded with whatever children it got.
+    void InitChildren(TreeNode* node);
+
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    // Called by the view while it lays out an expanded row: errors are reported once the view is
+    // done, through the command error handler.
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    QSet<const TreeNode*> m_initialized;
+};

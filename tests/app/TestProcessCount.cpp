@@ -1,0 +1,81 @@
+#include "ProcessCount.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestProcessCount : public QObject {
+    Q_OBJECT
+private slots:
+    void searchName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no extension") << "Ferrolink"
+                                      << "Ferrolink.exe";
+        QTest::newRow("exe") << "Ferrolink.exe"
+                             << "Ferrolink.exe";
+        QTest::newRow("EXE in capitals") << "Ferrolink.EXE"
+                                         << "Ferrolink.EXE.exe";
+        QTest::newRow("other extension") << "tool.bin"
+                                         << "tool.bin.exe";
+    }
+    void searchName() {
+        QFETCH(QString, name);
+        QFETCH(QString, search);
+        QCOMPARE(ProcessSearchName(name), search);
+    }
+
+    void matching_data() {
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("same") << "Ferrolink.exe"
+                              << "Ferrolink.exe" << true;
+        QTest::newRow("capitals") << "FERROLINK.EXE"
+                                  << "Ferrolink" << true;
+        QTest::newRow("bare executable") << "Ferrolink"
+                                         << "Ferrolink.exe" << true;
+        QTest::newRow("bare executable, capitals") << "FERROLINK"
+                                                   << "ferrolink" << true;
+        QTest::newRow("EXE written in capitals") << "Ferrolink.exe"
+                                                 << "Ferrolink.EXE" << false;
+        QTest::newRow("EXE written in capitals, bare") << "Ferrolink"
+                                                       << "Ferrolink.EXE" << false;
+        QTest::newRow("prefix only") << "Ferrolink2"
+                                     << "Ferrolink" << false;
+        QTest::newRow("other") << "sleep"
+                               << "Ferrolink" << false;
+    }
+    void matching() {
+        QFETCH(QString, process);
+        QFETCH(QString, name);
+        QFETCH(bool, matches);
+        QCOMPARE(ProcessNameMatches(process, ProcessSearchName(name)), matches);
+    }
+
+    // Counts real processes: two copies of a program with a name nobody else uses.
+    void countsRunningProcesses() {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("DmxCountProbe"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        QCOMPARE(CountProcesses(QStringLiteral("DmxCountProbe")), 0);
+        QProcess first, second;
+        first.start(program, {QStringLiteral("60")});
+        second.start(program, {QStringLiteral("60")});
+        QVERIFY(first.waitForStarted() && second.waitForStarted());
+        QCOMPARE(CountProcesses(QStringLiteral("DmxCountProbe")), 2);
+        QCOMPARE(CountProcesses(QStringLiteral("dmxcountprobe.exe")), 2);
+        QCOMPARE(CountProcesses(QStringLiteral("DmxCountProbe.EXE")), 0);
+        QCOMPARE(CountProcesses(QStringLiteral("DmxCountPro")), 0);
+        first.kill();
+        first.waitForFinished();
+        QCOMPARE(CountProcesses(QStringLiteral("DmxCountProbe")), 1);
+        second.kill();
+        second.waitForFinished();
+        QCOMPARE(CountProcesses(QStringLiteral("DmxCountProbe")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcessCount)
+#include "TestProcessCount.moc"

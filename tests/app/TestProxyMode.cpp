@@ -1,0 +1,132 @@
+#include "DatabaseSession.h"
+#include "MessageSeam.h"
+#include "PortalServerProcess.h"
+#include "PortalSignIn.h"
+#include "ProxyPasswordStore.h"
+#include "SQLUtils.h"
+#include "SessionParams.h"
+#include "TestDb.h"
+#include "TinyProxyProcess.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+// Sign-in and database connection through an HTTP proxy: tinyproxy on loopback, our relay
+// Ferrolink started by the program, the portal server and MariaDB.
+class TestProxyMode : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<PortalServerProcess> m_portal;
+    int m_userId = 0;
+
+private slots:
+    void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+        ProxyPasswordStore::setServiceName(QStringLiteral("Domarix-test-proxy"));
+        m_db = std::make_unique<TestDb>();
+        m_userId = AddPortalUser(QStringLiteral("via.proxy"), QStringLiteral("Pw-Proxy-3"),
+                                 QStringLiteral("7707083893"));
+        m_portal = std::make_unique<PortalServerProcess>(m_db->name());
+        QVERIFY2(m_portal->isRunning(), qPrintable(m_portal->log()));
+        QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"))
+            .setValue(QStringLiteral("Portal/Url"), m_portal->url());
+    }
+    void cleanupTestCase() {
+        m_portal.reset();
+        m_db.reset();
+    }
+
+    void signInAndConnectThroughProxy_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no proxy authentication") << ""
+                                                 << "";
+        QTest::newRow("Basic proxy authentication") << "plogin"
+                                                    << "Proxy-Pw-9";
+    }
+    void signInAndConnectThroughProxy() {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        TinyProxyProcess proxy(login, password);
+        QVERIFY(proxy.isRunning());
+
+        MessageSeam::reset();
+        ConPrm = TConPrm();
+        AppPrm = TAppPrm();
+        AppPrm.AAppDir = QStringLiteral(DOMARIX_APP_DIR);
+        ConPrm.AUserLog = QStringLiteral("via.proxy");
+        ConPrm.AUserPwd = QStringLiteral("Pw-Proxy-3");
+        ConPrm.APUsed = true;
+        ConPrm.APHost = QStringLiteral("127.0.0.1");
+        ConPrm.APPort = proxy.port();
+        ConPrm.APLogin = login;
+        ConPrm.APPass = password;
+
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(m_db->name());
+        session.setBridgePort(FreeLoopbackPort());
+        MessageSeam::setNextAnswers({mrOk, mrOk, mrOk});
+        const TSignInEnd end = PortalSignIn(session, [] { return false; });
+        const qint64 bridge = session.bridgePid();
+        auto stopBridge = qScopeGuard([bridge] {
+            if (bridge > 0)
+                ::kill(pid_t(bridge), SIGTERM);
+        });
+        QVERIFY(bridge > 0);
+        QCOMPARE(end, TSignInEnd::Connected);
+        QCOMPARE(AppPrm.AUserID, m_userId);
+        QCOMPARE(GetSQLInt(QStringLiteral("SELECT COUNT(*) FROM Users")), 1);
+
+        const auto& h = MessageSeam::history();
+        QCOMPARE(h.size(), 2);
+        const QString auth = login.isEmpty() ? QStringLiteral("0 - -") : QStringLiteral("1 plogin ***");
+        QCOMPARE(h[0].text,
+                 QStringLiteral("Запускаем прокси-мост (Ferrolink.exe):\r\n127.0.0.1 %1 %2 %3 127.0.0.1 %4")
+                     .arg(proxy.port())
+                     .arg(session.bridgePort())
+                     .arg(auth)
+                     .arg(AppPrm.ASQLPort));
+        QCOMPARE(h[1].text, QStringLiteral("Мост запустился"));
+
+        // Both the sign-in and the database connection went through the proxy.
+        const QString log = proxy.log();
+        QVERIFY2(log.contains(QStringLiteral(":%1").arg(m_portal->port())), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("CONNECT")) && log.contains(QString::number(AppPrm.ASQLPort)),
+                 qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("Pw-Proxy-3")));
+    }
+
+    void wrongProxyPasswordFails() {
+        TinyProxyProcess proxy(QStringLiteral("plogin"), QStringLiteral("Proxy-Pw-9"));
+        QVERIFY(proxy.isRunning());
+        MessageSeam::reset();
+        ConPrm = TConPrm();
+        AppPrm = TAppPrm();
+        AppPrm.AAppDir = QStringLiteral(DOMARIX_APP_DIR);
+        ConPrm.AUserLog = QStringLiteral("via.proxy");
+        ConPrm.AUserPwd = QStringLiteral("Pw-Proxy-3");
+        ConPrm.APUsed = true;
+        ConPrm.APHost = QStringLiteral("127.0.0.1");
+        ConPrm.APPort = proxy.port();
+        ConPrm.APLogin = QStringLiteral("plogin");
+        ConPrm.APPass = QStringLiteral("wrong");
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setBridgePort(FreeLoopbackPort());
+        MessageSeam::setNextAnswer(mrOk);
+        QCOMPARE(PortalSignIn(session, [] { return false; }), TSignInEnd::Cancelled);
+        QCOMPARE(session.bridgePid(), 0);
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history()[0].text,
+                 QStringLiteral("Не удалось подключиться к системе с заданными параметрами входа\r\n"));
+    }
+};
+
+QTEST_MAIN(TestProxyMode)
+#include "TestProxyMode.moc"

@@ -1,0 +1,223 @@
+#include "CommandRules.h"
+#include "DataMod.h"
+#include "MDIChild.h"
+#include "MainForm.h"
+#include "MessageSeam.h"
+#include "MsgDlgTypes.h"
+#include "SQLUtils.h"
+#include "SessionParams.h"
+#include "TestDb.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTest>
+
+// A stand-in register window for the window handling of the main window.
+class TTestRegisterForm : public TMDIChildForm {
+    Q_OBJECT
+public:
+    using TMDIChildForm::TMDIChildForm;
+};
+
+namespace {
+
+const QStringList registerActionNames{
+    "actViewBuild",       "actViewBuildOrgs", "actViewBuildRates", "actViewBuildPWorks",
+    "actViewBuildFWorks", "actViewBuildDocs", "actViewOrgDocs",    "actViewBuildRedFees",
+    "actViewBulletins",   "actViewDelBuilds", "actViewBadWorks",   "actViewDemands",
+    "actViewPurRes",      "actViewOrgPhotos", "actViewImport",     "actViewFlatCounters"};
+
+QAction* action(TMainForm& form, const QString& name) {
+    auto* a = form.findChild<QAction*>(name);
+    if (!a)
+        qFatal("no action %s", qPrintable(name));
+    return a;
+}
+
+QMenu* menu(TMainForm& form, const char* name) {
+    return form.menuBar()->findChild<QMenu*>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDb> db;
+    QString userInn, userOrgName, otherInn, otherOrgName;
+
+    std::unique_ptr<TMainForm> openMainForm(bool admin, const QString& inn) {
+        AppPrm.AIsAdmin = admin;
+        AppPrm.AOrgINN = inn;
+        auto form = std::make_unique<TMainForm>();
+        CommandRules::instance().evaluate();
+        return form;
+    }
+
+private slots:
+    void initTestCase() {
+        db = std::make_unique<TestDb>(TestDb::Content::Demo);
+        userInn = GetSQLStrFmt("SELECT org_inn FROM Users WHERE user_login = %s", {StrToSQL("user")});
+        userOrgName =
+            GetSQLStrFmt("SELECT org_name FROM Organizations WHERE org_inn = %s", {StrToSQL(userInn)});
+        otherInn = GetSQLStrFmt("SELECT org_inn FROM Users WHERE user_login = %s", {StrToSQL("admin")});
+        otherOrgName =
+            GetSQLStrFmt("SELECT org_name FROM Organizations WHERE org_inn = %s", {StrToSQL(otherInn)});
+        QVERIFY(userInn != otherInn && !userOrgName.isEmpty() && otherInn.startsWith(u'0'));
+        ConPrm.AUserLog = QStringLiteral("user");
+        ConPrm.AUserPwd = QStringLiteral("user");
+    }
+    void cleanupTestCase() { db.reset(); }
+    void init() { MessageSeam::reset(); }
+
+    void ordinaryUserWithOrganization() {
+        auto form = openMainForm(false, userInn);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Domarix"));
+        QCOMPARE(menu(*form, "mnuOrg")->title(), userOrgName);
+        QCOMPARE(form->CurrOrg().AOrgINN, userInn);
+        QVERIFY(!menu(*form, "mnuAdmin")->menuAction()->isVisible());
+        QVERIFY(!action(*form, "actGetOrg")->isVisible());
+        for (const QString& name : registerActionNames)
+            QVERIFY2(action(*form, name)->isEnabled(), qPrintable(name));
+        QVERIFY(action(*form, "actEditOrg")->isEnabled());
+        QVERIFY(action(*form, "actAbout")->isEnabled());
+        QVERIFY(MessageSeam::history().isEmpty());
+    }
+
+    // An INN that begins with 0 is loaded as text, so the leading zero survives.
+    void administratorWithLeadingZeroInn() {
+        auto form = openMainForm(true, otherInn);
+        QCOMPARE(menu(*form, "mnuOrg")->title(), otherOrgName);
+        QVERIFY(menu(*form, "mnuAdmin")->menuAction()->isVisible());
+        QVERIFY(action(*form, "actGetOrg")->isVisible());
+    }
+
+    void noOrganization_data() {
+        QTest::addColumn<QString>("inn");
+        QTest::addColumn<bool>("queried");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("not digits") << "1' OR '1'='1" << false;
+        QTest::newRow("unknown") << "7700000000" << true;
+    }
+    void noOrganization() {
+        QFETCH(QString, inn);
+        QFETCH(bool, queried);
+        const int statements = db->dm().monitor().sectionCount();
+        if (!queried)
+            MessageSeam::setNextAnswer(mrOk);
+        auto form = openMainForm(false, inn);
+        QCOMPARE(db->dm().monitor().sectionCount() > statements, queried);
+        QCOMPARE(MessageSeam::history().size(), queried ? 0 : 1);
+        QCOMPARE(menu(*form, "mnuOrg")->title(), QStringLiteral("Организация не выбрана"));
+        QVERIFY(!action(*form, "actEditOrg")->isEnabled());
+        for (const QString& name : registerActionNames) {
+            const bool atStart =
+                name == "actViewOrgPhotos" || name == "actViewImport" || name == "actViewFlatCounters";
+            QVERIFY2(action(*form, name)->isEnabled() == atStart, qPrintable(name));
+        }
+    }
+
+    void currentOrganizationRules() {
+        auto form = openMainForm(true, userInn);
+        TOrgRec same = form->CurrOrg();
+        same.AOrgName = QStringLiteral("Другое имя");
+        form->setCurrOrg(same); // the same INN: nothing changes
+        QCOMPARE(form->CurrOrg().AOrgName, userOrgName);
+        QCOMPARE(menu(*form, "mnuOrg")->title(), userOrgName);
+
+        form->updateCurrOrgData(same); // the card was edited: values kept, caption not
+        QCOMPARE(form->CurrOrg().AOrgName, QStringLiteral("Другое имя"));
+        QCOMPARE(menu(*form, "mnuOrg")->title(), userOrgName);
+
+        QVERIFY(form->LoadOrg(otherInn));
+        QCOMPARE(menu(*form, "mnuOrg")->title(), otherOrgName);
+        QCOMPARE(form->CurrOrg().AOrgINN, otherInn);
+    }
+
+    void registerWindowOpensOnce() {
+        TMainForm::RegisterChildForm(13, &TTestRegisterForm::staticMetaObject,
+                                     [] { return new TTestRegisterForm; });
+        auto form = openMainForm(false, userInn);
+        form->show();
+        QAction* open = action(*form, "actViewPurRes");
+        open->trigger();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow* sub = form->mdiArea()->subWindowList().first();
+        QVERIFY(qobject_cast<TTestRegisterForm*>(sub->widget()));
+        QVERIFY(sub->isMaximized());
+        QTRY_VERIFY(open->isChecked());
+        QVERIFY(!action(*form, "actViewBuild")->isChecked());
+
+        sub->showMinimized();
+        open->trigger();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(!sub->isMinimized());
+        QCOMPARE(form->FindFormByClass(&TTestRegisterForm::staticMetaObject), sub->widget());
+
+        // A command whose window is not built yet opens nothing.
+        action(*form, "actViewDemands")->trigger();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
+
+        sub->close();
+        QTRY_COMPARE(form->mdiArea()->subWindowList().size(), 0);
+        QVERIFY(!form->FindFormByClass(&TTestRegisterForm::staticMetaObject));
+    }
+
+    void monitorShowsEveryStatement() {
+        auto form = openMainForm(true, userInn);
+        auto* log = form->findChild<QPlainTextEdit*>(QStringLiteral("memSQL"));
+        QVERIFY(log && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::NoWrap);
+        QVERIFY(!form->findChild<QDockWidget*>(QStringLiteral("dockSQLMonitor"))->isVisible());
+        const int section = db->dm().monitor().sectionCount();
+        ExecSQLScript("UPDATE Users SET user_tel = user_tel WHERE user_id = 0");
+        const QString expected =
+            QStringLiteral("--Exec--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n\n"
+                           "--Section %1--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n")
+                .arg(section + 1);
+        QVERIFY2(log->toPlainText().endsWith(expected), qPrintable(log->toPlainText().right(300)));
+        // The log also holds what was sent before the window opened (the organization query).
+        QVERIFY(log->toPlainText().contains(QStringLiteral("FROM Organizations OG")));
+    }
+
+    void progressBar() {
+        auto form = openMainForm(false, userInn);
+        QProgressBar* bar = form->progressBar();
+        QCOMPARE(bar->width(), 201);
+        form->ProgressStart(10);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->maximum(), 10);
+        form->ProgressStep(4);
+        QCOMPARE(bar->value(), 4);
+        form->ProgressSet(11); // above the maximum: unchanged
+        QCOMPARE(bar->value(), 4);
+        form->ProgressSet(-1);
+        QCOMPARE(bar->value(), 4);
+        form->ProgressSet(10);
+        form->ProgressStep(3); // at the maximum: nothing
+        QCOMPARE(bar->value(), 10);
+        form->ProgressStart(5);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // Closing tells the portal the user left; the digest does not appear in the monitor.
+    void closingRecordsTheLeave() {
+        ExecSQLScript("UPDATE Users SET last_user_leave = NULL WHERE user_login = 'user'");
+        auto form = openMainForm(false, userInn);
+        form->close();
+        QCOMPARE(
+            GetSQLInt("SELECT COUNT(*) FROM Users WHERE user_login = 'user' AND last_user_leave IS NOT NULL"),
+            1);
+        const QString log = db->dm().monitor().text();
+        QVERIFY(log.contains(QStringLiteral("call pr_Update_user_activity ('***')")));
+        QVERIFY(!log.contains(QStringLiteral("EE11CBB19052E40B07AAC0CA060C23EE"))); // MD5 of "useruser"
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "TestMainForm.moc"

@@ -1,0 +1,163 @@
+#include "GridFixture.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+QString ColumnTexts(const TVSTree& tree, int column) {
+    QStringList texts;
+    for (TreeNode* n = tree.Model()->GetFirst(); n; n = tree.Model()->GetNext(n))
+        texts << tree.Model()->OnGetText(*n, column);
+    return texts.join(u',');
+}
+
+void ClickHeader(TVSTree* tree, int column, Qt::MouseButton button = Qt::LeftButton) {
+    QHeaderView* header = tree->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), button, Qt::NoModifier, at);
+}
+
+} // namespace
+
+// Column set-up, header-click sorting, focusing a cell for editing and the cell decorations.
+class TestVSTUtils : public QObject {
+    Q_OBJECT
+private slots:
+    void addColumn() {
+        TVSTree tree;
+        QCOMPARE(AddVSTColumn(&tree, 120, "Услуга", 7, VSTFixedColumnOptions, Qt::AlignLeft), 0);
+        AddVSTColumn(&tree, 70, "Ед.изм.", 7, VSTColumnOptions & ~TVSTColumnOptions(coResizable),
+                     Qt::AlignHCenter);
+        AddVSTColumn(&tree, 100, "Скрытая", 7, VSTColumnOptions & ~TVSTColumnOptions(coVisible),
+                     Qt::AlignRight);
+        AddVSTColumn(&tree, 3, "Узкая", 40, VSTColumnOptions, Qt::AlignRight);
+        tree.Model()->AddChild(nullptr, 0);
+
+        QCOMPARE(tree.ColumnCount(), 4);
+        QCOMPARE(tree.header()->sectionSize(0), 120);
+        QCOMPARE(tree.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ед.изм."));
+        QCOMPARE(tree.header()->sectionResizeMode(0), QHeaderView::Interactive);
+        QCOMPARE(tree.header()->sectionResizeMode(1), QHeaderView::Fixed);
+        QVERIFY(tree.isColumnHidden(2));
+        QVERIFY(!tree.IsColumnVisible(2));
+        QCOMPARE(tree.header()->sectionSize(3), 40); // never below the minimum width
+        tree.header()->resizeSection(3, 10);
+        QCOMPARE(tree.header()->sectionSize(3), 40);
+        QCOMPARE(tree.model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignHCenter | Qt::AlignVCenter);
+        QVERIFY(tree.ColumnOptions(0).testFlag(coFixed));
+        QVERIFY(!tree.ColumnOptions(1).testFlag(coFixed));
+        QCOMPARE(tree.FixedColumnsWidth(), 120);
+        QCOMPARE(tree.FirstVisibleColumn(), 0);
+        QCOMPARE(tree.LastVisibleColumn(), 3);
+        QCOMPARE(tree.NeighbourColumn(1, 1), 3); // over the hidden column
+        QCOMPARE(tree.NeighbourColumn(0, -1), -1);
+    }
+
+    void headerClickSorts() {
+        TestGrid grid(60, 3, 400, 250);
+        const QStringList values{"b", "c", "a"};
+        for (int i = 0; i < 60; ++i)
+            grid.Cell(i, 1).value = values[i % 3] + QString::number(i / 3 + 10);
+        grid.Cell(0, 1).value = "zz"; // the selected row goes to the end when sorted ascending
+        QObject::connect(
+            grid.tree, &TVSTree::headerClicked, grid.tree,
+            [&](int column, Qt::MouseButton button) { VSTHeaderClickSort(grid.tree, column, button); });
+        QVERIFY(grid.Show());
+        grid.tree->SetSelected(grid.Row(0), true);
+        const QString unsorted = ColumnTexts(*grid.tree, 1);
+
+        ClickHeader(grid.tree, 0); // column without the clickable option
+        ClickHeader(grid.tree, 1, Qt::RightButton);
+        QCOMPARE(ColumnTexts(*grid.tree, 1), unsorted);
+        QCOMPARE(grid.tree->SortColumn(), -1);
+
+        ClickHeader(grid.tree, 1);
+        QStringList ascending = unsorted.split(u',');
+        std::sort(ascending.begin(), ascending.end(),
+                  [](const QString& x, const QString& y) { return QString::localeAwareCompare(x, y) < 0; });
+        QCOMPARE(ColumnTexts(*grid.tree, 1), ascending.join(u','));
+        QCOMPARE(grid.tree->SortColumn(), 1);
+        QCOMPARE(grid.tree->header()->sortIndicatorSection(), 1);
+        QCOMPARE(grid.tree->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        // The selected row, now the last, was scrolled into view.
+        const QRect selected =
+            grid.tree->visualRect(grid.tree->Model()->IndexOf(grid.tree->GetFirstSelected()));
+        QVERIFY(grid.tree->viewport()->rect().contains(selected));
+        QVERIFY(grid.tree->verticalScrollBar()->value() > 0);
+
+        ClickHeader(grid.tree, 1);
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(ColumnTexts(*grid.tree, 1), ascending.join(u','));
+        QCOMPARE(grid.tree->SortDirection(), Qt::DescendingOrder);
+
+        ClickHeader(grid.tree, 2); // another column starts ascending
+        QCOMPARE(grid.tree->SortColumn(), 2);
+        QCOMPARE(grid.tree->SortDirection(), Qt::AscendingOrder);
+    }
+
+    void focusEditScrollsAndOpens() {
+        TestGrid grid(5, 6, 260, 200);
+        grid.editorFor = [](const TCell& cell, int) { return CreateTextEditor(vtTabl, cell.value, 0); };
+        QVERIFY(grid.Show());
+        const QHeaderView* header = grid.tree->header();
+        const int client = grid.tree->viewport()->width();
+        QVERIFY(header->sectionViewportPosition(5) >= client);
+
+        grid.Focus(2, 5); // beyond the right edge
+        QVERIFY(header->sectionViewportPosition(5) + header->sectionSize(5) <= client);
+        QVERIFY(grid.tree->IsEditing());
+        QCOMPARE(grid.tree->EditNodeAt(), grid.Row(2));
+        QCOMPARE(grid.tree->EditColumn(), 5);
+
+        grid.Focus(2, 1); // now under the fixed name column: scrolled back to just after it
+        QCOMPARE(header->sectionViewportPosition(1), grid.tree->FixedColumnsWidth());
+        QCOMPARE(grid.tree->EditColumn(), 1);
+        QCOMPARE(grid.log, QStringList{"2,5=25"});
+
+        grid.Focus(3, 0); // the first column is never edited
+        QVERIFY(!grid.tree->IsEditing());
+
+        grid.tree->horizontalScrollBar()->setValue(0);
+        VSTFocusEdit(grid.tree, nullptr, 4); // no row: scrolls only
+        QVERIFY(header->sectionViewportPosition(4) + header->sectionSize(4) <= client);
+        QVERIFY(!grid.tree->IsEditing());
+
+        grid.tree->horizontalScrollBar()->setValue(0);
+        grid.tree->setColumnHidden(5, true);
+        VSTFocusEdit(grid.tree, grid.Row(1), 5); // hidden column: nothing
+        QCOMPARE(grid.tree->horizontalScrollBar()->value(), 0);
+        QVERIFY(!grid.tree->IsEditing());
+    }
+
+    void decorations() {
+        QImage image(20, 12, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            DrawTopLine(&p, QRect(2, 0, 10, 6));
+            DrawBottomDots(&p, QRect(2, 6, 10, 6)); // x 2..11, y 6..11
+        }
+        const QRgb shadow = QPalette().color(QPalette::Dark).rgb();
+        const QRgb white = QColor(Qt::white).rgb();
+        for (int x = 2; x <= 12; ++x)
+            QCOMPARE(image.pixel(x, 0), shadow);
+        QCOMPARE(image.pixel(13, 0), white);
+        QCOMPARE(image.pixel(1, 0), white);
+
+        const QRgb dots = qRgb(160, 160, 164);
+        QString row;
+        for (int x = 0; x < 14; ++x)
+            row += image.pixel(x, 11) == dots ? u'o' : u'.';
+        QCOMPARE(row, QStringLiteral("...o.o.o.o....")); // from left+1 to right−1, every other pixel
+        for (int x = 0; x < 14; ++x)
+            QCOMPARE(image.pixel(x, 10), white);
+    }
+};
+
+QTEST_MAIN(TestVSTUtils)
+#include "TestVSTUtils.moc"

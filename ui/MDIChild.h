@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+// Base of every register window: a child window of the main window's MDI area, shown maximized when
+// created and freed when closed.
+class TMDIChildForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMDIChildForm(QWidget* parent = nullptr);
+};

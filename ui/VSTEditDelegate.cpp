@@ -1,0 +1,76 @@
+#include "VSTEditDelegate.h"
+
+#include "VSTEditors.h"
+#include "VSTree.h"
+
+#include <QPainter>
+
+TVSTEditDelegate::TVSTEditDelegate(TVSTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+QWidget* TVSTEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
+    TreeNode* node = m_tree->Model()->NodeAt(index);
+    if (!node || !m_tree->OnCreateEditor)
+        return nullptr;
+    std::unique_ptr<TVSTCustomEditor> editor = m_tree->OnCreateEditor(*node, index.column());
+    if (!editor || !editor->PrepareEdit(m_tree, node, index.column(), parent))
+        return nullptr;
+    QWidget* control = editor->Control();
+    m_tree->m_editor = std::move(editor);
+    m_tree->m_editNode = node;
+    m_tree->m_editColumn = index.column();
+    m_tree->m_editorFresh = true;
+    return control;
+}
+
+void TVSTEditDelegate::setEditorData(QWidget*, const QModelIndex&) const {
+    // The editor took its initial value when it was prepared.
+}
+
+void TVSTEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    TVSTCustomEditor* active = m_tree->ActiveEditor();
+    if (!active || active->Control() != editor)
+        return;
+    model->setData(index, active->EndEditText(), Qt::EditRole);
+}
+
+void TVSTEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const {
+    TVSTCustomEditor* active = m_tree->ActiveEditor();
+    if (active && active->Control() == editor)
+        active->SetBounds(option.rect);
+    else
+        editor->setGeometry(option.rect);
+}
+
+void TVSTEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    TVSTCustomEditor* active = m_tree->ActiveEditor();
+    if (active && active->Control() == editor)
+        m_tree->EditorReleased();
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void TVSTEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (m_tree->GridLines()) {
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        const QRect r = option.rect;
+        painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        painter->restore();
+    }
+    if (m_tree->OnAfterCellPaint) {
+        if (const TreeNode* node = m_tree->Model()->NodeAt(index)) {
+            painter->save();
+            m_tree->OnAfterCellPaint(painter, *node, index.column(), option.rect);
+            painter->restore();
+        }
+    }
+}
+
+bool TVSTEditDelegate::eventFilter(QObject*, QEvent*) {
+    return false;
+}

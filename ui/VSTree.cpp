@@ -1,0 +1,446 @@
+#include "VSTree.h"
+
+#include "VSTEditDelegate.h"
+#include "VSTEditors.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+TVSTree::TVSTree(QWidget* parent)
+    : QTreeView(parent), m_model(new TreeModel(this)), m_delegate(new TVSTEditDelegate(this)) {
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->viewport()->installEventFilter(this);
+
+    connect(m_model, &TreeModel::nodeHiddenChanged, this, [this](TreeNode* node) { ApplyRowState(node); });
+    connect(m_model, &TreeModel::nodeExpandedChanged, this, [this](TreeNode* node) { ApplyRowState(node); });
+    connect(
+        m_model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex& parent, int first, int last) { ApplyRowStateBelow(parent, first, last); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TVSTree::SaveViewState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TVSTree::RestoreViewState);
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { m_model->SetExpanded(m_model->NodeAt(index), true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { m_model->SetExpanded(m_model->NodeAt(index), false); });
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (ColumnOptions(column).testFlag(coAllowClick))
+            emit headerClicked(column, Qt::LeftButton);
+    });
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        const int minWidth = ColumnMinWidth(column);
+        if (size < minWidth && !isColumnHidden(column))
+            header()->resizeSection(column, minWidth);
+    });
+}
+
+TVSTree::~TVSTree() {
+    // The model goes with the tree; the active editor must not outlive the rows it points at.
+    if (m_editor)
+        m_editor.reset();
+}
+
+// --- Columns ------------------------------------------------------------------------------------
+
+int TVSTree::AddColumn(int width, const QString& caption, int minWidth, TVSTColumnOptions options,
+                       Qt::Alignment alignment) {
+    m_columns.push_back({options, minWidth});
+    const int column = m_model->AddColumn(caption, alignment);
+    header()->setSectionResizeMode(column, options.testFlag(coResizable) ? QHeaderView::Interactive
+                                                                         : QHeaderView::Fixed);
+    header()->resizeSection(column, std::max(width, minWidth));
+    setColumnHidden(column, !options.testFlag(coVisible));
+    return column;
+}
+
+TVSTColumnOptions TVSTree::ColumnOptions(int column) const {
+    return column >= 0 && column < static_cast<int>(m_columns.size())
+               ? m_columns[static_cast<size_t>(column)].options
+               : TVSTColumnOptions();
+}
+
+int TVSTree::ColumnMinWidth(int column) const {
+    return column >= 0 && column < static_cast<int>(m_columns.size())
+               ? m_columns[static_cast<size_t>(column)].minWidth
+               : 0;
+}
+
+bool TVSTree::IsColumnVisible(int column) const {
+    return column >= 0 && column < ColumnCount() && !isColumnHidden(column);
+}
+
+int TVSTree::NeighbourColumn(int column, int step) const {
+    if (column < 0 || column >= ColumnCount())
+        return -1;
+    for (int visual = header()->visualIndex(column) + step; visual >= 0 && visual < ColumnCount();
+         visual += step) {
+        const int logical = header()->logicalIndex(visual);
+        if (!isColumnHidden(logical))
+            return logical;
+    }
+    return -1;
+}
+
+int TVSTree::FirstVisibleColumn() const {
+    for (int visual = 0; visual < ColumnCount(); ++visual) {
+        if (!isColumnHidden(header()->logicalIndex(visual)))
+            return header()->logicalIndex(visual);
+    }
+    return -1;
+}
+
+int TVSTree::LastVisibleColumn() const {
+    for (int visual = ColumnCount() - 1; visual >= 0; --visual) {
+        if (!isColumnHidden(header()->logicalIndex(visual)))
+            return header()->logicalIndex(visual);
+    }
+    return -1;
+}
+
+int TVSTree::FixedColumnsWidth() const {
+    int width = 0;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (ColumnOptions(column).testFlag(coFixed) && !isColumnHidden(column))
+            width += header()->sectionSize(column);
+    }
+    return width;
+}
+
+// --- Sorting ------------------------------------------------------------------------------------
+
+void TVSTree::SortTree(int column, Qt::SortOrder direction) {
+    m_sortColumn = column;
+    m_sortDirection = direction;
+    m_model->sort(column, direction);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, direction);
+}
+
+// --- Rows shown ---------------------------------------------------------------------------------
+
+void TVSTree::FullExpand() {
+    for (TreeNode* n = m_model->GetFirst(); n; n = m_model->GetNext(n)) {
+        if (n->ChildCount() > 0)
+            m_model->SetExpanded(n, true);
+    }
+}
+
+TreeNode* TVSTree::GetFirstVisible() const {
+    for (int row = 0; row < m_model->RootNodeCount(); ++row) {
+        if (!isRowHidden(row, {}))
+            return m_model->RootNode(row);
+    }
+    return nullptr;
+}
+
+TreeNode* TVSTree::GetLastVisible() const {
+    TreeNode* last = nullptr;
+    for (int row = m_model->RootNodeCount() - 1; row >= 0 && !last; --row) {
+        if (!isRowHidden(row, {}))
+            last = m_model->RootNode(row);
+    }
+    while (last && isExpanded(m_model->IndexOf(last))) {
+        TreeNode* child = nullptr;
+        const QModelIndex parent = m_model->IndexOf(last);
+        for (int row = last->ChildCount() - 1; row >= 0 && !child; --row) {
+            if (!isRowHidden(row, parent))
+                child = last->Child(row);
+        }
+        if (!child)
+            break;
+        last = child;
+    }
+    return last;
+}
+
+TreeNode* TVSTree::GetNextVisible(const TreeNode* node) const {
+    return m_model->NodeAt(indexBelow(m_model->IndexOf(node)));
+}
+
+TreeNode* TVSTree::GetPreviousVisible(const TreeNode* node) const {
+    return m_model->NodeAt(indexAbove(m_model->IndexOf(node)));
+}
+
+void TVSTree::ScrollIntoView(const TreeNode* node) {
+    const QModelIndex index = m_model->IndexOf(node, std::max(FocusedColumn(), 0));
+    if (!index.isValid())
+        return;
+    const int horizontal = horizontalScrollBar()->value();
+    scrollTo(index);
+    horizontalScrollBar()->setValue(horizontal);
+}
+
+void TVSTree::ApplyRowState(const TreeNode* node) {
+    const QModelIndex index = m_model->IndexOf(node);
+    if (!index.isValid())
+        return;
+    if (isRowHidden(index.row(), index.parent()) != node->IsHidden())
+        setRowHidden(index.row(), index.parent(), node->IsHidden());
+    if (isExpanded(index) != node->IsExpanded())
+        setExpanded(index, node->IsExpanded());
+}
+
+void TVSTree::ApplyRowStateBelow(const QModelIndex& parent, int first, int last) {
+    TreeNode* p = m_model->NodeAt(parent);
+    for (int row = first; row <= last; ++row) {
+        TreeNode* node = p ? p->Child(row) : m_model->RootNode(row);
+        ApplyRowState(node);
+        if (node->ChildCount() > 0)
+            ApplyRowStateBelow(m_model->IndexOf(node), 0, node->ChildCount() - 1);
+    }
+}
+
+void TVSTree::SaveViewState() {
+    // The views drop their editors on a reset; the edit is cancelled before the rows change.
+    if (m_editor) {
+        QWidget* control = m_editor->Control();
+        CancelEditNode(control &&
+                       (control->hasFocus() || control->isAncestorOf(QApplication::focusWidget())));
+    }
+    m_savedSelection = SelectedNodes();
+    m_savedFocus = FocusedNode();
+    m_savedColumn = FocusedColumn();
+}
+
+void TVSTree::RestoreViewState() {
+    m_restoring = true;
+    if (m_model->RootNodeCount() > 0)
+        ApplyRowStateBelow({}, 0, m_model->RootNodeCount() - 1);
+    for (TreeNode* node : std::as_const(m_savedSelection)) {
+        if (m_model->Contains(node))
+            SetSelected(node, true);
+    }
+    if (m_model->Contains(m_savedFocus))
+        selectionModel()->setCurrentIndex(m_model->IndexOf(m_savedFocus, std::max(m_savedColumn, 0)),
+                                          QItemSelectionModel::NoUpdate);
+    m_savedSelection.clear();
+    m_savedFocus = nullptr;
+    m_restoring = false;
+}
+
+// --- Focus and selection ------------------------------------------------------------------------
+
+TreeNode* TVSTree::FocusedNode() const {
+    return m_model->NodeAt(currentIndex());
+}
+
+int TVSTree::FocusedColumn() const {
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void TVSTree::SetFocusedNode(TreeNode* node) {
+    selectionModel()->setCurrentIndex(m_model->IndexOf(node, std::max(FocusedColumn(), 0)),
+                                      QItemSelectionModel::NoUpdate);
+}
+
+void TVSTree::SetFocusedColumn(int column) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && column >= 0 && column < ColumnCount())
+        selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+}
+
+void TVSTree::SetFocusedCell(TreeNode* node, int column) {
+    const QModelIndex index = m_model->IndexOf(node, column);
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool TVSTree::IsSelected(const TreeNode* node) const {
+    const QModelIndex index = m_model->IndexOf(node);
+    return index.isValid() && selectionModel()->isRowSelected(index.row(), index.parent());
+}
+
+void TVSTree::SetSelected(TreeNode* node, bool selected) {
+    const QModelIndex index = m_model->IndexOf(node);
+    if (!index.isValid())
+        return;
+    selectionModel()->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                        QItemSelectionModel::Rows);
+}
+
+QList<TreeNode*> TVSTree::SelectedNodes() const {
+    QList<TreeNode*> nodes;
+    if (!selectionModel()->hasSelection())
+        return nodes;
+    for (TreeNode* n = m_model->GetFirst(); n; n = m_model->GetNext(n)) {
+        if (IsSelected(n))
+            nodes << n;
+    }
+    return nodes;
+}
+
+TreeNode* TVSTree::GetFirstSelected() const {
+    if (!selectionModel()->hasSelection())
+        return nullptr;
+    for (TreeNode* n = m_model->GetFirst(); n; n = m_model->GetNext(n)) {
+        if (IsSelected(n))
+            return n;
+    }
+    return nullptr;
+}
+
+int TVSTree::SelectedCount() const {
+    return static_cast<int>(selectionModel()->selectedRows().size());
+}
+
+void TVSTree::ClearSelected() {
+    selectionModel()->clearSelection();
+}
+
+void TVSTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (!m_restoring)
+        emit focusChanged(m_model->NodeAt(current), current.isValid() ? current.column() : -1);
+}
+
+QModelIndex TVSTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (action == MoveLeft || action == MoveRight)) {
+        const int column = NeighbourColumn(current.column(), action == MoveLeft ? -1 : 1);
+        if (column >= 0)
+            return current.siblingAtColumn(column);
+    }
+    return QTreeView::moveCursor(action, modifiers);
+}
+
+void TVSTree::keyPressEvent(QKeyEvent* event) {
+    // Keys the editing control left alone end here: they neither move the focus nor reach the window.
+    QWidget* control = m_editor ? m_editor->Control() : nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (control && focus && (focus == control || control->isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TVSTree::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    emit scrolled();
+}
+
+bool TVSTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            m_headerPressPos = e->position().toPoint();
+            m_headerPressColumn = header()->logicalIndexAt(m_headerPressPos);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QPoint pos = e->position().toPoint();
+            const int column = header()->logicalIndexAt(pos);
+            const bool click = column >= 0 && column == m_headerPressColumn &&
+                               (pos - m_headerPressPos).manhattanLength() < QApplication::startDragDistance();
+            m_headerPressColumn = -1;
+            // Left clicks are reported once the header has handled them (sectionClicked).
+            if (click && e->button() != Qt::LeftButton && ColumnOptions(column).testFlag(coAllowClick))
+                emit headerClicked(column, e->button());
+        }
+    }
+    return QTreeView::eventFilter(watched, event);
+}
+
+// --- Editing ------------------------------------------------------------------------------------
+
+bool TVSTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTreeView::edit(index, trigger, event);
+    if (opened && m_editorFresh && m_editor) {
+        m_editorFresh = false;
+        m_editor->BeginEdit();
+    }
+    return opened;
+}
+
+bool TVSTree::EditNode(TreeNode* node, int column) {
+    const QModelIndex index = m_model->IndexOf(node, column);
+    if (!index.isValid())
+        return false;
+    if (m_editor) {
+        if (m_editNode == node && m_editColumn == column)
+            return true;
+        EndEditNode();
+    }
+    if (currentIndex() != index) {
+        const bool sameRow = currentIndex().isValid() && m_model->NodeAt(currentIndex()) == node;
+        selectionModel()->setCurrentIndex(index, sameRow ? QItemSelectionModel::NoUpdate
+                                                         : QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+        if (m_editor && m_editNode == node && m_editColumn == column)
+            return true; // the window opened it on the focus change
+    }
+    edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    return m_editor && m_editNode == node && m_editColumn == column;
+}
+
+void TVSTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Also when the view closes an editor itself (the focus moved to another cell): the control
+    // loses the focus on the way, which must not end the edit a second time.
+    const bool closing = m_closingEditor;
+    m_closingEditor = true;
+    QTreeView::closeEditor(editor, hint);
+    m_closingEditor = closing;
+}
+
+bool TVSTree::EndEditNode(bool takeFocus) {
+    if (!m_editor || m_closingEditor)
+        return false;
+    QWidget* control = m_editor->Control();
+    m_closingEditor = true;
+    commitData(control);
+    closeEditor(control, QAbstractItemDelegate::NoHint);
+    m_closingEditor = false;
+    if (takeFocus && focusPolicy() != Qt::NoFocus && isVisible() && isEnabled())
+        setFocus();
+    return true;
+}
+
+bool TVSTree::CancelEditNode(bool takeFocus) {
+    if (!m_editor || m_closingEditor)
+        return false;
+    QWidget* control = m_editor->Control();
+    m_closingEditor = true;
+    closeEditor(control, QAbstractItemDelegate::RevertModelCache);
+    m_closingEditor = false;
+    if (takeFocus && focusPolicy() != Qt::NoFocus && isVisible() && isEnabled())
+        setFocus();
+    return true;
+}
+
+void TVSTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // An editor on a row that goes away (or below it) is closed without a change.
+    for (const TreeNode* n = m_editNode; n; n = n->Parent()) {
+        const QModelIndex index = m_model->IndexOf(n);
+        if (index.parent() == parent && index.row() >= start && index.row() <= end) {
+            QWidget* control = m_editor ? m_editor->Control() : nullptr;
+            const bool hadFocus = control && control->isAncestorOf(QApplication::focusWidget());
+            CancelEditNode(hadFocus || (control && control->hasFocus()));
+            break;
+        }
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TVSTree::EditorReleased() {
+    // The editor may be running one of its own handlers right now (a key that ended the edit).
+    if (m_editor)
+        m_editor.release()->deleteLater();
+    m_editNode = nullptr;
+    m_editColumn = -1;
+    m_editorFresh = false;
+}
+
+void TVSTree::SetGridLines(bool on) {
+    m_gridLines = on;
+    viewport()->update();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One item of a value list: the stored key and the text shown for it.
+struct TCBItem {
+    QString ACVal;
+    QString ACText;
+};
+using TCBItems = QList<TCBItem>;
+
+// The program-wide value lists of the coded value kinds (61 to 100), filled on first use and kept
+// until the program ends. A later list for the same kind replaces the one it had.
+
+// The list of a kind, or nullptr when none was loaded.
+const TCBItems* FindValueList(int kind);
+void StoreValueList(int kind, TCBItems items);
+// Reads "SELECT <listId>,<listField> FROM <listTable>" into the list of `kind`: first column key,
+// second text, in result order, after an empty first item unless the value is not nullable.
+// Raises EDatabaseError when the query fails.
+void LoadValueList(int kind, const QString& listTable, const QString& listId, const QString& listField,
+                   bool notNull);
+void ClearValueLists();
