@@ -106,6 +106,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+    // The MDI area goes after this object's members: it must not call back into them.
+    disconnect(m_mdi, nullptr, this, nullptr);
     if (g_mainForm == this)
         g_mainForm = nullptr;
 }

@@ -1,20 +1,20 @@
 #include "GetBuild.h"
 
-#include "BuildRec.h"
 #include "BuildCompare.h"
 #include "BuildListView.h"
+#include "BuildRec.h"
 #include "CommandRules.h"
 #include "FormOnce.h"
 #include "GetBuildAll.h"
 #include "HSDialogs.h"
 #include "PickerToolBar.h"
+#include "RunPicker.h"
 #include "SQLUtils.h"
 #include "ServedBuilds.h"
 #include "VSTree.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
@@ -22,10 +22,7 @@ TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Обслуживаемый жилфонд"));
     resize(480, 560);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(CreateOkCancelBar(this, FActOK, FActCancel));
+    QVBoxLayout* layout = CreatePickerLayout(this, FActOK, FActCancel);
 
     FVST1 = new TVSTree(this);
     FVST1->setObjectName(QStringLiteral("VST1"));
@@ -49,16 +46,11 @@ TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
     connect(FVST1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { FPmList->popup(FVST1->viewport()->mapToGlobal(pos)); });
 
-    BindCommand(
-        FActOK, [this] { actOKExecute(); }, [this] { return actOKUpdate(); });
-    BindCommand(FActCancel, [this] { reject(); });
+    BindOkCancel(
+        this, FActOK, FActCancel, [this] { actOKExecute(); }, [this] { return actOKUpdate(); }, FVST1);
     BindCommand(FActAdd, [this] { actAddExecute(); });
     BindCommand(
         FActDel, [this] { actDelExecute(); }, [this] { return actDelUpdate(); });
-    connect(FVST1, &QAbstractItemView::doubleClicked, this, [this] {
-        FActOK->setEnabled(actOKUpdate());
-        FActOK->trigger();
-    });
 }
 
 void TGetBuildForm::ShowOrg(const QString& orgINN) {
@@ -164,11 +156,5 @@ bool TGetBuildForm::actDelUpdate() const {
 bool SelectServedBuild(TBuildRec& build, const QString& orgINN) {
     TGetBuildForm& form = FormOnce<TGetBuildForm>();
     form.ShowOrg(orgINN);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    const TBuildRec* chosen = form.CurrBuild();
-    if (!chosen)
-        return false;
-    build = *chosen;
-    return true;
+    return RunPicker(form, &TGetBuildForm::CurrBuild, build);
 }

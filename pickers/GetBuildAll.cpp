@@ -11,6 +11,7 @@
 #include "NewBuild.h"
 #include "NewBuildData.h"
 #include "PickerToolBar.h"
+#include "RunPicker.h"
 #include "VSTree.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -34,10 +34,7 @@ TGetBuildAllForm::TGetBuildAllForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Выбор дома (все дома)"));
     resize(520, 600);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(CreateOkCancelBar(this, FActOK, FActCancel));
+    QVBoxLayout* layout = CreatePickerLayout(this, FActOK, FActCancel);
 
     FPcMain = new QTabWidget(this);
     FPcMain->setObjectName(QStringLiteral("pcMain"));
@@ -89,9 +86,8 @@ TGetBuildAllForm::TGetBuildAllForm(QWidget* parent) : QDialog(parent) {
     FLbStatus->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(FLbStatus);
 
-    BindCommand(
-        FActOK, [this] { actOKExecute(); }, [this] { return actOKUpdate(); });
-    BindCommand(FActCancel, [this] { reject(); });
+    BindOkCancel(
+        this, FActOK, FActCancel, [this] { actOKExecute(); }, [this] { return actOKUpdate(); }, FVST2);
     BindCommand(
         FActNewBuild, [this] { NewBuild(); }, [this] { return actNewBuildUpdate(); });
     connect(FVST1, &QAbstractItemView::doubleClicked, this,
@@ -99,10 +95,6 @@ TGetBuildAllForm::TGetBuildAllForm(QWidget* parent) : QDialog(parent) {
     // A view that is not laid out yet does not fetch on expanding; the children are loaded here then.
     connect(FVST1, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         RunCommand([this, index] { LoadChildren(FAddrModel->NodeAt(index)); });
-    });
-    connect(FVST2, &QAbstractItemView::doubleClicked, this, [this] {
-        FActOK->setEnabled(actOKUpdate());
-        FActOK->trigger();
     });
 }
 
@@ -204,11 +196,5 @@ bool SelectBuild(TBuildRec& build, const QString& orgINN) {
     TGetBuildAllForm& form = FormOnce<TGetBuildAllForm>();
     form.SetOrgINN(orgINN);
     form.LoadTop();
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    const TBuildRec* chosen = form.CurrBuild();
-    if (!chosen)
-        return false;
-    build = *chosen;
-    return true;
+    return RunPicker(form, &TGetBuildAllForm::CurrBuild, build);
 }

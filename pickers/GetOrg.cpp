@@ -3,6 +3,8 @@
 #include "CommandRules.h"
 #include "FormOnce.h"
 #include "OrgQuery.h"
+#include "PickerToolBar.h"
+#include "RunPicker.h"
 #include "VSTUtils.h"
 
 #include <QAction>
@@ -12,23 +14,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const int StatusWidth = 320;
-
-// Image above caption, every button as wide as the widest.
-void EqualWidthButtons(QToolBar* bar) {
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    int width = 0;
-    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    for (QToolButton* b : buttons)
-        width = std::max(width, b->sizeHint().width());
-    for (QToolButton* b : buttons)
-        b->setMinimumWidth(width);
-}
 
 } // namespace
 
@@ -37,24 +27,7 @@ TGetOrgForm::TGetOrgForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Выбор организации"));
     resize(460, 520);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* tbButtons = new QToolBar(this);
-    tbButtons->setObjectName(QStringLiteral("tbButtons"));
-    FActOK = new QAction(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("ОК"), this);
-    FActOK->setObjectName(QStringLiteral("actOK"));
-    FActOK->setToolTip(QStringLiteral("ОК"));
-    FActCancel =
-        new QAction(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"), this);
-    FActCancel->setObjectName(QStringLiteral("actCancel"));
-    FActCancel->setToolTip(QStringLiteral("Отмена"));
-    FActCancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    tbButtons->addAction(FActOK);
-    tbButtons->addAction(FActCancel);
-    EqualWidthButtons(tbButtons);
-    layout->addWidget(tbButtons);
+    QVBoxLayout* layout = CreatePickerLayout(this, FActOK, FActCancel);
 
     auto* tbSearch = new QToolBar(this);
     tbSearch->setObjectName(QStringLiteral("tbSearch"));
@@ -102,16 +75,11 @@ TGetOrgForm::TGetOrgForm(QWidget* parent) : QDialog(parent) {
     status->addWidget(FLbStatus2, 1);
     layout->addWidget(status);
 
-    BindCommand(
-        FActOK, [this] { actOKExecute(); }, [this] { return actOKUpdate(); });
-    BindCommand(FActCancel, [this] { reject(); });
+    BindOkCancel(
+        this, FActOK, FActCancel, [this] { actOKExecute(); }, [this] { return actOKUpdate(); }, FVST1);
     BindCommand(
         FActFind, [this] { actFindExecute(); }, [this] { return actFindUpdate(); });
     connect(FEdSearch, &QLineEdit::returnPressed, this, &TGetOrgForm::SearchReturnPressed);
-    connect(FVST1, &QAbstractItemView::doubleClicked, this, [this] {
-        FActOK->setEnabled(actOKUpdate());
-        FActOK->trigger();
-    });
     connect(FVST1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TGetOrgForm::SelectionChanged);
 }
@@ -168,11 +136,5 @@ void TGetOrgForm::SetStatusText(const QString& text) {
 
 bool SelectOrg(TOrgRec& org) {
     TGetOrgForm& form = FormOnce<TGetOrgForm>();
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    const TOrgRec* chosen = form.CurrOrg();
-    if (!chosen)
-        return false;
-    org = *chosen;
-    return true;
+    return RunPicker(form, &TGetOrgForm::CurrOrg, org);
 }

@@ -1,9 +1,14 @@
 #include "PickerToolBar.h"
 
+#include "CommandRules.h"
+
+#include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -29,4 +34,22 @@ QToolBar* CreateOkCancelBar(QWidget* owner, QAction*& actOK, QAction*& actCancel
     for (QToolButton* b : buttons)
         b->setMinimumWidth(width);
     return bar;
+}
+
+QVBoxLayout* CreatePickerLayout(QDialog* owner, QAction*& actOK, QAction*& actCancel) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateOkCancelBar(owner, actOK, actCancel));
+    return layout;
+}
+
+void BindOkCancel(QDialog* owner, QAction* actOK, QAction* actCancel, std::function<void()> okExecute,
+                  std::function<bool()> okUpdate, QAbstractItemView* chooser) {
+    BindCommand(actOK, std::move(okExecute), okUpdate);
+    BindCommand(actCancel, [owner] { owner->reject(); });
+    QObject::connect(chooser, &QAbstractItemView::doubleClicked, owner, [actOK, okUpdate] {
+        actOK->setEnabled(okUpdate());
+        actOK->trigger();
+    });
 }

@@ -1,9 +1,23 @@
 #pragma once
 
+#include <functional>
+
+class QAbstractItemView;
 class QAction;
+class QDialog;
 class QToolBar;
+class QVBoxLayout;
 class QWidget;
 
 // The toolbar of the pickers: "ОК" and "Отмена" (Esc), image above caption, equal widths.
 // The actions are owned by `owner`, named actOK and actCancel.
 QToolBar* CreateOkCancelBar(QWidget* owner, QAction*& actOK, QAction*& actCancel);
+
+// The column layout of a picker window: no margins or spacing, the toolbar on top.
+QVBoxLayout* CreatePickerLayout(QDialog* owner, QAction*& actOK, QAction*& actCancel);
+
+// The commands of the toolbar: OK runs `okExecute` while `okUpdate` allows it, Cancel closes the
+// picker with Rejected, and a double click in `chooser` presses OK (its rule evaluated first, since
+// the click may come before the interface goes idle).
+void BindOkCancel(QDialog* owner, QAction* actOK, QAction* actCancel, std::function<void()> okExecute,
+                  std::function<bool()> okUpdate, QAbstractItemView* chooser);

@@ -7,7 +7,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-odbc
     libquazip1-qt6-dev libxlsxwriter-dev libssl-dev qtkeychain-qt6-dev
     unixodbc-dev tdsodbc
-    mariadb-server mariadb-client tinyproxy xvfb xauth
+    mariadb-server mariadb-client tinyproxy xvfb xauth openssl
 )
 
 missing=()

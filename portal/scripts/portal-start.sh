@@ -12,6 +12,8 @@ state=$(mkdir -p "$1" && cd "$1" && pwd)
 build=${2:-}
 scratch=${3:-}
 umask 077
+# An announced version given by the caller (see "The demo release" below).
+version_override=${DOMARIX_PORTAL_VERSION:-}
 
 free_port() {
     python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
@@ -91,6 +93,48 @@ if [ "$(cat "$state/sql.sum" 2>/dev/null)" != "$sum" ]; then
     "$here/load-database.sh" "$state" ostrel demo
     echo "$sum" >"$state/sql.sum"
 fi
+
+# ---- The demo release ---------------------------------------------------------------------------
+# A signed stand-in setup in files/download, so that the update path can be tried against this
+# portal. The signing key is made once per state folder and never leaves it. The announced version
+# is DOMARIX_PORTAL_VERSION from the environment (default: the program's own, 1.0.4.0); the download
+# URL follows it unless portal.env names another one. A changed portal.env restarts the server.
+demo_key="$state/demo-release-key.pem"
+if [ ! -f "$demo_key" ]; then
+    "$here/../../updater/sign-release.sh" --new-key "$demo_key" >"$state/demo-release-key.pub"
+fi
+chmod 600 "$demo_key"
+[ -s "$state/demo-release-key.pub" ] ||
+    "$here/../../updater/sign-release.sh" --public-key "$demo_key" >"$state/demo-release-key.pub"
+demo_version=${version_override:-1.0.4.0}
+demo_setup="Domarix_${demo_version}_setup.exe"
+demo_dir="$state/files/download"
+mkdir -p "$demo_dir"
+if [ ! -f "$demo_dir/$demo_setup" ]; then
+    cat >"$demo_dir/$demo_setup" <<SETUP
+#!/bin/sh
+# Demo setup of Domarix $demo_version, published by the local portal. It installs nothing.
+echo "Domarix $demo_version demo setup: downloaded and verified; nothing to install."
+SETUP
+fi
+if [ ! -f "$demo_dir/$demo_setup.sig" ] || [ "$demo_dir/$demo_setup" -nt "$demo_dir/$demo_setup.sig" ] ||
+    [ "$demo_key" -nt "$demo_dir/$demo_setup.sig" ]; then
+    "$here/../../updater/sign-release.sh" "$demo_key" "$demo_dir/$demo_setup" >/dev/null
+fi
+demo_env_before=$(cat "$env_file")
+sed -i -e '/^DOMARIX_PORTAL_VERSION=/d' \
+    -e '\#^DOMARIX_PORTAL_APP_URL=http://127\.0\.0\.1:[0-9]*/download/Domarix_[^/]*_setup\.exe$#d' "$env_file"
+echo "DOMARIX_PORTAL_VERSION=$demo_version" >>"$env_file"
+grep -q '^DOMARIX_PORTAL_APP_URL=' "$env_file" ||
+    echo "DOMARIX_PORTAL_APP_URL=http://127.0.0.1:$DOMARIX_PORTAL_PORT/download/$demo_setup" >>"$env_file"
+if [ "$demo_env_before" != "$(cat "$env_file")" ] && [ -f "$state/portal-server.pid" ]; then
+    demo_pid=$(cat "$state/portal-server.pid")
+    if kill -0 "$demo_pid" 2>/dev/null; then
+        kill "$demo_pid"
+        for _ in $(seq 1 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+fi
+# ---- end of the demo release -----------------------------------------------------------------------
 
 # The portal HTTP server, once it is built.
 server="${build:+$build/portal/server/portal-server}"

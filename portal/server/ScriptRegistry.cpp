@@ -7,5 +7,11 @@ void ScriptRegistry::add(std::unique_ptr<PortalScript> script) {
 
 PortalScript* ScriptRegistry::find(const QString& path) const {
     const auto it = m_scripts.find(path);
-    return it == m_scripts.end() ? nullptr : it->second.get();
+    if (it != m_scripts.end())
+        return it->second.get();
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0 || slash == path.size() - 1)
+        return nullptr;
+    const auto folder = m_scripts.find(path.left(slash + 1));
+    return folder == m_scripts.end() ? nullptr : folder->second.get();
 }

@@ -10,7 +10,8 @@ class ScriptRegistry {
 public:
     // Adds a script; a later script for the same path replaces the earlier one.
     void add(std::unique_ptr<PortalScript> script);
-    // The script that answers the path, or nullptr.
+    // The script that answers the path, or nullptr. A script whose path ends with "/" (a folder)
+    // answers the paths one segment below it ("/download/NAME"); a script of the exact path goes first.
     PortalScript* find(const QString& path) const;
 
 private:

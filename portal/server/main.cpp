@@ -1,5 +1,6 @@
 // portal-server: the local portal's HTTP server.
 // Usage: portal-server --config STATE/portal.env --files STATE/files [--reply-dir DIR]
+#include "DownloadScript.h"
 #include "HttpServer.h"
 #include "PortalConfig.h"
 #include "ScriptRegistry.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     }
     config.settleDefaults(server.port());
     scripts.add(std::make_unique<SignInScript>(config));
+    scripts.add(std::make_unique<DownloadScript>(config));
 
     logLine(QStringLiteral("listening on %1:%2 (database %3 at %4:%5)")
                 .arg(config.listenAddress)

@@ -1,7 +1,7 @@
 #include "DatabaseSession.h"
 #include "Errors.h"
 #include "MessageSeam.h"
-#include "PortalServerProcess.h"
+#include "PortalUsers.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"

@@ -1,7 +1,9 @@
 #include "DatabaseSession.h"
+#include "LocalPortalEnv.h"
 #include "MessageSeam.h"
 #include "PortalServerProcess.h"
 #include "PortalSignIn.h"
+#include "PortalUsers.h"
 #include "ProxyPasswordStore.h"
 #include "SessionParams.h"
 #include "TestDb.h"
@@ -77,8 +79,12 @@ private slots:
                                  QStringLiteral("7701234567"));
         m_quoteId = AddPortalUser(QStringLiteral("o'brien"), QStringLiteral("Pw-Quote-2"), QString());
         QVERIFY(m_ivanId > 0 && m_quoteId > 0);
-        m_portal = std::make_unique<PortalServerProcess>(m_db->name());
-        QVERIFY2(m_portal->isRunning(), qPrintable(m_portal->log()));
+        LocalPortalEnv env;
+        QString error;
+        QVERIFY2(LocalPortalEnv::load(&env, &error), qPrintable(error));
+        const QMap<QString, QString> database{{QStringLiteral("DOMARIX_DB_NAME"), m_db->name()}};
+        m_portal = std::make_unique<PortalServerProcess>(env, database);
+        QVERIFY2(m_portal->start(&error), qPrintable(error));
 
         writeReply(QStringLiteral("lines17"), preparedReply(17));
         writeReply(QStringLiteral("lines18"), preparedReply(18));
@@ -93,9 +99,9 @@ private slots:
                                  QStringLiteral("http://127.0.0.1:1/get it/Domarix new.exe")));
         writeReply(QStringLiteral("older"), preparedReply(18, QStringLiteral("1.0.3.0")));
         writeReply(QStringLiteral("blank"), preparedReply(18, QStringLiteral("1.0.4.0 ")));
-        m_prepared =
-            std::make_unique<PortalServerProcess>(m_db->name(), QMap<QString, QString>{}, m_replyDir.path());
-        QVERIFY2(m_prepared->isRunning(), qPrintable(m_prepared->log()));
+        m_prepared = std::make_unique<PortalServerProcess>(
+            env, database, QStringList{QStringLiteral("--reply-dir"), m_replyDir.path()});
+        QVERIFY2(m_prepared->start(&error), qPrintable(error));
     }
     void cleanupTestCase() {
         m_prepared.reset();

@@ -1,12 +1,15 @@
 #include "DatabaseSession.h"
+#include "FreePort.h"
+#include "LocalPortalEnv.h"
 #include "MessageSeam.h"
 #include "PortalServerProcess.h"
 #include "PortalSignIn.h"
+#include "PortalUsers.h"
 #include "ProxyPasswordStore.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"
-#include "TinyProxyProcess.h"
+#include "TinyproxyProcess.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -31,8 +34,12 @@ private slots:
         m_db = std::make_unique<TestDb>();
         m_userId = AddPortalUser(QStringLiteral("via.proxy"), QStringLiteral("Pw-Proxy-3"),
                                  QStringLiteral("7707083893"));
-        m_portal = std::make_unique<PortalServerProcess>(m_db->name());
-        QVERIFY2(m_portal->isRunning(), qPrintable(m_portal->log()));
+        LocalPortalEnv env;
+        QString error;
+        QVERIFY2(LocalPortalEnv::load(&env, &error), qPrintable(error));
+        m_portal = std::make_unique<PortalServerProcess>(
+            env, QMap<QString, QString>{{QStringLiteral("DOMARIX_DB_NAME"), m_db->name()}});
+        QVERIFY2(m_portal->start(&error), qPrintable(error));
         QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"))
             .setValue(QStringLiteral("Portal/Url"), m_portal->url());
     }
@@ -52,8 +59,9 @@ private slots:
     void signInAndConnectThroughProxy() {
         QFETCH(QString, login);
         QFETCH(QString, password);
-        TinyProxyProcess proxy(login, password);
-        QVERIFY(proxy.isRunning());
+        TinyproxyProcess proxy({}, login, password);
+        QString error;
+        QVERIFY2(proxy.start(&error), qPrintable(error));
 
         MessageSeam::reset();
         ConPrm = TConPrm();
@@ -70,7 +78,7 @@ private slots:
         TDM dm;
         TDatabaseSession session(dm);
         session.setDatabaseName(m_db->name());
-        session.setBridgePort(FreeLoopbackPort());
+        session.setBridgePort(freeLoopbackPort());
         MessageSeam::setNextAnswers({mrOk, mrOk, mrOk});
         const TSignInEnd end = PortalSignIn(session, [] { return false; });
         const qint64 bridge = session.bridgePid();
@@ -103,8 +111,9 @@ private slots:
     }
 
     void wrongProxyPasswordFails() {
-        TinyProxyProcess proxy(QStringLiteral("plogin"), QStringLiteral("Proxy-Pw-9"));
-        QVERIFY(proxy.isRunning());
+        TinyproxyProcess proxy({}, QStringLiteral("plogin"), QStringLiteral("Proxy-Pw-9"));
+        QString error;
+        QVERIFY2(proxy.start(&error), qPrintable(error));
         MessageSeam::reset();
         ConPrm = TConPrm();
         AppPrm = TAppPrm();
@@ -118,7 +127,7 @@ private slots:
         ConPrm.APPass = QStringLiteral("wrong");
         TDM dm;
         TDatabaseSession session(dm);
-        session.setBridgePort(FreeLoopbackPort());
+        session.setBridgePort(freeLoopbackPort());
         MessageSeam::setNextAnswer(mrOk);
         QCOMPARE(PortalSignIn(session, [] { return false; }), TSignInEnd::Cancelled);
         QCOMPARE(session.bridgePid(), 0);

@@ -1,12 +1,15 @@
 #include "CommandRules.h"
 #include "DataMod.h"
+#include "Format.h"
 #include "MDIChild.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
 #include "MsgDlgTypes.h"
+#include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"
+#include "dBuild.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -16,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSqlQuery>
 #include <QTest>
 
 // A stand-in register window for the window handling of the main window.
@@ -167,6 +171,34 @@ private slots:
         sub->close();
         QTRY_COMPARE(form->mdiArea()->subWindowList().size(), 0);
         QVERIFY(!form->FindFormByClass(&TTestRegisterForm::staticMetaObject));
+    }
+
+    // "Паспорта домов" opens the passport on the main window's building; a building chosen there
+    // becomes the main window's building.
+    void passportFollowsTheCurrentBuilding() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        QSqlQuery q = db->dm().query(Format(
+            QStringLiteral("SELECT HOUSEGUID, AOGUID, addr_town, addr_street, addr_build FROM Buildings "
+                           "WHERE org_UO_inn = %s ORDER BY addr_ord LIMIT 2"),
+            {StrToSQL(userInn)}));
+        TBuildRec builds[2];
+        for (TBuildRec& b : builds) {
+            QVERIFY(q.next());
+            b.AHOUSEGUID = q.value(0).toString();
+            b.AAOGUID = q.value(1).toString();
+            b.AAddrTown = q.value(2).toString();
+            b.AAddrStrNm = q.value(3).toString();
+            b.AAddrBuild = q.value(4).toString();
+        }
+        form->FCurrBuild = builds[0];
+        action(*form, "actViewBuild")->trigger();
+        auto* passport = qobject_cast<TdBuildForm*>(form->FindFormByClass(&TdBuildForm::staticMetaObject));
+        QVERIFY(passport);
+        QCOMPARE(passport->CurrBuild().AHOUSEGUID, builds[0].AHOUSEGUID);
+        passport->SetCurrBuild(builds[1]);
+        QCOMPARE(form->FCurrBuild.AHOUSEGUID, builds[1].AHOUSEGUID);
     }
 
     void monitorShowsEveryStatement() {

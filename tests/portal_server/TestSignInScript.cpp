@@ -4,16 +4,15 @@
 #include "FreePort.h"
 #include "LocalPortalEnv.h"
 #include "PortalServerProcess.h"
+#include "PortalUsers.h"
 #include "RawHttpClient.h"
-#include "ScratchPortalDb.h"
+#include "TestDb.h"
 #include "preauth.h"
 
 #include <QCryptographicHash>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <openssl/evp.h>
 
 namespace {
 
@@ -25,13 +24,7 @@ const QString KnownPassword = QStringLiteral("admin"); // matches the known-answ
 
 // The stored record, computed here with OpenSSL directly.
 QString storedHash(const QString& password, const QByteArray& salt) {
-    const QByteArray pw = password.toUtf8();
-    QByteArray out(32, '\0');
-    PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()),
-                      reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), 3000,
-                      EVP_sha256(), 32, reinterpret_cast<unsigned char*>(out.data()));
-    return QStringLiteral("pbkdf2-sha256$3000$%1$%2")
-        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(out.toHex()));
+    return PortalPasswordRecord(password, salt, 3000);
 }
 
 QString expectedUserHash(const QString& login, const QString& password) {
@@ -69,7 +62,7 @@ private:
     QString signIn(const QString& login, const QString& password, const QString& url = {});
 
     LocalPortalEnv m_env;
-    std::unique_ptr<ScratchPortalDb> m_db;
+    std::unique_ptr<TestDb> m_db;
     std::unique_ptr<PortalServerProcess> m_server;
 };
 
@@ -82,8 +75,8 @@ QString TestSignInScript::signIn(const QString& login, const QString& password, 
 void TestSignInScript::initTestCase() {
     QString error;
     QVERIFY2(LocalPortalEnv::load(&m_env, &error), qPrintable(error));
-    m_db = std::make_unique<ScratchPortalDb>(m_env);
-    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+    m_db = std::make_unique<TestDb>(TestDb::Content::Demo, TestDb::Access::PlainConnection);
+    QVERIFY2(m_db->isOpen(), qPrintable(m_db->error()));
     const QString insert = QStringLiteral(
         "INSERT INTO Users (user_login, user_pass_hash, org_inn, is_admin, is_blocked, userf, usern, usero) "
         "VALUES "

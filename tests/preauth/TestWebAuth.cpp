@@ -4,7 +4,7 @@
 #include "LocalPortalEnv.h"
 #include "PortalServerProcess.h"
 #include "RecordingHttpServer.h"
-#include "ScratchPortalDb.h"
+#include "TestDb.h"
 #include "TinyproxyProcess.h"
 #include "preauth.h"
 
@@ -42,15 +42,15 @@ private slots:
 
 private:
     LocalPortalEnv m_env;
-    std::unique_ptr<ScratchPortalDb> m_db;
+    std::unique_ptr<TestDb> m_db;
     std::unique_ptr<PortalServerProcess> m_server;
 };
 
 void TestWebAuth::initTestCase() {
     QString error;
     QVERIFY2(LocalPortalEnv::load(&m_env, &error), qPrintable(error));
-    m_db = std::make_unique<ScratchPortalDb>(m_env);
-    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+    m_db = std::make_unique<TestDb>(TestDb::Content::Demo, TestDb::Access::PlainConnection);
+    QVERIFY2(m_db->isOpen(), qPrintable(m_db->error()));
     // Password of the record: "Пароль &= proxy-test" (PBKDF2-HMAC-SHA256, 1000 rounds, salt 0x01..0x10).
     QVERIFY2(
         m_db->exec(

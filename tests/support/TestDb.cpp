@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
@@ -31,19 +33,36 @@ void runOrAbort(const QString& program, const QStringList& args, const QByteArra
 
 } // namespace
 
-TestDb::TestDb(Content content)
+TestDb::TestDb(Content content, Access access)
     : m_name(QStringLiteral("ostrel_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16)) {
     QStringList args{QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/load-database.sh"),
                      testEnv("DOMARIX_STATE"), m_name};
     if (content == Content::Demo)
         args << QStringLiteral("demo");
     runOrAbort(QStringLiteral("bash"), args);
-    m_dm = std::make_unique<TDM>();
-    m_dm->open(params());
+    if (access == Access::DataModule) {
+        m_dm = std::make_unique<TDM>();
+        m_dm->open(params());
+        return;
+    }
+    m_plainConnection = QStringLiteral("testdb-") + m_name;
+    const ConnectionParams p = params();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_plainConnection);
+    db.setHostName(p.host);
+    db.setPort(p.port);
+    db.setUserName(p.user);
+    db.setPassword(p.password);
+    db.setDatabaseName(p.database);
+    if (!db.open())
+        m_error = db.lastError().text();
 }
 
 TestDb::~TestDb() {
     m_dm.reset();
+    if (!m_plainConnection.isEmpty()) {
+        connection().close();
+        QSqlDatabase::removeDatabase(m_plainConnection);
+    }
     adminExec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
 }
 
@@ -55,6 +74,32 @@ ConnectionParams TestDb::params() const {
     p.password = testEnv("DOMARIX_DB_PASS");
     p.database = m_name;
     return p;
+}
+
+QSqlDatabase TestDb::connection() const {
+    return m_dm ? m_dm->database() : QSqlDatabase::database(m_plainConnection, false);
+}
+
+bool TestDb::isOpen() const {
+    return connection().isOpen();
+}
+
+bool TestDb::exec(const QString& sql) {
+    QSqlQuery q(connection());
+    if (!q.exec(sql)) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QVariant TestDb::value(const QString& sql) {
+    QSqlQuery q(connection());
+    if (!q.exec(sql) || !q.next()) {
+        m_error = q.lastError().text();
+        return {};
+    }
+    return q.value(0);
 }
 
 void TestDb::adminExec(const QString& sql) {

@@ -3,31 +3,49 @@
 #include "DataMod.h"
 
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 // A fresh portal database for one test: created from the portal's SQL files (optionally with the
-// demo data) under a unique name, opened through a data module, dropped again on destruction.
+// demo data) under a unique name, dropped again on destruction. By default it is opened through a
+// data module; a test of a program that reaches the database on its own (the portal server) opens
+// it through a plain connection instead, so that no data module exists in the test.
 // Reads the local portal's connection values from the environment (DOMARIX_DB_*, DOMARIX_STATE)
 // that the test command sets.
 class TestDb {
 public:
     enum class Content { SchemaOnly, Demo };
+    enum class Access { DataModule, PlainConnection };
 
-    explicit TestDb(Content content = Content::SchemaOnly);
+    explicit TestDb(Content content = Content::SchemaOnly, Access access = Access::DataModule);
     ~TestDb();
     TestDb(const TestDb&) = delete;
     TestDb& operator=(const TestDb&) = delete;
 
     const QString& name() const { return m_name; }
+    // The data module (Access::DataModule only).
     TDM& dm() { return *m_dm; }
     // Connection values of the program's account for this database.
     ConnectionParams params() const;
+
+    // Whether the connection (of the data module or the plain one) is open; error() tells why not.
+    bool isOpen() const;
+    QString error() const { return m_error; }
+    // Runs a statement on the open connection; false (and error()) on failure.
+    bool exec(const QString& sql);
+    // The first column of the first row, or an invalid value (and error()).
+    QVariant value(const QString& sql);
+
     // Runs SQL as the server's administrator (e.g. to kill sessions).
     static void adminExec(const QString& sql);
 
 private:
+    QSqlDatabase connection() const;
+
     QString m_name;
     std::unique_ptr<TDM> m_dm;
+    QString m_plainConnection;
+    QString m_error;
 };
 
 // The value of an environment variable the test command sets; fails the test run when missing.

@@ -8,7 +8,7 @@
 
 class TinyproxyProcess {
 public:
-    // connectPorts: the ports CONNECT may reach. user empty: no authentication.
+    // connectPorts: the ports CONNECT may reach (none listed: any port). user empty: no authentication.
     explicit TinyproxyProcess(const QList<quint16>& connectPorts, const QString& user = {},
                               const QString& password = {});
     ~TinyproxyProcess();

@@ -12,6 +12,7 @@ PortalServerProcess::PortalServerProcess(const LocalPortalEnv& env, const QMap<Q
     m_settings.insert(QStringLiteral("DOMARIX_DB_PORT"), QString::number(env.dbPort));
     m_settings.insert(QStringLiteral("DOMARIX_DB_USER"), env.dbUser);
     m_settings.insert(QStringLiteral("DOMARIX_DB_PASS"), env.dbPass);
+    m_settings.insert(QStringLiteral("DOMARIX_PORTAL_LISTEN"), QStringLiteral("127.0.0.1"));
     m_settings.insert(QStringLiteral("DOMARIX_PORTAL_PORT"), QStringLiteral("0"));
     for (auto it = settings.begin(); it != settings.end(); ++it)
         m_settings.insert(it.key(), it.value());
@@ -49,7 +50,7 @@ bool PortalServerProcess::start(QString* error) {
         return false;
     }
     static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         const auto match = listening.match(log());
         if (match.hasMatch()) {

@@ -21,7 +21,8 @@ public:
     // Starts the server and waits until it listens; false (and *error) when it does not.
     bool start(QString* error);
     quint16 port() const { return m_port; }
-    QString url(const QString& path) const;
+    // The server's address, optionally followed by a path ("/ap.php").
+    QString url(const QString& path = {}) const;
     // Everything the server wrote so far.
     QString log() const;
     QString workDir() const { return m_dir.path(); }

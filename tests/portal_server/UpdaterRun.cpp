@@ -1,0 +1,60 @@
+#include "UpdaterRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+UpdaterRun::UpdaterRun(const QString& folder, const QByteArray& publicKeyHex)
+    : m_folder(folder), m_publicKeyHex(publicKeyHex) {}
+
+UpdaterRun::~UpdaterRun() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool UpdaterRun::start(const QStringList& arguments, QString* error) {
+    const QString program = m_folder + QStringLiteral("/updater");
+    if (QFileInfo::exists(m_folder) || !QDir().mkpath(m_folder) ||
+        !QFile::copy(QStringLiteral(UPDATER_BIN), program) ||
+        !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        *error = QStringLiteral("cannot put the updater into ") + m_folder;
+        return false;
+    }
+    const QString config = m_folder + QStringLiteral("-config");
+    QFile settings(config + QStringLiteral("/Velmont/Domarix.conf"));
+    if (!QDir().mkpath(config + QStringLiteral("/Velmont")) || !settings.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write the settings in ") + config;
+        return false;
+    }
+    settings.write("[Updater]\nPublicKey=" + m_publicKeyHex + "\n");
+    settings.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Loopback traffic only: no proxy of the desktop in between.
+    for (const char* proxy :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.remove(QString::fromLatin1(proxy));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_folder);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(program, arguments);
+    if (!m_process.waitForStarted(10000)) {
+        *error = QStringLiteral("the updater did not start: ") + m_process.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool UpdaterRun::waitForExit(int timeoutMs) {
+    return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit;
+}
+
+QStringList UpdaterRun::downloads() const {
+    QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("updater"));
+    return names;
+}
