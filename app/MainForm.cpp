@@ -9,6 +9,7 @@
 #include "GetOrg.h"
 #include "HSDialogs.h"
 #include "MDIChild.h"
+#include "OrgQuery.h"
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
@@ -353,35 +355,8 @@ bool TMainForm::LoadOrg(const QString& inn) {
     QSqlQuery q = TDM::current()->query(sql);
     if (!q.next())
         return false;
-    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
-    TOrgRec org;
+    TOrgRec org = OrgRecFromRecord(q.record());
     org.AOrgINN = inn;
-    org.AOTypeID = q.value(0).toInt();
-    org.AOTypeName = text(1);
-    org.AOrgName = text(2);
-    org.AOrgFName = text(3);
-    org.AOrgAbout = text(4);
-    org.AOrgAddr = text(5);
-    org.AOrgFAddr = text(6);
-    org.AOGRN = text(7);
-    org.ARegOrg = text(8);
-    org.ARegDate = q.value(9).isNull() ? QDateTime() : q.value(9).toDateTime();
-    org.AKPP = text(10);
-    org.ATel = text(11);
-    org.AFAX = text(12);
-    org.AHTTP = text(13);
-    org.AEMail = text(14);
-    org.AEMailHide = q.value(15).toBool();
-    org.AFioDir = text(16);
-    org.AJTLDir = text(17);
-    QString* hours[] = {&org.AWT1, &org.AWT2, &org.AWT3, &org.AWT4,
-                        &org.AWT5, &org.AWT6, &org.AWT7, &org.AWTD};
-    for (int i = 0; i < 8; ++i)
-        *hours[i] = text(18 + i);
-    QString* sro[] = {&org.ASRO1Name, &org.ASRO2Name, &org.ASRO3Name, &org.ASRO1Addr, &org.ASRO2Addr,
-                      &org.ASRO3Addr, &org.ASRO1Http, &org.ASRO2Http, &org.ASRO3Http};
-    for (int i = 0; i < 9; ++i)
-        *sro[i] = text(26 + i);
     setCurrOrg(org);
     return true;
 }
