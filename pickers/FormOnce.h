@@ -12,7 +12,7 @@ template <class Form> QPointer<Form>& FormOnceSlot() {
     return form;
 }
 
-template <class Form> Form& FormOnce() {
+template <class Form> Form& CreateFormOnce() {
     QPointer<Form>& form = FormOnceSlot<Form>();
     if (!form) {
         Form* created = new Form;

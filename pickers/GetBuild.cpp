@@ -154,7 +154,7 @@ bool TGetBuildForm::actDelUpdate() const {
 }
 
 bool SelectServedBuild(TBuildRec& build, const QString& orgINN) {
-    TGetBuildForm& form = FormOnce<TGetBuildForm>();
+    TGetBuildForm& form = CreateFormOnce<TGetBuildForm>();
     form.ShowOrg(orgINN);
     return RunPicker(form, &TGetBuildForm::CurrBuild, build);
 }

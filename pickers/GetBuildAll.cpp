@@ -193,7 +193,7 @@ bool TGetBuildAllForm::actOKUpdate() const {
 }
 
 bool SelectBuild(TBuildRec& build, const QString& orgINN) {
-    TGetBuildAllForm& form = FormOnce<TGetBuildAllForm>();
+    TGetBuildAllForm& form = CreateFormOnce<TGetBuildAllForm>();
     form.SetOrgINN(orgINN);
     form.LoadTop();
     return RunPicker(form, &TGetBuildAllForm::CurrBuild, build);

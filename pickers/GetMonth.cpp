@@ -56,7 +56,7 @@ void TGetMonthForm::FormActivated() {
 }
 
 bool AskMonth(QDateTime& date) {
-    TGetMonthForm& form = FormOnce<TGetMonthForm>();
+    TGetMonthForm& form = CreateFormOnce<TGetMonthForm>();
     form.SetValue(date);
     if (form.exec() != QDialog::Accepted)
         return false;

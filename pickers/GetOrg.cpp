@@ -135,6 +135,6 @@ void TGetOrgForm::SetStatusText(const QString& text) {
 }
 
 bool SelectOrg(TOrgRec& org) {
-    TGetOrgForm& form = FormOnce<TGetOrgForm>();
+    TGetOrgForm& form = CreateFormOnce<TGetOrgForm>();
     return RunPicker(form, &TGetOrgForm::CurrOrg, org);
 }

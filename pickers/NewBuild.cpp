@@ -55,7 +55,7 @@ void TNewBuildForm::FormActivated() {
 }
 
 bool CreateBuild(TBuildRec& build) {
-    TNewBuildForm& form = FormOnce<TNewBuildForm>();
+    TNewBuildForm& form = CreateFormOnce<TNewBuildForm>();
     form.SetData(build);
     if (form.exec() != QDialog::Accepted)
         return false;

@@ -34,7 +34,7 @@ void TeStrPrmForm::FormActivated() {
 }
 
 bool AskString(QString& text, const QString& caption, const QString& label, int maxLength, int minLength) {
-    TeStrPrmForm& form = FormOnce<TeStrPrmForm>();
+    TeStrPrmForm& form = CreateFormOnce<TeStrPrmForm>();
     form.setWindowTitle(caption);
     form.lbText()->setText(label);
     form.edNote()->setMaxLength(maxLength);

@@ -287,7 +287,7 @@ void TeOrgForm::FormActivated() {
 }
 
 bool EditOrg(TOrgRec& org, TDBActionMode mode) {
-    TeOrgForm& form = FormOnce<TeOrgForm>();
+    TeOrgForm& form = CreateFormOnce<TeOrgForm>();
     form.SetData(org, mode);
     if (form.exec() != QDialog::Accepted)
         return false;
