@@ -1,7 +1,7 @@
 // Opening the building passport on a description of 200 fields, against the bare statements the
 // window sends (description, value lists, the building's row), run and fetched by the same
 // connection. The benchmark makes its own database: a passport table of 200 columns, its
-// description 1 and one building. Prints both times and their ratio.
+// description 1 and one building. Prints the medians of both times over the rounds and their ratio.
 //
 // Usage: bench_passport STATE_DIR [ROUNDS]
 #include "DataMod.h"
@@ -16,7 +16,9 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,21 @@ qint64 bareQueries(TDM& dm, const QStringList& statements) {
     return elapsed;
 }
 
+// Delivers what the last window left in the event queue (deferred deletions, posted events) outside
+// the timed parts, as the event loop would between two openings.
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+double median(std::vector<qint64> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? double(values[n / 2]) : (double(values[n / 2 - 1]) + double(values[n / 2])) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -189,8 +206,9 @@ int main(int argc, char** argv) {
     ClearValueLists();
     const QStringList coldStatements = openPassport(dm, ignored);
     bareQueries(dm, coldStatements);
+    settle();
 
-    qint64 coldWindow = 0, coldBare = 0, warmWindow = 0, warmBare = 0;
+    std::vector<qint64> coldWindow, coldBare, warmWindow, warmBare;
     QStringList warmStatements;
     for (int r = 0; r < rounds; ++r) {
         // First opening in a program run: the description and its lists are read too.
@@ -198,21 +216,23 @@ int main(int argc, char** argv) {
         ClearValueLists();
         qint64 w = 0;
         const QStringList cold = openPassport(dm, w);
-        coldWindow += w;
-        coldBare += bareQueries(dm, cold);
+        coldWindow.push_back(w);
+        coldBare.push_back(bareQueries(dm, cold));
+        settle();
         // Later openings: the description comes from the cache, only the building's row is read.
         warmStatements = openPassport(dm, w);
-        warmWindow += w;
-        warmBare += bareQueries(dm, warmStatements);
+        warmWindow.push_back(w);
+        warmBare.push_back(bareQueries(dm, warmStatements));
+        settle();
     }
-    std::printf("passport of %d fields, %d rounds\n", FieldCount, rounds);
+    const double cw = median(coldWindow), cb = median(coldBare), ww = median(warmWindow),
+                 wb = median(warmBare);
+    std::printf("passport of %d fields, %d rounds (medians)\n", FieldCount, rounds);
     std::printf("first opening:  window %7.2f ms, bare queries %7.2f ms (%lld statements), ratio %5.2f\n",
-                coldWindow / 1e6 / rounds, coldBare / 1e6 / rounds,
-                static_cast<long long>(coldStatements.size()), double(coldWindow) / double(coldBare));
+                cw / 1e6, cb / 1e6, static_cast<long long>(coldStatements.size()), cw / cb);
     std::printf("later openings: window %7.2f ms, bare queries %7.2f ms (%lld statements), ratio %5.2f  "
                 "(goal <= 1.50)\n",
-                warmWindow / 1e6 / rounds, warmBare / 1e6 / rounds,
-                static_cast<long long>(warmStatements.size()), double(warmWindow) / double(warmBare));
+                ww / 1e6, wb / 1e6, static_cast<long long>(warmStatements.size()), ww / wb);
     dm.close();
     QProcess::execute(QStringLiteral("mariadb"),
                       {QStringLiteral("--no-defaults"),

@@ -55,12 +55,15 @@ void TVSTEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
     if (m_tree->GridLines()) {
-        painter->save();
+        // Both lines in one call, and only the pen put back: a full save/restore per cell costs more
+        // than the lines themselves.
+        const QPen pen = painter->pen();
         painter->setPen(option.palette.color(QPalette::Midlight));
         const QRect r = option.rect;
-        painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
-        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        painter->restore();
+        const QLine lines[2] = {QLine(r.right(), r.top(), r.right(), r.bottom()),
+                                QLine(r.left(), r.bottom(), r.right(), r.bottom())};
+        painter->drawLines(lines, 2);
+        painter->setPen(pen);
     }
     if (m_tree->OnAfterCellPaint) {
         if (const TreeNode* node = m_tree->Model()->NodeAt(index)) {

@@ -59,11 +59,22 @@ TRegisterActions CreateRegisterToolBars(QWidget* owner, QBoxLayout* layout) {
     commands->addSeparator();
     commands->addAction(a.actClose);
     const QList<QToolButton*> buttons = commands->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    int width = 0;
-    for (QToolButton* b : buttons)
-        width = std::max(width, b->sizeHint().width());
-    for (QToolButton* b : buttons)
-        b->setMinimumWidth(width);
+    if (!buttons.isEmpty()) {
+        // The captions and images are the same in every window: the common width is measured once
+        // per style and font.
+        static QHash<QString, int> widths;
+        const QString key = QString::number(reinterpret_cast<quintptr>(buttons.first()->style())) + u'|' +
+                            buttons.first()->style()->name() + u'|' + buttons.first()->font().key();
+        auto it = widths.constFind(key);
+        if (it == widths.constEnd()) {
+            int width = 0;
+            for (QToolButton* b : buttons)
+                width = std::max(width, b->sizeHint().width());
+            it = widths.insert(key, width);
+        }
+        for (QToolButton* b : buttons)
+            b->setMinimumWidth(it.value());
+    }
 
     QToolBar* building = MakeBar(owner, "tbBuilding", Qt::ToolButtonTextBesideIcon);
     building->addAction(a.actGetBuild);
