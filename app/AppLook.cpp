@@ -12,7 +12,6 @@ void ApplyAppLook(QApplication& app) {
     pal.setColor(QPalette::Button, QColor(221, 234, 247));
     pal.setColor(QPalette::Highlight, QColor(255, 213, 132));
     pal.setColor(QPalette::HighlightedText, Qt::black);
-    pal.setColor(QPalette::Dark, QColor(171, 197, 227)); // the MDI workspace
     app.setPalette(pal);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);

@@ -10,6 +10,7 @@
 #include "HSDialogs.h"
 #include "MDIChild.h"
 #include "OrgQuery.h"
+#include "PortalHttpClient.h"
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -23,7 +24,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -79,6 +79,8 @@ const RegisterCommand registerCommands[] = {
 
 const QString NoOrgCaption = QStringLiteral("Организация не выбрана");
 
+const char* const StateBeforeMinimized = "stateBeforeMinimized";
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -93,7 +95,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateViewChecks);
 
-    m_http = new QNetworkAccessManager(this);
+    m_http = new TPortalHttpClient([this](qint64 bytes) { ProgressStep(int(bytes)); }, this);
 
     createActions();
     createMenus();
@@ -265,8 +267,10 @@ QAction* TMainForm::registerAction(int tag) const {
 }
 
 QWidget* TMainForm::FindFormByClass(const QMetaObject* cls, const QString& name) const {
-    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
-        QWidget* w = sub->widget();
+    // Topmost window first.
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget* w = (*it)->widget();
         if (w && w->metaObject() == cls && (name.isEmpty() || w->objectName() == name))
             return w;
     }
@@ -277,8 +281,8 @@ QWidget* TMainForm::ShowChildForm(const QMetaObject* cls) {
     if (QWidget* open = FindFormByClass(cls)) {
         auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
         if (sub) {
-            if (sub->isMinimized())
-                sub->showMaximized();
+            if (sub->isMinimized()) // back to the state it had before
+                sub->setWindowState(Qt::WindowStates(sub->property(StateBeforeMinimized).toInt()));
             m_mdi->setActiveSubWindow(sub);
         }
         return open;
@@ -293,6 +297,12 @@ QWidget* TMainForm::ShowChildForm(const QMetaObject* cls) {
         TMDIChildForm* form = child.factory();
         QMdiSubWindow* sub = m_mdi->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Remember the state a window had when it was minimized, to restore it later.
+        connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                [sub](Qt::WindowStates before, Qt::WindowStates now) {
+                    if (now.testFlag(Qt::WindowMinimized) && !before.testFlag(Qt::WindowMinimized))
+                        sub->setProperty(StateBeforeMinimized, int(before));
+                });
         sub->showMaximized();
         m_mdi->setActiveSubWindow(sub);
         UpdateViewChecks();

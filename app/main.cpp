@@ -24,8 +24,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Domarix"));
     ApplyAppLook(app);
     SetSQLErrorReporter([](const QString& message) { MsgError(message); });
-    SetVSTOrgPicker([](const QString&, QString& inn, QString& shortName) {
+    SetVSTOrgPicker([](const QString& currentInn, QString& inn, QString& shortName) {
         TOrgRec org;
+        org.AOrgINN = currentInn;
         if (!SelectOrg(org))
             return false;
         inn = org.AOrgINN;

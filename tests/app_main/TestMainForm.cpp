@@ -162,6 +162,11 @@ private slots:
         open->trigger();
         QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
         QVERIFY(!sub->isMinimized());
+        QVERIFY(sub->isMaximized());
+        sub->showNormal(); // a window the user made smaller comes back smaller
+        sub->showMinimized();
+        open->trigger();
+        QVERIFY(!sub->isMinimized() && !sub->isMaximized());
         QCOMPARE(form->FindFormByClass(&TTestRegisterForm::staticMetaObject), sub->widget());
 
         // A command whose window is not built yet opens nothing.
