@@ -88,3 +88,11 @@ int CountProcesses(const QString& name) {
     }
     return count;
 }
+
+QString ProgramFile(const QString& folder, const QString& baseName) {
+#ifdef Q_OS_WIN
+    return folder + baseName + QStringLiteral(".exe");
+#else
+    return folder + baseName;
+#endif
+}

@@ -20,3 +20,7 @@ QStringList RunningProcessNames();
 
 // The number of running processes whose executable file name equals `name` (see above).
 int CountProcesses(const QString& name);
+
+// The executable file of the program `baseName` in `folder` (which ends with a separator):
+// "<folder><baseName>.exe" on Windows, "<folder><baseName>" elsewhere.
+QString ProgramFile(const QString& folder, const QString& baseName);

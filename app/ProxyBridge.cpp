@@ -33,11 +33,7 @@ QStringList bridgeValues(const TConPrm& con, const QString& targetHost, int targ
 } // namespace
 
 QString BridgeProgram(const QString& appDir) {
-#ifdef Q_OS_WIN
-    return appDir + QStringLiteral("Ferrolink.exe");
-#else
-    return appDir + QStringLiteral("Ferrolink");
-#endif
+    return ProgramFile(appDir, QStringLiteral("Ferrolink"));
 }
 
 QStringList BridgeArguments(const TConPrm& con, const QString& targetHost, int targetPort, int localPort) {

@@ -1,13 +1,11 @@
 #include "UpdaterStart.h"
 
+#include "ProcessCount.h"
+
 #include <QProcess>
 
 QString UpdaterProgram(const QString& appDir) {
-#ifdef Q_OS_WIN
-    return appDir + QStringLiteral("updater.exe");
-#else
-    return appDir + QStringLiteral("updater");
-#endif
+    return ProgramFile(appDir, QStringLiteral("updater"));
 }
 
 QStringList UpdaterArguments(const QString& appUrl, const QString& appVersion) {
