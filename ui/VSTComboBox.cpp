@@ -3,11 +3,14 @@
 #include "VSTWheel.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 TVSTComboBox::TVSTComboBox(QWidget* parent) : QComboBox(parent) {
     setFrame(false);
     setEditable(false);
+    view()->installEventFilter(this);
 }
 
 void TVSTComboBox::AddKeyItem(const QString& text, const QString& key) {
@@ -37,4 +40,15 @@ bool TVSTComboBox::IsListOpen() const {
 void TVSTComboBox::wheelEvent(QWheelEvent* event) {
     ForwardWheelEvent(event, IsListOpen() ? view()->viewport() : m_wheelTarget.data());
     event->accept();
+}
+
+bool TVSTComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        hidePopup();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &escape);
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }

@@ -20,6 +20,8 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    // Esc in the open list closes it and reaches the box too, so that it cancels the cell edit.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> m_wheelTarget;

@@ -169,10 +169,7 @@ private slots:
         QVERIFY(grid.Control()->isVisible());
         if (!typed.isEmpty())
             grid.Type(typed);
-        while (ListOpen(grid.Control()))
-            grid.Press(Qt::Key_Escape); // the list closes, the editor stays
-        QVERIFY(grid.Control());
-        grid.Press(Qt::Key_Escape);
+        grid.Press(Qt::Key_Escape); // cancels the edit, also while a list is open
         QVERIFY(!grid.tree->IsEditing());
         QVERIFY(grid.log.isEmpty());
         QCOMPARE(grid.Cell(1, 2).value, value);
@@ -369,8 +366,8 @@ private slots:
         QVERIFY(grid.Show());
         grid.Focus(0, 1);
         QVERIFY(grid.Control());
-        while (ListOpen(grid.Control()))
-            grid.Press(Qt::Key_Escape);
+        if (auto* list = qobject_cast<TVSTComboBox*>(grid.Control()))
+            list->hidePopup();
         QCOMPARE(grid.tree->verticalScrollBar()->value(), 0);
 
         Wheel(grid.Control(), -120);
