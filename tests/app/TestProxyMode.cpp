@@ -27,6 +27,21 @@ class TestProxyMode : public QObject {
     std::unique_ptr<PortalServerProcess> m_portal;
     int m_userId = 0;
 
+    // The sign-in values of the test user, through the proxy on `port` with that proxy login.
+    static void signInThroughProxy(int port, const QString& login, const QString& password) {
+        MessageSeam::reset();
+        ConPrm = TConPrm();
+        AppPrm = TAppPrm();
+        AppPrm.AAppDir = QStringLiteral(DOMARIX_APP_DIR);
+        ConPrm.AUserLog = QStringLiteral("via.proxy");
+        ConPrm.AUserPwd = QStringLiteral("Pw-Proxy-3");
+        ConPrm.APUsed = true;
+        ConPrm.APHost = QStringLiteral("127.0.0.1");
+        ConPrm.APPort = port;
+        ConPrm.APLogin = login;
+        ConPrm.APPass = password;
+    }
+
 private slots:
     void initTestCase() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
@@ -63,17 +78,7 @@ private slots:
         QString error;
         QVERIFY2(proxy.start(&error), qPrintable(error));
 
-        MessageSeam::reset();
-        ConPrm = TConPrm();
-        AppPrm = TAppPrm();
-        AppPrm.AAppDir = QStringLiteral(DOMARIX_APP_DIR);
-        ConPrm.AUserLog = QStringLiteral("via.proxy");
-        ConPrm.AUserPwd = QStringLiteral("Pw-Proxy-3");
-        ConPrm.APUsed = true;
-        ConPrm.APHost = QStringLiteral("127.0.0.1");
-        ConPrm.APPort = proxy.port();
-        ConPrm.APLogin = login;
-        ConPrm.APPass = password;
+        signInThroughProxy(proxy.port(), login, password);
 
         TDM dm;
         TDatabaseSession session(dm);
@@ -114,17 +119,7 @@ private slots:
         TinyproxyProcess proxy({}, QStringLiteral("plogin"), QStringLiteral("Proxy-Pw-9"));
         QString error;
         QVERIFY2(proxy.start(&error), qPrintable(error));
-        MessageSeam::reset();
-        ConPrm = TConPrm();
-        AppPrm = TAppPrm();
-        AppPrm.AAppDir = QStringLiteral(DOMARIX_APP_DIR);
-        ConPrm.AUserLog = QStringLiteral("via.proxy");
-        ConPrm.AUserPwd = QStringLiteral("Pw-Proxy-3");
-        ConPrm.APUsed = true;
-        ConPrm.APHost = QStringLiteral("127.0.0.1");
-        ConPrm.APPort = proxy.port();
-        ConPrm.APLogin = QStringLiteral("plogin");
-        ConPrm.APPass = QStringLiteral("wrong");
+        signInThroughProxy(proxy.port(), QStringLiteral("plogin"), QStringLiteral("wrong"));
         TDM dm;
         TDatabaseSession session(dm);
         session.setBridgePort(freeLoopbackPort());

@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include "ReleaseSigner.h"
 #include "TestCertificate.h"
+#include "TestFiles.h"
 #include "UpdateSequence.h"
 #include "ZipMaker.h"
 
@@ -22,20 +23,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
 
 // One updater run in a fresh program folder, with everything it reports recorded.
 struct Run {

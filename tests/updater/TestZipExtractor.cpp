@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "ZipExtractor.h"
 #include "ZipMaker.h"
 
@@ -11,20 +12,6 @@
 namespace {
 
 using Entries = QList<QPair<QString, QByteArray>>;
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
 
 } // namespace
 
