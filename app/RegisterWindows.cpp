@@ -3,11 +3,13 @@
 #include "GetBuild.h"
 #include "MainForm.h"
 #include "dBuild.h"
+#include "dBuildOrgs.h"
+#include "dBuildRates.h"
 
 namespace {
 
-// What a register window takes from the main window: its current building and the organization's
-// served stock to choose from.
+// What a register window shares with the main window: the current organization, building and
+// year, and the organization's served stock to choose from.
 TRegisterSession mainSession() {
     TRegisterSession session;
     session.currentBuild = [] { return TMainForm::instance()->FCurrBuild; };
@@ -15,12 +17,20 @@ TRegisterSession mainSession() {
     session.selectBuilding = [](TBuildRec& build) {
         return SelectServedBuild(build, TMainForm::instance()->CurrOrg().AOrgINN);
     };
+    session.orgINN = [] { return TMainForm::instance()->CurrOrg().AOrgINN; };
+    session.currentYear = [] { return TMainForm::instance()->FCurrYear; };
+    session.setCurrentYear = [](int year) { TMainForm::instance()->FCurrYear = year; };
     return session;
+}
+
+template <class Form> void Register(int tag) {
+    TMainForm::RegisterChildForm(tag, &Form::staticMetaObject, [] { return new Form(mainSession()); });
 }
 
 } // namespace
 
 void RegisterWindows() {
-    TMainForm::RegisterChildForm(1, &TdBuildForm::staticMetaObject,
-                                 [] { return new TdBuildForm(mainSession()); });
+    Register<TdBuildForm>(1);
+    Register<TdBuildOrgsForm>(2);
+    Register<TdBuildRatesForm>(3);
 }

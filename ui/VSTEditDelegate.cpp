@@ -53,7 +53,15 @@ void TVSTEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
 
 void TVSTEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-    QStyledItemDelegate::paint(painter, option, index);
+    const TreeNode* owner = m_tree->OnPaintCell ? m_tree->Model()->NodeAt(index) : nullptr;
+    bool painted = false;
+    if (owner) {
+        painter->save();
+        painted = m_tree->OnPaintCell(painter, option, *owner, index.column());
+        painter->restore();
+    }
+    if (!painted)
+        QStyledItemDelegate::paint(painter, option, index);
     if (m_tree->GridLines()) {
         // Both lines in one call, and only the pen put back: a full save/restore per cell costs more
         // than the lines themselves.
@@ -72,6 +80,20 @@ void TVSTEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             painter->restore();
         }
     }
+}
+
+QSize TVSTEditDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    int height = 0;
+    if (m_tree->OnMeasureRowHeight) {
+        if (const TreeNode* node = m_tree->Model()->NodeAt(index))
+            height = m_tree->OnMeasureRowHeight(*node);
+    }
+    if (height <= 0)
+        height = m_tree->DefaultRowHeight();
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (height > 0)
+        size.setHeight(height);
+    return size;
 }
 
 bool TVSTEditDelegate::eventFilter(QObject*, QEvent*) {

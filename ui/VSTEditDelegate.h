@@ -21,6 +21,8 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The tree's measured or default row height, else the standard one.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     // The editors handle their keys and focus themselves (TVSTCustomEditor::EditKeyDown).

@@ -440,6 +440,12 @@ void TVSTree::EditorReleased() {
     m_editorFresh = false;
 }
 
+void TVSTree::SetDefaultRowHeight(int height) {
+    m_defaultRowHeight = std::max(height, 0);
+    setUniformRowHeights(m_defaultRowHeight > 0 && !OnMeasureRowHeight);
+    scheduleDelayedItemsLayout();
+}
+
 void TVSTree::SetGridLines(bool on) {
     m_gridLines = on;
     viewport()->update();

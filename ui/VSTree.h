@@ -2,6 +2,7 @@
 
 #include "TreeModel.h"
 
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
 #include <functional>
@@ -52,6 +53,18 @@ public:
     // Draws over a painted cell (decorations such as DrawBottomDots).
     std::function<void(QPainter* painter, const TreeNode& node, int column, const QRect& rect)>
         OnAfterCellPaint;
+    // Owner-drawn cells: paints the cell itself and returns true, or returns false for the standard
+    // painting. Grid lines and OnAfterCellPaint follow either way.
+    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, const TreeNode& node, int column)>
+        OnPaintCell;
+    // Measured row heights: the height of a row in pixels (0: the default height).
+    std::function<int(const TreeNode& node)> OnMeasureRowHeight;
+
+    // --- Row heights ---
+    // Every row gets this height (0: the style's height). Rows of one height let the view skip
+    // measuring them.
+    void SetDefaultRowHeight(int height);
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
 
     // --- Columns ---
     int AddColumn(int width, const QString& caption, int minWidth, TVSTColumnOptions options,
@@ -153,6 +166,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortDirection = Qt::AscendingOrder;
     bool m_gridLines = false;
+    int m_defaultRowHeight = 0;
 
     std::unique_ptr<TVSTCustomEditor> m_editor;
     TreeNode* m_editNode = nullptr;

@@ -1,27 +1,19 @@
 #include "dBuild.h"
 
-#include "BuildSwitch.h"
-#include "CommandDispatcher.h"
-#include "CommandRules.h"
-#include "HSDialogs.h"
 #include "SQLUtils.h"
-#include "VSTEditors.h"
 #include "VSTInspector.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 
-#include <QAction>
+#include <QBoxLayout>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
 TdBuildForm::TdBuildForm(TRegisterSession session, QWidget* parent)
-    : TMDIChildForm(parent), FSession(std::move(session)) {
+    : TRegisterForm(std::move(session),
+                    {{SaveCommand(), CancelCommand(), Separator(), CloseCommand()}, false, true}, parent) {
     setObjectName(QStringLiteral("dBuildForm"));
     setWindowTitle(QStringLiteral("Паспорт дома"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FActions = CreateRegisterToolBars(this, layout);
+    FSaveQuestion = QStringLiteral("Сохранить изменения в паспорте дома\r\n%s?");
 
     FVST1 = new TVSTree(this);
     FVST1->setObjectName(QStringLiteral("VST1"));
@@ -30,23 +22,12 @@ TdBuildForm::TdBuildForm(TRegisterSession session, QWidget* parent)
     FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
     AddVSTColumn(FVST1, 310, QStringLiteral("Параметр"), 7, VSTFixedColumnOptions, Qt::AlignLeft);
     AddVSTColumn(FVST1, 130, QStringLiteral("Значение"), 7, VSTColumnOptions, Qt::AlignLeft);
-    layout->addWidget(FVST1);
+    Body()->addWidget(FVST1);
 
     FInspector = new TVSTInspector(FVST1, &FEdtVals, &FOldVals);
     FInspector->OnChanged = [this] { FUnSaved = true; };
 
-    BindCommand(
-        actSave(), [this] { actSaveExecute(); }, [this] { return FUnSaved; });
-    BindCommand(
-        actCancel(), [this] { actCancelExecute(); }, [this] { return FUnSaved; });
-    BindCommand(actClose(), [this] { close(); });
-    BindCommand(actGetBuild(), [this] { actGetBuildExecute(); });
-    actSave()->setEnabled(false);
-    actCancel()->setEnabled(false);
-
-    const TBuildRec current = FSession.currentBuild ? FSession.currentBuild() : TBuildRec();
-    if (!current.isEmpty())
-        SetCurrBuild(current);
+    Start();
 }
 
 TdBuildForm::~TdBuildForm() {
@@ -54,15 +35,7 @@ TdBuildForm::~TdBuildForm() {
     delete FVST1;
 }
 
-void TdBuildForm::SetCurrBuild(const TBuildRec& build) {
-    if (!SwitchBuilding(
-            FCurrBuild, build, FVST1, [this] { return FUnSaved; },
-            QStringLiteral("Сохранить изменения в паспорте дома\r\n%s?"), [this] { Save(); }, FSession))
-        return;
-    LoadBuild();
-}
-
-void TdBuildForm::LoadBuild() {
+void TdBuildForm::RefreshData() {
     const TTableRec& table = GetTableDef(PassportTableID);
     TValuesRec values;
     LoadInspectorRow(table, QStringLiteral("BL.HOUSEGUID = ") + StrToSQL(FCurrBuild.AHOUSEGUID), values);
@@ -82,30 +55,12 @@ void TdBuildForm::LoadBuild() {
     }
 }
 
-void TdBuildForm::Save() {
-    EndCellEdit(FVST1);
+void TdBuildForm::SaveChanges() {
     SaveInspectorValues(PassportTableID, FEdtVals, FOldVals);
     FVST1->Model()->InvalidateAll();
-    FUnSaved = false;
 }
 
-void TdBuildForm::actSaveExecute() {
-    Save();
-}
-
-void TdBuildForm::actCancelExecute() {
-    if (!MsgConfirm(QStringLiteral("Отменить все изменения?"), nullptr, 12, -10))
-        return;
-    EndCellEdit(FVST1);
+void TdBuildForm::RevertAll() {
     CopyValues(FOldVals, FEdtVals);
     FVST1->Model()->InvalidateAll();
-    FUnSaved = false;
-}
-
-void TdBuildForm::actGetBuildExecute() {
-    if (!FSession.selectBuilding)
-        return;
-    TBuildRec build;
-    if (FSession.selectBuilding(build))
-        SetCurrBuild(build);
 }

@@ -1,14 +1,8 @@
 #pragma once
 
-#include "BuildRec.h"
 #include "InspectorValues.h"
-#include "MDIChild.h"
-#include "RegisterSession.h"
-#include "RegisterToolBars.h"
+#include "RegisterForm.h"
 
-#include "MDIChild.h"
-
-class QAction;
 class TVSTInspector;
 class TVSTree;
 
@@ -16,7 +10,7 @@ class TVSTree;
 // description 1 lists, shown and edited in the record inspector. The window chooses the building,
 // loads its row, and saves or reverts the changes; layout, labels, editors and lists come from the
 // metadata.
-class TdBuildForm : public TMDIChildForm {
+class TdBuildForm : public TRegisterForm {
     Q_OBJECT
 public:
     // The description of the passport.
@@ -26,35 +20,18 @@ public:
     explicit TdBuildForm(TRegisterSession session, QWidget* parent = nullptr);
     ~TdBuildForm() override;
 
-    const TBuildRec& CurrBuild() const { return FCurrBuild; }
-    // Switches to another building: nothing for the building shown; with unsaved changes asks
-    // whether to save them first (Cancel stays on the building shown).
-    void SetCurrBuild(const TBuildRec& build);
-
-    bool UnSaved() const { return FUnSaved; }
     const TValuesRec& EdtVals() const { return FEdtVals; }
     const TValuesRec& OldVals() const { return FOldVals; }
-
     TVSTree* VST1() const { return FVST1; }
-    QAction* actSave() const { return FActions.actSave; }
-    QAction* actCancel() const { return FActions.actCancel; }
-    QAction* actClose() const { return FActions.actClose; }
-    QAction* actGetBuild() const { return FActions.actGetBuild; }
+
+protected:
+    void RefreshData() override;
+    void SaveChanges() override;
+    void RevertAll() override;
 
 private:
-    void LoadBuild();
-    void Save();
-
-    void actSaveExecute();
-    void actCancelExecute();
-    void actGetBuildExecute();
-
-    TRegisterSession FSession;
-    TRegisterActions FActions;
     TVSTree* FVST1;
     TVSTInspector* FInspector;
-    TBuildRec FCurrBuild;
     TValuesRec FEdtVals;
     TValuesRec FOldVals;
-    bool FUnSaved = false;
 };

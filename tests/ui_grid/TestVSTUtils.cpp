@@ -157,6 +157,48 @@ private slots:
         for (int x = 0; x < 14; ++x)
             QCOMPARE(image.pixel(x, 10), white);
     }
+
+    // Fixed and measured row heights, and cells the window paints itself: the standard text is not
+    // painted under an owner-drawn cell, the other cells keep it.
+    void rowHeightsAndOwnerDrawnCells() {
+        TVSTree tree;
+        AddVSTColumn(&tree, 100, "A", 7, VSTColumnOptions, Qt::AlignLeft);
+        AddVSTColumn(&tree, 100, "B", 7, VSTColumnOptions, Qt::AlignLeft);
+        tree.Model()->OnGetText = [](const TreeNode&, int) { return QStringLiteral("MMMMMMMM"); };
+        TreeNode* first = tree.Model()->AddChild(nullptr, 1);
+        TreeNode* second = tree.Model()->AddChild(nullptr, 2);
+        tree.resize(260, 500);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+
+        tree.SetDefaultRowHeight(40);
+        QTRY_COMPARE(tree.visualRect(tree.Model()->IndexOf(second)).height(), 40);
+        tree.OnMeasureRowHeight = [](const TreeNode& n) { return n.Rec<int>() == 1 ? 190 : 0; };
+        tree.SetDefaultRowHeight(25);
+        QTRY_COMPARE(tree.visualRect(tree.Model()->IndexOf(first)).height(), 190);
+        QCOMPARE(tree.visualRect(tree.Model()->IndexOf(second)).height(), 25);
+
+        int painted = 0;
+        tree.OnPaintCell = [&](QPainter* p, const QStyleOptionViewItem& option, const TreeNode& n, int column) {
+            if (n.Rec<int>() != 1 || column != 1)
+                return false;
+            ++painted;
+            p->fillRect(option.rect, QColor(10, 200, 30));
+            return true;
+        };
+        const QImage image = tree.viewport()->grab().toImage();
+        QVERIFY(painted > 0);
+        const QRect owner = tree.visualRect(tree.Model()->IndexOf(first, 1));
+        const QRect standard = tree.visualRect(tree.Model()->IndexOf(first, 0));
+        int green = 0;
+        int dark = 0;
+        for (int x = owner.left() + 2; x < owner.right() - 2; ++x) {
+            green += image.pixelColor(x, owner.center().y()) == QColor(10, 200, 30);
+            dark += qGray(image.pixel(x - owner.left() + standard.left(), standard.center().y())) < 100;
+        }
+        QVERIFY(green > owner.width() / 2);
+        QVERIFY(dark > 0); // the text of the standard cell
+    }
 };
 
 QTEST_MAIN(TestVSTUtils)

@@ -20,7 +20,7 @@ public:
 
     bool ChildrenInitialized(const TreeNode* node) const { return m_initialized.contains(node); }
     // Loads the children of the row unless that was done before. Errors of OnInitChildren are
-    // raised; the row then counts as loaded with whatever children it got.
+    // raised; the row then keeps no children and is loaded again on the next call.
     void InitChildren(TreeNode* node);
 
     bool hasChildren(const QModelIndex& parent = {}) const override;

@@ -10,8 +10,16 @@ void TLazyTreeModel::InitChildren(TreeNode* node) {
     if (!node || m_initialized.contains(node))
         return;
     m_initialized.insert(node);
-    if (OnInitChildren)
+    if (!OnInitChildren)
+        return;
+    try {
         OnInitChildren(*node);
+    } catch (...) {
+        // A load that failed is tried again on the next expansion, from an empty row.
+        m_initialized.remove(node);
+        DeleteChildren(node);
+        throw;
+    }
 }
 
 bool TLazyTreeModel::hasChildren(const QModelIndex& parent) const {
@@ -29,9 +37,16 @@ bool TLazyTreeModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void TLazyTreeModel::fetchMore(const QModelIndex& parent) {
+    TreeNode* node = NodeAt(parent);
     try {
-        InitChildren(NodeAt(parent));
+        InitChildren(node);
     } catch (...) {
-        QTimer::singleShot(0, this, [error = std::current_exception()] { HandleCommandError(error); });
+        // The row is collapsed again, so that the view does not fetch it over and over; expanding
+        // it once more retries the load.
+        QTimer::singleShot(0, this, [this, node, error = std::current_exception()] {
+            if (Contains(node))
+                SetExpanded(node, false);
+            HandleCommandError(error);
+        });
     }
 }

@@ -1,0 +1,139 @@
+#include "RegisterForm.h"
+
+#include "CommandDispatcher.h"
+#include "CommandRules.h"
+#include "Format.h"
+#include "HSDialogs.h"
+#include "VSTEditors.h"
+#include "VSTree.h"
+#include "YearList.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QVBoxLayout>
+
+TRegisterForm::TRegisterForm(TRegisterSession session, const TRegisterBars& bars, QWidget* parent)
+    : TMDIChildForm(parent), FSession(std::move(session)) {
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+    FBars = CreateRegisterToolBars(this, FLayout, bars);
+
+    if (QAction* a = actSave()) {
+        BindCommand(
+            a, [this] { Save(); }, [this] { return FUnSaved; });
+        a->setEnabled(false);
+    }
+    if (QAction* a = actCancel()) {
+        BindCommand(
+            a, [this] { actCancelExecute(); }, [this] { return FUnSaved; });
+        a->setEnabled(false);
+    }
+    if (QAction* a = actClose())
+        BindCommand(a, [this] { close(); });
+    if (QAction* a = actGetBuild())
+        BindCommand(a, [this] { actGetBuildExecute(); });
+    if (FBars.edYear) {
+        connect(FBars.edYear, &QComboBox::activated, this, [this] {
+            // The list's own signal: errors of the load go to the command error handler.
+            RunCommand([this] { edYearCloseUp(); });
+        });
+    }
+}
+
+void TRegisterForm::Start() {
+    if (FBars.edYear) {
+        FillYearList(FBars.edYear, FSession.CurrentYear());
+        FCurrYear = FBars.edYear->currentText().toInt();
+    }
+    if (FBars.actGetBuild) {
+        const TBuildRec current = FSession.CurrentBuild();
+        if (!current.isEmpty())
+            SetCurrBuild(current);
+    } else {
+        RefreshData();
+    }
+}
+
+void TRegisterForm::EndCellEdits() {
+    const QList<TVSTree*> grids = findChildren<TVSTree*>();
+    for (TVSTree* grid : grids)
+        EndCellEdit(grid);
+}
+
+bool TRegisterForm::CheckSaved() {
+    EndCellEdits();
+    if (!FUnSaved)
+        return true;
+    switch (MsgYesNoCancel(Format(FSaveQuestion, {BuildAddrText(FCurrBuild)}))) {
+    case mrYes:
+        // An error of the save ends the switch with the changes kept.
+        Save();
+        return true;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TRegisterForm::Save() {
+    EndCellEdits();
+    SaveChanges();
+    FUnSaved = false;
+}
+
+void TRegisterForm::SetCurrBuild(const TBuildRec& build) {
+    if (build.AHOUSEGUID == FCurrBuild.AHOUSEGUID)
+        return;
+    if (!CheckSaved())
+        return;
+    FCurrBuild = build;
+    if (FSession.setCurrentBuild)
+        FSession.setCurrentBuild(build);
+    ShowBuildingCaption();
+    FUnSaved = false;
+    RefreshData();
+}
+
+void TRegisterForm::SetCurrYear(int year) {
+    if (year == FCurrYear)
+        return;
+    if (FAskOnYearSwitch && !CheckSaved()) {
+        if (FBars.edYear)
+            FBars.edYear->setCurrentIndex(FBars.edYear->findText(QString::number(FCurrYear)));
+        return;
+    }
+    FCurrYear = year;
+    if (FBars.edYear && FBars.edYear->currentText().toInt() != year)
+        FBars.edYear->setCurrentIndex(FBars.edYear->findText(QString::number(year)));
+    if (FSession.setCurrentYear)
+        FSession.setCurrentYear(year);
+    FUnSaved = false;
+    RefreshData();
+}
+
+void TRegisterForm::edYearCloseUp() {
+    SetCurrYear(FBars.edYear->currentText().toInt());
+}
+
+void TRegisterForm::actCancelExecute() {
+    if (!MsgConfirm(QStringLiteral("Отменить все изменения?"), nullptr, 12, -10))
+        return;
+    EndCellEdits();
+    RevertAll();
+    FUnSaved = false;
+}
+
+void TRegisterForm::actGetBuildExecute() {
+    if (!FSession.selectBuilding)
+        return;
+    TBuildRec build = FCurrBuild;
+    if (FSession.selectBuilding(build))
+        SetCurrBuild(build);
+}
+
+void TRegisterForm::ShowBuildingCaption() {
+    if (FBars.actGetBuild)
+        FBars.actGetBuild->setText(HasBuilding() ? BuildAddrText(FCurrBuild) : QStringLiteral("Выберите дом"));
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "BuildRec.h"
+#include "MDIChild.h"
+#include "RegisterSession.h"
+#include "RegisterToolBars.h"
+
+#include <QBoxLayout>
+#include <QString>
+
+class QAction;
+class QComboBox;
+
+// The base of the register windows: the toolbar rows built from a description, the current
+// building and reporting year shared with the main window, the unsaved state and the commands
+// that every register handles the same way.
+//
+//  - "Выберите дом" lets the user choose a building of the served stock; SetCurrBuild switches to
+//    it (nothing for the building shown; with unsaved changes the save question is asked first).
+//  - The year list switches the reporting year when it closes on another year; with unsaved
+//    changes the same question is asked when the window asks on year switches, otherwise the
+//    changes are dropped.
+//  - "Сохранить" ends the active cell edit and runs SaveChanges; "Отмена" asks
+//    "Отменить все изменения?" and runs RevertAll; both are enabled while FUnSaved.
+//  - "Закрыть" closes the window; unsaved changes are dropped without a question.
+//
+// A register describes its bars, builds its grids, and calls Start() at the end of its constructor.
+class TRegisterForm : public TMDIChildForm {
+    Q_OBJECT
+public:
+    TRegisterForm(TRegisterSession session, const TRegisterBars& bars, QWidget* parent = nullptr);
+
+    const TBuildRec& CurrBuild() const { return FCurrBuild; }
+    void SetCurrBuild(const TBuildRec& build);
+    int CurrYear() const { return FCurrYear; }
+    // Switches the reporting year as the year list does when it closes on `year`.
+    void SetCurrYear(int year);
+    bool UnSaved() const { return FUnSaved; }
+
+    QAction* Action(const char* name) const { return FBars.Action(name); }
+    QAction* actSave() const { return Action("actSave"); }
+    QAction* actCancel() const { return Action("actCancel"); }
+    QAction* actClose() const { return Action("actClose"); }
+    QAction* actGetBuild() const { return FBars.actGetBuild; }
+    QComboBox* edYear() const { return FBars.edYear; }
+
+protected:
+    // Loads what the window shows for the current building and year.
+    virtual void RefreshData() = 0;
+    // Writes the changes (the save loop of the register); an error ends the command.
+    virtual void SaveChanges() {}
+    // Restores the values as loaded or last saved.
+    virtual void RevertAll() {}
+    // Whether the window has a building: windows of a building load nothing without one.
+    bool HasBuilding() const { return !FCurrBuild.AHOUSEGUID.isEmpty(); }
+    QString OrgINN() const { return FSession.OrgINN(); }
+
+    // The layout below the toolbars, for the window's grids.
+    QBoxLayout* Body() const { return FLayout; }
+    // Fills the year list, then opens on the session's building (building registers) or loads.
+    void Start();
+    // Ends the active cell edit of every grid of the window, so that its text counts.
+    void EndCellEdits();
+    // Asks the save question when there are unsaved changes; false when the user cancels.
+    bool CheckSaved();
+    // The save command's work: ends the edits, saves, clears FUnSaved.
+    void Save();
+
+    // The question asked before leaving a building or year with unsaved changes; "%s" is the
+    // one-line address of the building shown.
+    QString FSaveQuestion = QStringLiteral("Сохранить изменения \r\n%s?");
+    // Whether switching the year asks the save question (otherwise the changes are dropped).
+    bool FAskOnYearSwitch = true;
+
+    TRegisterSession FSession;
+    TBuildRec FCurrBuild;
+    int FCurrYear = 0;
+    bool FUnSaved = false;
+
+private:
+    void actCancelExecute();
+    void actGetBuildExecute();
+    void edYearCloseUp();
+    void ShowBuildingCaption();
+
+    TRegisterToolBars FBars;
+    QBoxLayout* FLayout;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "BuildRec.h"
+
+#include <QString>
+
+#include <functional>
+
+// What a register window shares with the main window: the current organization, building and
+// reporting year, which every register reads when it opens and copies back when the user switches,
+// and the choice of a served building. Every member is optional.
+struct TRegisterSession {
+    // The main window's current building (empty when none was chosen yet).
+    std::function<TBuildRec()> currentBuild;
+    // Makes the building the main window's current one.
+    std::function<void(const TBuildRec&)> setCurrentBuild;
+    // Lets the user choose a building of the current organization's served stock; true on OK.
+    std::function<bool(TBuildRec&)> selectBuilding;
+    // The INN of the current organization.
+    std::function<QString()> orgINN;
+    // The reporting year last chosen in any register (0: none yet), and its setter.
+    std::function<int()> currentYear;
+    std::function<void(int)> setCurrentYear;
+
+    TBuildRec CurrentBuild() const { return currentBuild ? currentBuild() : TBuildRec(); }
+    QString OrgINN() const { return orgINN ? orgINN() : QString(); }
+    int CurrentYear() const { return currentYear ? currentYear() : 0; }
+};

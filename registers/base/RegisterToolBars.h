@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStyle>
+
+class QAction;
+class QBoxLayout;
+class QComboBox;
+class QToolBar;
+class QWidget;
+
+// One command of a register's toolbar: object name, caption, hint and image. A command without a
+// name stands for a separator.
+struct TCommandSpec {
+    const char* name = nullptr;
+    QString caption;
+    QString hint;
+    QStyle::StandardPixmap image = QStyle::SP_CustomBase;
+};
+
+// The commands the registers share.
+TCommandSpec SaveCommand();
+TCommandSpec CancelCommand();
+TCommandSpec CloseCommand();
+TCommandSpec AddCommand(const char* name = "actAdd", const QString& hint = {});
+TCommandSpec EditCommand(const char* name = "actEdit", const QString& hint = {});
+TCommandSpec DeleteCommand(const char* name = "actDelete", const QString& hint = {});
+TCommandSpec NoteCommand();
+TCommandSpec Separator();
+
+// The two toolbar rows of a register: the commands (images above captions, equal widths) and a
+// second row with "Отчетный год:" and the year list `edYear` and/or the building command
+// `actGetBuild` ("Выберите дом", image beside caption).
+struct TRegisterBars {
+    QList<TCommandSpec> commands;
+    bool yearList = false;
+    bool building = false;
+};
+
+// What CreateRegisterToolBars made: the actions (owned by the window) and the year list.
+struct TRegisterToolBars {
+    QList<QAction*> actions;
+    QComboBox* edYear = nullptr;
+    QAction* actGetBuild = nullptr;
+    QToolBar* commands = nullptr;
+    QToolBar* second = nullptr;
+
+    // The action of that object name, nullptr when the bars have none.
+    QAction* Action(const char* name) const;
+};
+
+// Adds the toolbar rows described by `bars` to `layout`.
+TRegisterToolBars CreateRegisterToolBars(QWidget* owner, QBoxLayout* layout, const TRegisterBars& bars);

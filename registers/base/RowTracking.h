@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TreeModel.h"
+
+#include <concepts>
+#include <functional>
+
+// Change tracking of the rows of a register. A tracked record keeps its values as loaded or last
+// saved beside the current ones (its AOld… fields) and flags a changed row (AChanged):
+//   Accept()  — the current values become the baseline, AChanged is cleared;
+//   Revert()  — the baseline values come back, AChanged is cleared.
+template <class R>
+concept TrackedRecord = requires(R r) {
+    { r.AChanged } -> std::convertible_to<bool>;
+    r.Accept();
+    r.Revert();
+};
+
+// Whether some row holding an R is changed.
+template <TrackedRecord R> bool AnyRowChanged(const TreeModel& model) {
+    for (TreeNode* n = model.GetFirst(); n; n = model.GetNext(n)) {
+        if (n->Is<R>() && n->Rec<R>().AChanged)
+            return true;
+    }
+    return false;
+}
+
+// Applies Accept or Revert to every row holding an R, in tree order, and repaints the grid.
+template <TrackedRecord R> void AcceptRows(TreeModel& model) {
+    model.ForEach([](TreeNode& n) {
+        if (n.Is<R>())
+            n.Rec<R>().Accept();
+    });
+    model.InvalidateAll();
+}
+
+template <TrackedRecord R> void RevertRows(TreeModel& model) {
+    model.ForEach([](TreeNode& n) {
+        if (n.Is<R>())
+            n.Rec<R>().Revert();
+    });
+    model.InvalidateAll();
+}
+
+// The save loop of a register: for every row holding an R, from the first to the last, a row that
+// needs writing (by default a changed one) is written by `write`, then the row accepts its values
+// and is repainted. An error of `write` ends the loop: the rows before keep their new baseline, the
+// failing row and the rows after it keep their changes.
+template <TrackedRecord R>
+void SaveRows(TreeModel& model, const std::function<void(R&)>& write,
+              const std::function<bool(const R&)>& needsWrite = [](const R& r) { return bool(r.AChanged); }) {
+    for (TreeNode* n = model.GetFirst(); n; n = model.GetNext(n)) {
+        if (!n->Is<R>())
+            continue;
+        R& rec = n->Rec<R>();
+        if (needsWrite(rec))
+            write(rec);
+        rec.Accept();
+        model.InvalidateNode(n);
+    }
+}

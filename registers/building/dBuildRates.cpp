@@ -1,0 +1,210 @@
+#include "dBuildRates.h"
+
+#include "DataMod.h"
+#include "Errors.h"
+#include "Format.h"
+#include "HSDialogs.h"
+#include "NumberText.h"
+#include "RateRec.h"
+#include "RowTracking.h"
+#include "SQLUtils.h"
+#include "VSTEditors.h"
+#include "VSTUtils.h"
+#include "VSTree.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int ColTariff = 2;
+const QColor GroupColor(234, 243, 251);
+
+// A stored or summed tariff read from the result: a decimal text with a point.
+Currency ReadCurrency(const QVariant& value) {
+    double number = 0;
+    if (!ParseNumberText(value.toString(), number))
+        return {};
+    return Currency::fromDouble(number);
+}
+
+// Tariffs of the facilities of the catalogue (level 1 and below) for one organization and
+// building; each facility gets the sum of the tariffs stored for it and for the facilities whose
+// path holds its id as one of the comma-delimited path elements.
+QString RatesQuery(const QString& orgInn, const QString& guid) {
+    return Format(QStringLiteral("SELECT\r\n"
+                                 "FC.facility_id,\r\n"
+                                 "FC.facility_code,\r\n"
+                                 "FC.facility_name,\r\n"
+                                 "FC.facility_type,\r\n"
+                                 "FC.facility_ed,\r\n"
+                                 "IFNULL(SUM(T1.R1),0.0) AS R1,\r\n"
+                                 "FC.facility_level,\r\n"
+                                 "FC.wgroup\r\n"
+                                 "FROM Facilities FC LEFT OUTER JOIN (\r\n"
+                                 "SELECT\r\n"
+                                 "FC.facility_id,\r\n"
+                                 "RT.R1,\r\n"
+                                 "FC.facility_path\r\n"
+                                 "FROM Rates RT\r\n"
+                                 "INNER JOIN Facilities  FC ON (RT.facility_id = FC.facility_id)\r\n"
+                                 "WHERE RT.org_UO_inn = %s AND RT.HOUSEGUID = %s\r\n"
+                                 ") T1 ON  (T1.facility_path LIKE(CONCAT('%%,',FC.facility_id,',%%')))\r\n"
+                                 "WHERE FC.facility_level > 0\r\n"
+                                 "GROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
+                                 "FC.facility_level, FC.wgroup\r\n"
+                                 "ORDER BY FC.facility_id"),
+                  {StrToSQL(orgInn), StrToSQL(guid)});
+}
+
+} // namespace
+
+TdBuildRatesForm::TdBuildRatesForm(TRegisterSession session, QWidget* parent)
+    : TRegisterForm(std::move(session),
+                    {{SaveCommand(), CancelCommand(), Separator(), CloseCommand()}, false, true}, parent) {
+    setObjectName(QStringLiteral("dBuildRatesForm"));
+    setWindowTitle(QStringLiteral("Размер платы (тарифы)"));
+
+    FVST1 = new TVSTree(this);
+    FVST1->setObjectName(QStringLiteral("VST1"));
+    FVST1->SetGridLines(true);
+    FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AddVSTColumn(FVST1, 330, QStringLiteral("Услуга"), 7, VSTFixedColumnOptions, Qt::AlignLeft);
+    AddVSTColumn(FVST1, 70, QStringLiteral("Ед.изм."), 7, VSTColumnOptions, Qt::AlignHCenter);
+    AddVSTColumn(FVST1, 100, QStringLiteral("Тариф (руб.)"), 7, VSTColumnOptions, Qt::AlignRight);
+    Body()->addWidget(FVST1);
+
+    TreeModel* model = FVST1->Model();
+    model->OnGetText = [](const TreeNode& n, int column) -> QString {
+        const auto& r = n.Rec<TRateRec>();
+        switch (column) {
+        case 0:
+            return r.AFacCode + u' ' + r.AFacName;
+        case 1:
+            return r.AFacEd;
+        default:
+            return r.AR1.raw == 0 ? QString() : NumberDisplayText(r.AR1.toString());
+        }
+    };
+    model->OnIsBold = [](const TreeNode& n, int column) {
+        const auto& r = n.Rec<TRateRec>();
+        return column == 0 ? r.AChanged : (column == ColTariff && r.AR1 != r.AOldR1);
+    };
+    model->OnGetBackground = [](const TreeNode& n, int) {
+        return n.Rec<TRateRec>().AFacType == 0 ? GroupColor : QColor();
+    };
+    model->OnEditing = [](const TreeNode& n, int column) { return IsCellEditable(n, column); };
+    model->OnNewText = [this](TreeNode& n, int, const QString& text) {
+        auto& r = n.Rec<TRateRec>();
+        double value = 0;
+        if (!text.isEmpty() && !ParseNumberText(text, value))
+            throw EDomarixError(Format(QStringLiteral("\"%s\" не является числом"), {text}));
+        r.AR1 = Currency::fromDouble(value);
+        r.AChanged = r.AR1 != r.AOldR1;
+        if (r.AChanged)
+            FUnSaved = true;
+        UpdateGroupSums(&n);
+    };
+    FVST1->OnCreateEditor = [](TreeNode& n, int column) -> std::unique_ptr<TVSTCustomEditor> {
+        if (!IsCellEditable(n, column))
+            return nullptr;
+        const auto& r = n.Rec<TRateRec>();
+        return CreateFloatEditor(vtTabl, r.AR1.raw == 0 ? QString() : r.AR1.toString(), 3, 99999, 0);
+    };
+    FVST1->OnAfterCellPaint = [](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
+        if (IsCellEditable(n, column))
+            DrawBottomDots(painter, rect);
+    };
+    connect(FVST1, &TVSTree::focusChanged, this,
+            [this](TreeNode* node, int column) { VSTFocusEdit(FVST1, node, column); });
+
+    Start();
+}
+
+TdBuildRatesForm::~TdBuildRatesForm() {
+    // The grid's handlers use the window: the grid goes first.
+    delete FVST1;
+}
+
+bool TdBuildRatesForm::IsCellEditable(const TreeNode& node, int column) {
+    return column == ColTariff && node.Rec<TRateRec>().AFacType == 1;
+}
+
+void TdBuildRatesForm::RefreshData() {
+    TreeModel* model = FVST1->Model();
+    model->BeginUpdate();
+    model->Clear();
+    FUnSaved = false;
+    try {
+        if (HasBuilding()) {
+            QSqlQuery q = TDM::current()->query(RatesQuery(OrgINN(), FCurrBuild.AHOUSEGUID));
+            TreeNode* prev = nullptr;
+            int prevLevel = 0;
+            while (q.next()) {
+                TRateRec r;
+                r.AFacID = q.value(0).toInt();
+                r.AFacCode = q.value(1).toString();
+                r.AFacName = q.value(2).toString();
+                r.AFacType = static_cast<quint16>(q.value(3).toUInt());
+                r.AFacEd = q.value(4).toString();
+                r.AR1 = ReadCurrency(q.value(5));
+                r.Accept();
+                const int level = q.value(6).toInt();
+                // The row's place follows from its level against the previous row's.
+                TreeNode* parent = nullptr;
+                if (prev && level > 1) {
+                    const int up = prevLevel - level;
+                    if (up >= 0 && up <= 5) {
+                        TreeNode* sibling = prev;
+                        for (int i = 0; i < up && sibling->Parent(); ++i)
+                            sibling = sibling->Parent();
+                        parent = sibling->Parent();
+                    } else {
+                        parent = prev;
+                    }
+                }
+                prev = model->AddChild(parent, std::move(r));
+                prevLevel = level;
+            }
+            model->ForEach([model](TreeNode& n) {
+                if (n.ChildCount() > 0)
+                    model->SetExpanded(&n, true);
+            });
+        }
+    } catch (...) {
+        model->EndUpdate();
+        throw;
+    }
+    model->EndUpdate();
+}
+
+void TdBuildRatesForm::UpdateGroupSums(TreeNode* node) {
+    TreeModel* model = FVST1->Model();
+    for (TreeNode* group = node->Parent(); group; group = group->Parent()) {
+        Currency sum;
+        for (int i = 0; i < group->ChildCount(); ++i)
+            sum = sum + group->Child(i)->Rec<TRateRec>().AR1;
+        group->Rec<TRateRec>().AR1 = sum;
+        model->InvalidateNode(group);
+    }
+    model->InvalidateNode(node);
+}
+
+void TdBuildRatesForm::SaveChanges() {
+    const QString org = StrToSQL(OrgINN());
+    const QString guid = StrToSQL(FCurrBuild.AHOUSEGUID);
+    SaveRows<TRateRec>(
+        *FVST1->Model(),
+        [&](TRateRec& r) {
+            ExecSQLFmt(QStringLiteral(
+                           "DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID = %s AND facility_id = %d;"),
+                       {org, guid, r.AFacID});
+            ExecSQLFmt(QStringLiteral("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, "
+                                      "%d, %s);"),
+                       {org, guid, r.AFacID, r.AR1.toString()});
+        },
+        [](const TRateRec& r) { return r.AFacType == 1 && r.AChanged; });
+}
+
+void TdBuildRatesForm::RevertAll() {
+    RevertRows<TRateRec>(*FVST1->Model());
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "CommandRules.h"
+#include "DataMod.h"
+#include "RegisterForm.h"
+#include "SQLUtils.h"
+#include "TestDb.h"
+#include "TreeModel.h"
+#include "VSTEditors.h"
+#include "VSTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+
+// What register-window tests share: the main window's side of the session, a window shown as the
+// user sees it, commands run through their enabling rules, and statements made to fail.
+
+// A building of the database as the pickers return it.
+inline TBuildRec LoadBuilding(const QString& guid) {
+    TBuildRec b;
+    QSqlQuery q = TDM::current()->query("SELECT HOUSEGUID, AOGUID, addr_town, addr_street, addr_street_st, "
+                                        "addr_build, addr_ord FROM Buildings WHERE HOUSEGUID = " +
+                                        StrToSQL(guid));
+    if (q.next())
+        b = TBuildRec{3,
+                      q.value(0).toString(),
+                      q.value(1).toString(),
+                      q.value(2).toString(),
+                      q.value(3).toString(),
+                      q.value(4).toString(),
+                      q.value(5).toString(),
+                      q.value(6).toInt()};
+    return b;
+}
+
+// The main window's side of the session: organization, current building and year, and a scripted
+// building picker.
+struct TestSession {
+    QString inn;
+    TBuildRec current;
+    int year = 0;
+    TBuildRec pick;
+    int picks = 0;
+    TRegisterSession link() {
+        TRegisterSession s;
+        s.currentBuild = [this] { return current; };
+        s.setCurrentBuild = [this](const TBuildRec& b) { current = b; };
+        s.selectBuilding = [this](TBuildRec& b) {
+            ++picks;
+            if (pick.isEmpty())
+                return false;
+            b = pick;
+            return true;
+        };
+        s.orgINN = [this] { return inn; };
+        s.currentYear = [this] { return year; };
+        s.setCurrentYear = [this](int y) { year = y; };
+        return s;
+    }
+};
+
+// A register window shown as the user sees it; freed at the end of the test unless it closed.
+template <class Form> struct RegisterWindow {
+    explicit RegisterWindow(TestSession& s) : form(*new Form(s.link())), guard(&form) {
+        form.resize(900, 600);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        exposed = QTest::qWaitForWindowExposed(&form);
+    }
+    ~RegisterWindow() { delete guard.data(); }
+    TreeModel* model() { return form.VST1()->Model(); }
+    // Runs a command as the user would: only when its enabling rule allows it.
+    void Trigger(QAction* a) {
+        CommandRules::instance().evaluate();
+        if (a->isEnabled())
+            a->trigger();
+    }
+    bool Enabled(QAction* a) {
+        CommandRules::instance().evaluate();
+        return a->isEnabled();
+    }
+    bool exposed = false;
+    Form& form;
+    QPointer<Form> guard;
+};
+
+// The first row whose text in `column` is `text`.
+inline TreeNode* FindRow(TreeModel* model, int column, const QString& text) {
+    for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
+        if (model->OnGetText(*n, column) == text)
+            return n;
+    }
+    return nullptr;
+}
+
+// Makes every INSERT into `table` of the test database fail while `condition` (on NEW) holds.
+inline void FailInserts(const TestDb& db, const QString& table, const QString& condition) {
+    // The client splits statements at ";": the trigger is sent with another delimiter.
+    TestDb::adminExec(QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`fail_%2` BEFORE INSERT ON `%1`.`%2` "
+                                     "FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                     "'refused by test'; END IF //")
+                          .arg(db.name(), table, condition));
+}
+
+inline void StopFailingInserts(const TestDb& db, const QString& table) {
+    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`fail_%2`").arg(db.name(), table));
+}
+
+// Opens the editor of a cell, types `text` into it (after selecting what it holds) and presses Enter.
+inline bool TypeIntoCell(TVSTree* tree, TreeNode* node, int column, const QString& text) {
+    tree->SetFocusedCell(node, column);
+    if (!tree->ActiveEditor())
+        tree->EditNode(node, column);
+    TVSTCustomEditor* editor = tree->ActiveEditor();
+    if (!editor)
+        return false;
+    QWidget* control = QApplication::focusWidget() ? QApplication::focusWidget() : editor->Control();
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control, text);
+    QTest::keyClick(control, Qt::Key_Return);
+    return true;
+}
