@@ -134,6 +134,6 @@ void TRegisterForm::actGetBuildExecute() {
 }
 
 void TRegisterForm::ShowBuildingCaption() {
-    if (FBars.actGetBuild)
+    if (FBars.actGetBuild && FAddressOnBuildCommand)
         FBars.actGetBuild->setText(HasBuilding() ? BuildAddrText(FCurrBuild) : QStringLiteral("Выберите дом"));
 }

@@ -71,6 +71,8 @@ protected:
     QString FSaveQuestion = QStringLiteral("Сохранить изменения \r\n%s?");
     // Whether switching the year asks the save question (otherwise the changes are dropped).
     bool FAskOnYearSwitch = true;
+    // Whether the building command shows the address of the building shown.
+    bool FAddressOnBuildCommand = true;
 
     TRegisterSession FSession;
     TBuildRec FCurrBuild;

@@ -14,6 +14,7 @@ TdBuildForm::TdBuildForm(TRegisterSession session, QWidget* parent)
     setObjectName(QStringLiteral("dBuildForm"));
     setWindowTitle(QStringLiteral("Паспорт дома"));
     FSaveQuestion = QStringLiteral("Сохранить изменения в паспорте дома\r\n%s?");
+    FAddressOnBuildCommand = false;
 
     FVST1 = new TVSTree(this);
     FVST1->setObjectName(QStringLiteral("VST1"));
