@@ -2,6 +2,7 @@
 
 #include "VSTEditDelegate.h"
 #include "VSTEditors.h"
+#include "VSTFrozenColumns.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -60,6 +61,8 @@ int TVSTree::AddColumn(int width, const QString& caption, int minWidth, TVSTColu
                                                                          : QHeaderView::Fixed);
     header()->resizeSection(column, std::max(width, minWidth));
     setColumnHidden(column, !options.testFlag(coVisible));
+    if (options.testFlag(coFixed) && !m_frozen)
+        m_frozen = new TVSTFrozenColumns(this);
     return column;
 }
 
@@ -328,6 +331,12 @@ void TVSTree::keyPressEvent(QKeyEvent* event) {
 void TVSTree::scrollContentsBy(int dx, int dy) {
     QTreeView::scrollContentsBy(dx, dy);
     emit scrolled();
+}
+
+void TVSTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    if (m_frozen)
+        m_frozen->UpdateLayout();
 }
 
 bool TVSTree::eventFilter(QObject* watched, QEvent* event) {
