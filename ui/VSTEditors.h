@@ -31,7 +31,11 @@ enum TVSTType { vtInsp, vtTabl };
 // Any other kind gets no control (PrepareEdit returns false).
 //
 // The text an editor gives the cell (EndEditText) is the value as text; for list kinds (2, 10, 11,
-// 61..100) it is the key, "|" and the item text.
+// 61..100) it is the key, "|" and the item text. Number kinds take and give value texts
+// (NumberText.h: a point, "" for no value) and show them in the locale's form.
+//
+// A cell is written only when the user changed its control (Modified); a control holding text that
+// is not a value of its kind (InputError: a date that is not a date) writes nothing either.
 //
 // The tree grid drives the editor: PrepareEdit builds the control, SetBounds places it over the cell,
 // BeginEdit shows it; the tree commits (EndEdit) or cancels (CancelEdit) and then releases it.
@@ -54,6 +58,11 @@ public:
 
     // The control's value as the text the cell gets; lets the control take typed text first.
     QString EndEditText();
+    // True when the user changed the control's content or choice since it was prepared.
+    bool Modified() const;
+    // The message for content that cannot be taken ("Неверная дата: 31.02.2021"); empty when the
+    // content is a value of the kind (or empty).
+    QString InputError() const;
     QWidget* Control() const { return FEdit; }
     TVSTree* Tree() const { return FTree; }
     TreeNode* Node() const { return FNode; }
@@ -93,6 +102,8 @@ private:
     bool IsListOpen() const;
     void WatchControl();
     void EndEditOnFocusLoss();
+    // What the user can change in the control, as one text.
+    QString ControlState() const;
 
     QPointer<QWidget> FEdit;
     TVSTree* FTree = nullptr;
@@ -107,6 +118,7 @@ private:
     quint32 FDecimalPlaces = 0;
     TVSTType FVSTType = vtTabl;
     QString FEditFormat;
+    QString FInitialState;
 };
 
 // Creates an editor with its settings, in this order: host mode, value, display text, edit format,
