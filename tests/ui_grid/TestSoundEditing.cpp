@@ -244,10 +244,11 @@ private slots:
         box->setText(box->text());
         QVERIFY(!editor->Modified());
         QCOMPARE(editor->EndEditText(), QStringLiteral("563.73"));
+        grid.Press(Qt::Key_End);
         grid.Type("9");
         QVERIFY(editor->Modified());
         grid.Press(Qt::Key_Backspace);
-        grid.Type("563,73");
+        QCOMPARE(box->text(), QStringLiteral("563,73"));
         QVERIFY(!editor->Modified());
         grid.Press(Qt::Key_Return);
         QCOMPARE(grid.log, QStringList());

@@ -136,8 +136,7 @@ private slots:
                                            << "" << 0 << 0.0 << 0.0 << 0 << "" << NothingWritten;
         QTest::newRow("look-up swallows letters") << 11 << "5"
                                                   << "Пятый"
-                                                  << "" << 0 << 0.0 << 0.0 << 0 << "aЯz"
-                                                  << "5|Пятый";
+                                                  << "" << 0 << 0.0 << 0.0 << 0 << "aЯz" << NothingWritten;
         QTest::newRow("value list") << 61 << "1"
                                     << "Кирпич"
                                     << "" << 0 << 0.0 << 0.0 << 0 << "П"
