@@ -409,7 +409,7 @@ private slots:
     // An UPDATE that finds no row is no save: the user is told and the changes stay. An UPDATE that
     // finds the row but changes nothing in it is a save.
     void updateOfAVanishedRowKeepsTheChanges() {
-        const QString moved = guidB + "-x";
+        const QString moved = "00000000" + guidB.mid(8); // same length, no such building
         Session s;
         s.current = Building(guidB);
         Passport p(s);
