@@ -97,7 +97,8 @@ QString LoadedKeyCondition(const TTableRec& table, const TValuesRec& current, co
     QStringList where;
     for (const TFieldRec& f : table.AFields) {
         if (f.AIsPK && IsStoredField(f, current, loaded))
-            where << f.AFieldName + QStringLiteral(" = ") + ValueToSQL(loaded.at(f.AVI).AFieldValue, f.AValueKind);
+            where << f.AFieldName + QStringLiteral(" = ") +
+                         ValueToSQL(loaded.at(f.AVI).AFieldValue, f.AValueKind);
     }
     return where.join(QStringLiteral(" AND "));
 }
@@ -129,9 +130,9 @@ bool SaveInspectorValues(int tableId, const TValuesRec& current, TValuesRec& loa
         // The server counts rows whose values changed: none also when the values were already
         // stored. Only a row that is gone leaves the changes unsaved.
         TDM* dm = TDM::current();
-        QSqlQuery found = dm->query(QStringLiteral("SELECT 1 FROM ") + table.ATableName +
-                                    QStringLiteral(" WHERE ") + LoadedKeyCondition(table, current, loaded) +
-                                    QStringLiteral(" LIMIT 1"));
+        QSqlQuery found =
+            dm->query(QStringLiteral("SELECT 1 FROM ") + table.ATableName + QStringLiteral(" WHERE ") +
+                      LoadedKeyCondition(table, current, loaded) + QStringLiteral(" LIMIT 1"));
         if (!found.next())
             throw EDomarixError(QStringLiteral(
                 "Изменения не сохранены: запись не найдена в базе данных (возможно, она удалена)"));

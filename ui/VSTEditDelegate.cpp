@@ -38,7 +38,8 @@ void TVSTEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     if (!error.isEmpty()) {
         // The cell keeps its value; the message comes once the editor is closed, away from the
         // focus change that may be closing it.
-        QMetaObject::invokeMethod(m_tree, [error] { MsgError(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_tree, [error] { MsgError(error); }, Qt::QueuedConnection);
         return;
     }
     model->setData(index, active->EndEditText(), Qt::EditRole);

@@ -29,8 +29,8 @@ void TVSTNumberBox::SetLimits(double minimum, double maximum) {
 void TVSTNumberBox::UpdateValidator() {
     // Digits with an optional minus and, with decimals, one separator: the locale's or a point.
     const QLocale locale;
-    QString pattern = QStringLiteral("[-") + QRegularExpression::escape(locale.negativeSign()) +
-                      QStringLiteral("]?\\d*");
+    QString pattern =
+        QStringLiteral("[-") + QRegularExpression::escape(locale.negativeSign()) + QStringLiteral("]?\\d*");
     if (m_decimals > 0)
         pattern += QStringLiteral("([.") + QRegularExpression::escape(locale.decimalPoint()) +
                    QStringLiteral("]\\d*)?");

@@ -30,17 +30,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("value");
-        QTest::newRow("ru: value text") << "ru" << "563.73" << true << 563.73;
-        QTest::newRow("C: value text") << "C" << "563.73" << true << 563.73;
-        QTest::newRow("ru: user's comma") << "ru" << "563,73" << true << 563.73;
-        QTest::newRow("C: comma is no decimal point") << "C" << "563,73" << false << 0.0;
-        QTest::newRow("ru: negative") << "ru" << "-2" << true << -2.0;
-        QTest::newRow("ru: leading point") << "ru" << ".5" << true << 0.5;
-        QTest::newRow("ru: spaces around") << "ru" << " 7 " << true << 7.0;
-        QTest::newRow("ru: empty") << "ru" << "" << false << 0.0;
-        QTest::newRow("ru: lone minus") << "ru" << "-" << false << 0.0;
-        QTest::newRow("ru: letters") << "ru" << "12a" << false << 0.0;
-        QTest::newRow("ru: infinity") << "ru" << "inf" << false << 0.0;
+        QTest::newRow("ru: value text") << "ru"
+                                        << "563.73" << true << 563.73;
+        QTest::newRow("C: value text") << "C"
+                                       << "563.73" << true << 563.73;
+        QTest::newRow("ru: user's comma") << "ru"
+                                          << "563,73" << true << 563.73;
+        QTest::newRow("C: comma is no decimal point") << "C"
+                                                      << "563,73" << false << 0.0;
+        QTest::newRow("ru: negative") << "ru"
+                                      << "-2" << true << -2.0;
+        QTest::newRow("ru: leading point") << "ru"
+                                           << ".5" << true << 0.5;
+        QTest::newRow("ru: spaces around") << "ru"
+                                           << " 7 " << true << 7.0;
+        QTest::newRow("ru: empty") << "ru"
+                                   << "" << false << 0.0;
+        QTest::newRow("ru: lone minus") << "ru"
+                                        << "-" << false << 0.0;
+        QTest::newRow("ru: letters") << "ru"
+                                     << "12a" << false << 0.0;
+        QTest::newRow("ru: infinity") << "ru"
+                                      << "inf" << false << 0.0;
     }
     void parse() {
         QFETCH(QString, locale);
@@ -83,13 +94,27 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("valueText");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ru: comma") << "ru" << "563.73" << "563,73";
-        QTest::newRow("ru: digits kept as stored") << "ru" << "12.3450" << "12,3450";
-        QTest::newRow("ru: no grouping") << "ru" << "6188.99" << "6188,99";
-        QTest::newRow("ru: negative") << "ru" << "-2.5" << "-2,5";
-        QTest::newRow("ru: empty") << "ru" << "" << "";
-        QTest::newRow("ru: not a value text left as it is") << "ru" << "abc" << "abc";
-        QTest::newRow("C: point") << "C" << "563.73" << "563.73";
+        QTest::newRow("ru: comma") << "ru"
+                                   << "563.73"
+                                   << "563,73";
+        QTest::newRow("ru: digits kept as stored") << "ru"
+                                                   << "12.3450"
+                                                   << "12,3450";
+        QTest::newRow("ru: no grouping") << "ru"
+                                         << "6188.99"
+                                         << "6188,99";
+        QTest::newRow("ru: negative") << "ru"
+                                      << "-2.5"
+                                      << "-2,5";
+        QTest::newRow("ru: empty") << "ru"
+                                   << ""
+                                   << "";
+        QTest::newRow("ru: not a value text left as it is") << "ru"
+                                                            << "abc"
+                                                            << "abc";
+        QTest::newRow("C: point") << "C"
+                                  << "563.73"
+                                  << "563.73";
     }
     void displayText() {
         QFETCH(QString, locale);
@@ -104,14 +129,22 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("valueText");
-        QTest::newRow("ru: comma typed") << "ru" << "563,73" << 2 << true << "563.73";
-        QTest::newRow("ru: point typed") << "ru" << "563.73" << 2 << true << "563.73";
-        QTest::newRow("ru: rounded") << "ru" << "0,129" << 2 << true << "0.13";
-        QTest::newRow("ru: emptied") << "ru" << "" << 2 << true << "";
-        QTest::newRow("ru: blanks only") << "ru" << "  " << 2 << true << "";
-        QTest::newRow("ru: not a number") << "ru" << "," << 2 << false << "";
-        QTest::newRow("C: comma refused") << "C" << "1,5" << 2 << false << "";
-        QTest::newRow("C: point") << "C" << "1.5" << 0 << true << "2";
+        QTest::newRow("ru: comma typed") << "ru"
+                                         << "563,73" << 2 << true << "563.73";
+        QTest::newRow("ru: point typed") << "ru"
+                                         << "563.73" << 2 << true << "563.73";
+        QTest::newRow("ru: rounded") << "ru"
+                                     << "0,129" << 2 << true << "0.13";
+        QTest::newRow("ru: emptied") << "ru"
+                                     << "" << 2 << true << "";
+        QTest::newRow("ru: blanks only") << "ru"
+                                         << "  " << 2 << true << "";
+        QTest::newRow("ru: not a number") << "ru"
+                                          << "," << 2 << false << "";
+        QTest::newRow("C: comma refused") << "C"
+                                          << "1,5" << 2 << false << "";
+        QTest::newRow("C: point") << "C"
+                                  << "1.5" << 0 << true << "2";
     }
     void input() {
         QFETCH(QString, locale);

@@ -136,9 +136,8 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::newRow("longer than the limit, untouched") << "Длинное название" << 5 << ""
                                                           << "Длинное название";
-        QTest::newRow("longer than the limit, one more letter refused")
-            << "Длинное название" << 5 << "ы"
-            << "Длинное название";
+        QTest::newRow("longer than the limit, one more letter refused") << "Длинное название" << 5 << "ы"
+                                                                        << "Длинное название";
         QTest::newRow("short text, typing stops at the limit") << "аб" << 5 << "вгдеж"
                                                                << "абвгд";
         QTest::newRow("no limit") << QString(300, u'я') << 0 << "ю" << QString(300, u'я') + "ю";

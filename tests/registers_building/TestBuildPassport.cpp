@@ -427,9 +427,10 @@ private slots:
         QCOMPARE(Note(guidB), QStringLiteral("старое"));
 
         // The row is back; the server keeps the stored note (0 rows changed), which is no error.
-        TestDb::adminExec(QStringLiteral("CREATE TRIGGER `%1`.tr_keep_note BEFORE UPDATE ON `%1`.Buildings FOR "
-                                         "EACH ROW SET NEW.build_note = OLD.build_note")
-                              .arg(db->name()));
+        TestDb::adminExec(
+            QStringLiteral("CREATE TRIGGER `%1`.tr_keep_note BEFORE UPDATE ON `%1`.Buildings FOR "
+                           "EACH ROW SET NEW.build_note = OLD.build_note")
+                .arg(db->name()));
         p.Trigger(p.form.actSave());
         TestDb::adminExec(QStringLiteral("DROP TRIGGER `%1`.tr_keep_note").arg(db->name()));
         QCOMPARE(MessageSeam::history().size(), 1);

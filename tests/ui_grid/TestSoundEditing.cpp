@@ -76,43 +76,46 @@ private slots:
 
         const QStringList none;
         // Numbers shown in the locale's form, written back only when typed.
-        QTest::newRow("ru: stored decimal untouched, Down") << "ru" << 4 << "563.73" << 2 << 0.0 << 1e6 << 0
-                                                            << "563,73" << none << "Down" << NothingWritten << "";
-        QTest::newRow("C: stored decimal untouched, Down") << "C" << 4 << "563.73" << 2 << 0.0 << 1e6 << 0
-                                                           << "563.73" << none << "Down" << NothingWritten << "";
-        QTest::newRow("ru: stored decimal untouched, Return") << "ru" << 4 << "6188.99" << 2 << 0.0 << 1e6 << 0
-                                                              << "6188,99" << none << "Return" << NothingWritten
-                                                              << "";
+        QTest::newRow("ru: stored decimal untouched, Down")
+            << "ru" << 4 << "563.73" << 2 << 0.0 << 1e6 << 0 << "563,73" << none << "Down" << NothingWritten
+            << "";
+        QTest::newRow("C: stored decimal untouched, Down")
+            << "C" << 4 << "563.73" << 2 << 0.0 << 1e6 << 0 << "563.73" << none << "Down" << NothingWritten
+            << "";
+        QTest::newRow("ru: stored decimal untouched, Return")
+            << "ru" << 4 << "6188.99" << 2 << 0.0 << 1e6 << 0 << "6188,99" << none << "Return"
+            << NothingWritten << "";
         QTest::newRow("ru: stored decimal untouched, focus elsewhere")
             << "ru" << 4 << "6188.99" << 2 << 0.0 << 1e6 << 0 << "6188,99" << none << "Outside"
             << NothingWritten << "";
         QTest::newRow("ru: more decimals than the scale shown as stored")
             << "ru" << 4 << "12.345" << 2 << 0.0 << 0.0 << 0 << "12,345" << none << "Return" << NothingWritten
             << "";
-        QTest::newRow("ru: empty number stays empty") << "ru" << 4 << "" << 2 << 0.0 << 1e6 << 0 << "" << none
-                                                      << "Down" << NothingWritten << "";
+        QTest::newRow("ru: empty number stays empty")
+            << "ru" << 4 << "" << 2 << 0.0 << 1e6 << 0 << "" << none << "Down" << NothingWritten << "";
         QTest::newRow("ru: empty year is not raised to the minimum")
-            << "ru" << 3 << "" << 0 << 1900.0 << 2100.0 << 0 << "" << none << "Outside" << NothingWritten << "";
-        QTest::newRow("ru: typed with comma") << "ru" << 4 << "563.73" << 2 << 0.0 << 1e6 << 0 << "563,73"
-                                              << QStringList{"1,5"} << "Down"
-                                              << "1.5"
-                                              << "";
-        QTest::newRow("ru: typed with point") << "ru" << 4 << "" << 2 << 0.0 << 1e6 << 0 << ""
-                                              << QStringList{"1234.5"} << "Return"
-                                              << "1234.5"
-                                              << "";
-        QTest::newRow("C: typed with point") << "C" << 4 << "1" << 2 << 0.0 << 1e6 << 0 << "1"
-                                             << QStringList{"2.25"} << "Return"
-                                             << "2.25"
-                                             << "";
-        QTest::newRow("ru: typed rounded to the scale") << "ru" << 4 << "1" << 2 << 0.0 << 0.0 << 0 << "1"
-                                                        << QStringList{"7,126"} << "Return"
-                                                        << "7.13"
-                                                        << "";
-        QTest::newRow("ru: emptied by the user") << "ru" << 4 << "5.5" << 2 << 0.0 << 1e6 << 0 << "5,5"
-                                                 << QStringList{"Backspace"} << "Down"
-                                                 << ""
-                                                 << "";
+            << "ru" << 3 << "" << 0 << 1900.0 << 2100.0 << 0 << "" << none << "Outside" << NothingWritten
+            << "";
+        QTest::newRow("ru: typed with comma")
+            << "ru" << 4 << "563.73" << 2 << 0.0 << 1e6 << 0 << "563,73" << QStringList{"1,5"} << "Down"
+            << "1.5"
+            << "";
+        QTest::newRow("ru: typed with point")
+            << "ru" << 4 << "" << 2 << 0.0 << 1e6 << 0 << "" << QStringList{"1234.5"} << "Return"
+            << "1234.5"
+            << "";
+        QTest::newRow("C: typed with point")
+            << "C" << 4 << "1" << 2 << 0.0 << 1e6 << 0 << "1" << QStringList{"2.25"} << "Return"
+            << "2.25"
+            << "";
+        QTest::newRow("ru: typed rounded to the scale")
+            << "ru" << 4 << "1" << 2 << 0.0 << 0.0 << 0 << "1" << QStringList{"7,126"} << "Return"
+            << "7.13"
+            << "";
+        QTest::newRow("ru: emptied by the user")
+            << "ru" << 4 << "5.5" << 2 << 0.0 << 1e6 << 0 << "5,5" << QStringList{"Backspace"} << "Down"
+            << ""
+            << "";
         QTest::newRow("ru: typed below the minimum is clamped")
             << "ru" << 3 << "1990" << 0 << 1900.0 << 2100.0 << 0 << "1990" << QStringList{"1850"} << "Return"
             << "1900"
@@ -123,24 +126,24 @@ private slots:
             << "";
         QTest::newRow("ru: letters are not taken") << "ru" << 4 << "3" << 2 << 0.0 << 0.0 << 0 << "3"
                                                    << QStringList{"abc"} << "Return" << NothingWritten << "";
-        QTest::newRow("ru: a lone minus is refused") << "ru" << 4 << "3" << 2 << 0.0 << 0.0 << 0 << "3"
-                                                     << QStringList{"-"} << "Return" << NothingWritten
-                                                     << "Неверное число: -";
+        QTest::newRow("ru: a lone minus is refused")
+            << "ru" << 4 << "3" << 2 << 0.0 << 0.0 << 0 << "3" << QStringList{"-"} << "Return"
+            << NothingWritten << "Неверное число: -";
         // Dates.
         QTest::newRow("date untouched") << "ru" << 6 << "01.02.2023" << 0 << 0.0 << 0.0 << 0 << "01.02.2023"
                                         << none << "Down" << NothingWritten << "";
-        QTest::newRow("empty date untouched") << "ru" << 6 << "" << 0 << 0.0 << 0.0 << 0 << "__.__.____" << none
-                                              << "Down" << NothingWritten << "";
+        QTest::newRow("empty date untouched") << "ru" << 6 << "" << 0 << 0.0 << 0.0 << 0 << "__.__.____"
+                                              << none << "Down" << NothingWritten << "";
         QTest::newRow("date typed") << "ru" << 6 << "" << 0 << 0.0 << 0.0 << 0 << "__.__.____"
                                     << QStringList{"05062024"} << "Return"
                                     << "05.06.2024"
                                     << "";
-        QTest::newRow("date that does not exist") << "ru" << 6 << "01.02.2023" << 0 << 0.0 << 0.0 << 0
-                                                  << "01.02.2023" << QStringList{"31022021"} << "Return"
-                                                  << NothingWritten << "Неверная дата: 31.02.2021";
-        QTest::newRow("date half typed, Down") << "ru" << 6 << "01.02.2023" << 0 << 0.0 << 0.0 << 0
-                                               << "01.02.2023" << QStringList{"120"} << "Down" << NothingWritten
-                                               << "Неверная дата: 12.0_.____";
+        QTest::newRow("date that does not exist")
+            << "ru" << 6 << "01.02.2023" << 0 << 0.0 << 0.0 << 0 << "01.02.2023" << QStringList{"31022021"}
+            << "Return" << NothingWritten << "Неверная дата: 31.02.2021";
+        QTest::newRow("date half typed, Down")
+            << "ru" << 6 << "01.02.2023" << 0 << 0.0 << 0.0 << 0 << "01.02.2023" << QStringList{"120"}
+            << "Down" << NothingWritten << "Неверная дата: 12.0_.____";
         QTest::newRow("date half typed, focus elsewhere")
             << "ru" << 6 << "01.02.2023" << 0 << 0.0 << 0.0 << 0 << "01.02.2023" << QStringList{"120"}
             << "Outside" << NothingWritten << "Неверная дата: 12.0_.____";
@@ -152,23 +155,23 @@ private slots:
         QTest::newRow("long text untouched") << "ru" << 1 << "Длинное название" << 0 << 0.0 << 0.0 << 5
                                              << "Длинное название" << none << "Down" << NothingWritten << "";
         QTest::newRow("long text edited keeps its length")
-            << "ru" << 1 << "abcdefgh" << 0 << 0.0 << 0.0 << 5 << "abcdefgh" << QStringList{"End", "Backspace"}
-            << "Return"
+            << "ru" << 1 << "abcdefgh" << 0 << 0.0 << 0.0 << 5 << "abcdefgh"
+            << QStringList{"End", "Backspace"} << "Return"
             << "abcdefg"
             << "";
-        QTest::newRow("typing stays within the limit") << "ru" << 1 << "" << 0 << 0.0 << 0.0 << 3 << ""
-                                                       << QStringList{"Hello"} << "Return"
-                                                       << "Hel"
-                                                       << "";
+        QTest::newRow("typing stays within the limit")
+            << "ru" << 1 << "" << 0 << 0.0 << 0.0 << 3 << "" << QStringList{"Hello"} << "Return"
+            << "Hel"
+            << "";
         // Lists.
-        QTest::newRow("list with a key it lacks, untouched") << "ru" << 61 << "9" << 0 << 0.0 << 0.0 << 0 << ""
-                                                            << none << "Outside" << NothingWritten << "";
-        QTest::newRow("yes/no untouched") << "ru" << 2 << "" << 0 << 0.0 << 0.0 << 0 << "" << none << "Down"
-                                          << NothingWritten << "";
-        QTest::newRow("yes/no chosen") << "ru" << 2 << "0" << 0 << 0.0 << 0.0 << 0 << "0" << QStringList{"1"}
-                                       << "Down"
-                                       << "1|1"
-                                       << "";
+        QTest::newRow("list with a key it lacks, untouched")
+            << "ru" << 61 << "9" << 0 << 0.0 << 0.0 << 0 << "" << none << "Outside" << NothingWritten << "";
+        QTest::newRow("yes/no untouched")
+            << "ru" << 2 << "" << 0 << 0.0 << 0.0 << 0 << "" << none << "Down" << NothingWritten << "";
+        QTest::newRow("yes/no chosen")
+            << "ru" << 2 << "0" << 0 << 0.0 << 0.0 << 0 << "0" << QStringList{"1"} << "Down"
+            << "1|1"
+            << "";
     }
     void editing() {
         QFETCH(QString, locale);

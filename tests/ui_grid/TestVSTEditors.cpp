@@ -202,26 +202,33 @@ private slots:
         QTest::addColumn<int>("editColumn");
         const int none = Qt::NoModifier;
         // Row 3 and column 3 are hidden: row 2 is the last visible row, column 2 the last visible column.
-        QTest::newRow("Up on first row") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Up) << none << "" << "" << 0 << 1;
-        QTest::newRow("Down on last visible row")
-            << vtTabl << 3 << 2 << 1 << int(Qt::Key_Down) << none << "" << "" << 2 << 1;
-        QTest::newRow("Down moves") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Down) << none << "7" << "0,1=7" << 1
-                                    << 1;
-        QTest::newRow("Up moves") << vtInsp << 3 << 2 << 2 << int(Qt::Key_Up) << none << "7" << "2,2=7" << 1 << 2;
+        QTest::newRow("Up on first row") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Up) << none << ""
+                                         << "" << 0 << 1;
+        QTest::newRow("Down on last visible row") << vtTabl << 3 << 2 << 1 << int(Qt::Key_Down) << none << ""
+                                                  << "" << 2 << 1;
+        QTest::newRow("Down moves") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Down) << none << "7"
+                                    << "0,1=7" << 1 << 1;
+        QTest::newRow("Up moves") << vtInsp << 3 << 2 << 2 << int(Qt::Key_Up) << none << "7"
+                                  << "2,2=7" << 1 << 2;
         QTest::newRow("Shift+Down left to the control")
-            << vtTabl << 1 << 0 << 1 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << "" << "" << 0 << 1;
+            << vtTabl << 1 << 0 << 1 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << ""
+            << "" << 0 << 1;
         QTest::newRow("Right on last visible column")
-            << vtTabl << 3 << 1 << 2 << int(Qt::Key_Right) << none << "" << "" << 1 << 2;
-        QTest::newRow("Right moves") << vtTabl << 3 << 1 << 1 << int(Qt::Key_Right) << none << "7" << "1,1=7" << 1
-                                     << 2;
-        QTest::newRow("Left to the name column")
-            << vtTabl << 1 << 1 << 1 << int(Qt::Key_Left) << none << "7" << "1,1=7" << -1 << 0;
+            << vtTabl << 3 << 1 << 2 << int(Qt::Key_Right) << none << ""
+            << "" << 1 << 2;
+        QTest::newRow("Right moves") << vtTabl << 3 << 1 << 1 << int(Qt::Key_Right) << none << "7"
+                                     << "1,1=7" << 1 << 2;
+        QTest::newRow("Left to the name column") << vtTabl << 1 << 1 << 1 << int(Qt::Key_Left) << none << "7"
+                                                 << "1,1=7" << -1 << 0;
         QTest::newRow("Down from an untouched cell writes nothing")
-            << vtTabl << 3 << 0 << 1 << int(Qt::Key_Down) << none << "" << "" << 1 << 1;
+            << vtTabl << 3 << 0 << 1 << int(Qt::Key_Down) << none << ""
+            << "" << 1 << 1;
         QTest::newRow("Right in the inspector moves the caret")
-            << vtInsp << 1 << 1 << 1 << int(Qt::Key_Right) << none << "" << "" << 1 << 1;
+            << vtInsp << 1 << 1 << 1 << int(Qt::Key_Right) << none << ""
+            << "" << 1 << 1;
         QTest::newRow("Left in the inspector moves the caret")
-            << vtInsp << 3 << 1 << 2 << int(Qt::Key_Left) << none << "" << "" << 1 << 2;
+            << vtInsp << 3 << 1 << 2 << int(Qt::Key_Left) << none << ""
+            << "" << 1 << 2;
     }
     void navigation() {
         QFETCH(TVSTType, mode);
