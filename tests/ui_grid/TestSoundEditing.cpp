@@ -260,11 +260,7 @@ private slots:
     // A tall row's text box shows a long stored text whole.
     void memoShowsLongTextWhole() {
         TestGrid grid(2);
-        grid.tree->setIconSize(QSize(40, 40));
-        QPixmap pixmap(40, 40);
-        pixmap.fill(Qt::gray);
-        const QIcon icon(pixmap);
-        grid.tree->Model()->OnGetIcon = [icon](const TreeNode&, int c) { return c == 0 ? icon : QIcon(); };
+        grid.MakeRowsTall();
         grid.editorFor = [](const TCell& cell, int) { return CreateTextEditor(vtInsp, cell.value, 5); };
         grid.Cell(0, 1) = {"Длинный текст примечания", QString()};
         QVERIFY(grid.Show());

@@ -306,11 +306,7 @@ private slots:
 
     void tallRowsGetAWrappingTextBox() {
         TestGrid grid(2);
-        grid.tree->setIconSize(QSize(40, 40));
-        QPixmap pixmap(40, 40);
-        pixmap.fill(Qt::gray);
-        const QIcon icon(pixmap);
-        grid.tree->Model()->OnGetIcon = [icon](const TreeNode&, int c) { return c == 0 ? icon : QIcon(); };
+        grid.MakeRowsTall();
         UseEditor(grid, {vtTabl, 1, {}, 0, 0, 0, 5});
         QVERIFY(grid.Show());
         grid.Focus(0, 1);
