@@ -23,7 +23,8 @@ enum TVSTType { vtInsp, vtTabl };
 // The in-place editor of a grid cell. Its value kind chooses the control:
 //   1        text box (word-wrapped when the row is higher than 30 pixels), at most MaxLength chars
 //   2        list of "0" and "1"
-//   3, 4     number box with DecPlaces decimals between MinValue and MaxValue (equal: no limit)
+//   3, 4     number box, may be empty; a typed number is rounded to DecPlaces and clamped to
+//            MinValue..MaxValue (equal: no limit); the given value is shown and kept as it is
 //   6        date box in EditFormat ("DD/MM/YYYY" when empty), empty for an empty value
 //   10       organization box: ellipsis button opens the organization picker, minus button clears
 //   11       look-up box: ellipsis button without action, letters typed are swallowed
