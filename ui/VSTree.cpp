@@ -405,9 +405,12 @@ bool TVSTree::EndEditNode(bool takeFocus) {
     if (!m_editor || m_closingEditor)
         return false;
     QWidget* control = m_editor->Control();
+    // A control the user did not change closes like a cancel: nothing is written back.
+    const bool commit = m_editor->Modified();
     m_closingEditor = true;
-    commitData(control);
-    closeEditor(control, QAbstractItemDelegate::NoHint);
+    if (commit)
+        commitData(control);
+    closeEditor(control, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
     m_closingEditor = false;
     if (takeFocus && focusPolicy() != Qt::NoFocus && isVisible() && isEnabled())
         setFocus();

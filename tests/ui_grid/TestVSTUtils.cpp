@@ -114,11 +114,12 @@ private slots:
         QVERIFY(grid.tree->IsEditing());
         QCOMPARE(grid.tree->EditNodeAt(), grid.Row(2));
         QCOMPARE(grid.tree->EditColumn(), 5);
+        grid.Type("x");
 
         grid.Focus(2, 1); // now under the fixed name column: scrolled back to just after it
         QCOMPARE(header->sectionViewportPosition(1), grid.tree->FixedColumnsWidth());
         QCOMPARE(grid.tree->EditColumn(), 1);
-        QCOMPARE(grid.log, QStringList{"2,5=25"});
+        QCOMPARE(grid.log, QStringList{"2,5=x"}); // the edit was ended with what was typed
 
         grid.Focus(3, 0); // the first column is never edited
         QVERIFY(!grid.tree->IsEditing());
