@@ -59,14 +59,17 @@ struct Session {
     TBuildRec pick;
     int picks = 0;
     TRegisterSession link() {
-        return {[this] { return current; }, [this](const TBuildRec& b) { current = b; },
-                [this](TBuildRec& b) {
-                    ++picks;
-                    if (pick.isEmpty())
-                        return false;
-                    b = pick;
-                    return true;
-                }};
+        TRegisterSession s;
+        s.currentBuild = [this] { return current; };
+        s.setCurrentBuild = [this](const TBuildRec& b) { current = b; };
+        s.selectBuilding = [this](TBuildRec& b) {
+            ++picks;
+            if (pick.isEmpty())
+                return false;
+            b = pick;
+            return true;
+        };
+        return s;
     }
 };
 
