@@ -99,14 +99,27 @@ QString GetSQLStrFmt(const QString& format, const QVariantList& args) {
     return isFalseResult(v) ? QStringLiteral("False") : v.toString();
 }
 
-bool ExecSQLScript(const QString& sql) {
+namespace {
+
+// The data module after the script checks and the monitor's "--Exec--" block.
+TDM& scriptModule(const QString& sql) {
     const bool blank = std::all_of(sql.begin(), sql.end(), [](QChar c) { return c <= u' '; });
     if (blank)
         throw EDomarixError(QStringLiteral("Скрипт не введен"));
     TDM& dm = dataModule();
     dm.monitor().logExec(sql);
-    dm.execute(sql);
+    return dm;
+}
+
+} // namespace
+
+bool ExecSQLScript(const QString& sql) {
+    scriptModule(sql).execute(sql);
     return true;
+}
+
+qint64 ExecSQLInsert(const QString& sql) {
+    return scriptModule(sql).executeInsert(sql).toLongLong();
 }
 
 bool ExecSQLFmt(const QString& format, const QVariantList& args) {

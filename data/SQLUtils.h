@@ -40,6 +40,10 @@ QString GetSQLStrFmt(const QString& format, const QVariantList& args);
 // Executes one statement; errors are raised to the caller. Always returns true.
 bool ExecSQLScript(const QString& sql);
 bool ExecSQLFmt(const QString& format, const QVariantList& args);
+// Runs one INSERT as ExecSQLScript does and returns the key the database assigned to the new row
+// (0 when the table has none). Unlike a later "SELECT LAST_INSERT_ID();", the key cannot be lost to a
+// reconnect between the two statements.
+qint64 ExecSQLInsert(const QString& sql);
 
 // --- Literals --------------------------------------------------------------------------------
 
