@@ -149,4 +149,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestConversions)
-#include "test_conversions.moc"
+#include "TestConversions.moc"
