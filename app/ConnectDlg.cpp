@@ -162,7 +162,18 @@ void TConnectDlgForm::LoadSettings() {
 }
 
 void TConnectDlgForm::SaveSettings() {
-    WriteConnectSettings(values().stored);
+    const TConnectSettings stored = values().stored;
+    // Told once a session: the user can still sign in, only the password is asked for again.
+    static bool toldNotKept = false;
+    if (!WriteConnectSettings(stored) && !stored.PPass.isEmpty() && !toldNotKept) {
+        toldNotKept = true;
+        MsgInfo(ProxyPasswordNotKeptText());
+    }
+}
+
+QString ProxyPasswordNotKeptText() {
+    return QStringLiteral("Хранилище паролей системы недоступно: пароль прокси не будет сохранён, "
+                          "при следующем запуске его нужно будет ввести снова.");
 }
 
 void TConnectDlgForm::UpdateProxyControls() {

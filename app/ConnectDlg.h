@@ -60,3 +60,6 @@ private:
 // Runs the sign-in dialog. On OK copies its values into ConPrm and returns true; on any other
 // result returns false (the program then ends).
 bool RunConnectDialog(QWidget* parent = nullptr);
+
+// What the user is told (once a session) when the proxy password cannot be kept.
+QString ProxyPasswordNotKeptText();

@@ -33,7 +33,7 @@ bool ReadConnectSettings(TConnectSettings& s) {
     return true;
 }
 
-void WriteConnectSettings(const TConnectSettings& s) {
+bool WriteConnectSettings(const TConnectSettings& s) {
     QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
     settings.beginGroup(Group);
     settings.setValue(QStringLiteral("UserLog"), s.UserLog);
@@ -44,5 +44,5 @@ void WriteConnectSettings(const TConnectSettings& s) {
     settings.remove(QStringLiteral("PPass"));
     settings.endGroup();
     settings.sync();
-    ProxyPasswordStore::write(s.PPass);
+    return ProxyPasswordStore::write(s.PPass);
 }

@@ -20,7 +20,8 @@ bool ReadConnectSettings(TConnectSettings& s);
 
 // Writes all values (the port field's integer value, 0 when it is empty). The proxy password goes
 // to the credential store; any copy in the settings file from an older version is removed.
-void WriteConnectSettings(const TConnectSettings& s);
+// Returns false when the proxy password could not be kept (no credential store reachable).
+bool WriteConnectSettings(const TConnectSettings& s);
 
 // The integer value of a whole-number field: 0 when it is empty or not a number.
 qint32 PortFieldValue(const QString& text);

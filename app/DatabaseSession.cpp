@@ -70,6 +70,15 @@ void TDatabaseSession::MyConnectionAfterDisconnect() {
 }
 
 void TDatabaseSession::Timer1Timer() {
-    ExecSQLFmt(QStringLiteral("UPDATE Users SET last_user_activity=now() WHERE user_id = %d"),
-               {AppPrm.AUserID});
+    // While the connection stays lost the user has been told once; the timer's own attempts to
+    // reconnect stay quiet.
+    const bool toldBefore = m_dm.isLost();
+    try {
+        ExecSQLFmt(QStringLiteral("UPDATE Users SET last_user_activity=now() WHERE user_id = %d"),
+                   {AppPrm.AUserID});
+    } catch (const EDatabaseError&) {
+        if (toldBefore && m_dm.isLost())
+            return;
+        throw;
+    }
 }

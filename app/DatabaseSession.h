@@ -31,7 +31,8 @@ public:
     // The activity timer (10 minutes; runs while connected).
     QTimer* Timer1 = nullptr;
 
-    // Connection events and the timer's work.
+    // Connection events and the timer's work. The timer's update raises its error, except while the
+    // connection stays lost after the loss was reported.
     void MyConnectionAfterConnect();
     void MyConnectionAfterDisconnect();
     void Timer1Timer();

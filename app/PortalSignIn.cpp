@@ -59,7 +59,7 @@ TSignInEnd PortalSignIn(TDatabaseSession& session, const std::function<bool()>& 
                 return TSignInEnd::Connected;
         }
         MsgError(QStringLiteral("Не удалось подключиться к системе с заданными параметрами входа\r\n") +
-                 reply);
+                 MaskReplySecrets(reply));
         const bool again = askAgain ? askAgain() : RunConnectDialog();
         if (!again)
             return TSignInEnd::Cancelled;

@@ -17,6 +17,39 @@ bool allDigits(const QString& text) {
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// Where one line of a reply lies in its text, line break excluded.
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+// Lines end at CR LF, LF or CR. An empty line between two breaks is a line; a break at the very end
+// adds no line.
+QList<LineSpan> lineSpans(const QString& reply) {
+    QList<LineSpan> spans;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < reply.size(); ++i) {
+        const QChar c = reply.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        spans.append({start, i - start});
+        if (c == u'\r' && i + 1 < reply.size() && reply.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < reply.size())
+        spans.append({start, reply.size() - start});
+    return spans;
+}
+
+// Lines of an accepted reply that hold passwords.
+constexpr int SqlPasswordLine = 12;
+constexpr int FtpPasswordLine = 16;
+
+bool namesPassword(QStringView name) {
+    return name.contains(u"pass", Qt::CaseInsensitive) || name.contains(u"pwd", Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString ReplyValue(const QString& line) {
@@ -26,24 +59,27 @@ QString ReplyValue(const QString& line) {
 
 QStringList SplitReplyLines(const QString& reply) {
     QStringList lines;
-    QString current;
-    bool open = false; // whether `current` is a line that has started (and not yet been broken)
-    for (qsizetype i = 0; i < reply.size(); ++i) {
-        const QChar c = reply.at(i);
-        if (c == u'\r' || c == u'\n') {
-            lines << current;
-            current.clear();
-            open = false;
-            if (c == u'\r' && i + 1 < reply.size() && reply.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            current += c;
-            open = true;
-        }
-    }
-    if (open)
-        lines << current;
+    for (const LineSpan& span : lineSpans(reply))
+        lines << reply.mid(span.start, span.length);
     return lines;
+}
+
+QString MaskReplySecrets(const QString& reply) {
+    const QList<LineSpan> spans = lineSpans(reply);
+    const bool accepted = spans.size() >= SignInReplyMinLines;
+    QString masked = reply;
+    // Right to left, so that the earlier spans keep their places.
+    for (qsizetype n = spans.size() - 1; n >= 0; --n) {
+        const QStringView line = QStringView(reply).mid(spans[n].start, spans[n].length);
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const bool credential =
+            (accepted && (n == SqlPasswordLine || n == FtpPasswordLine)) || namesPassword(line.left(eq));
+        if (credential && eq + 1 < line.size())
+            masked.replace(spans[n].start + eq + 1, line.size() - eq - 1, QStringLiteral("***"));
+    }
+    return masked;
 }
 
 TReplyVerdict ReadSignInReply(const QString& reply, TAppPrm& app) {

@@ -15,6 +15,11 @@ QString ReplyValue(const QString& line);
 // very end adds no line.
 QStringList SplitReplyLines(const QString& reply);
 
+// The reply as it may be shown or logged: the values of the credential lines (the database and
+// file-server passwords at lines 12 and 16 of an accepted reply, and any line whose name says it
+// holds a password) are replaced by "***"; everything else, line breaks included, stays as received.
+QString MaskReplySecrets(const QString& reply);
+
 // The smallest number of lines of an accepted sign-in.
 inline constexpr int SignInReplyMinLines = 18;
 

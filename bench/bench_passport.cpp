@@ -235,9 +235,7 @@ int main(int argc, char** argv) {
                 ww / 1e6, wb / 1e6, static_cast<long long>(warmStatements.size()), ww / wb);
     dm.close();
     QProcess::execute(QStringLiteral("mariadb"),
-                      {QStringLiteral("--no-defaults"),
-                       QStringLiteral("--socket=") + env("DOMARIX_DB_SOCKET"), QStringLiteral("-uroot"),
-                       QStringLiteral("-p") + env("DOMARIX_DB_ADMIN_PASS"), QStringLiteral("-e"),
-                       QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database)});
+                      {QStringLiteral("--defaults-file=") + state + QStringLiteral("/admin.cnf"),
+                       QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database)});
     return 0;
 }

@@ -31,6 +31,25 @@ bool isReadOnly(const QString& sql) {
     return read.match(sql).hasMatch();
 }
 
+// A read whose answer belongs to the session that ran the statements before it: on a new session it
+// would give another answer (LAST_INSERT_ID() gives 0) without an error.
+bool readsSessionState(const QString& sql) {
+    static const QRegularExpression session(QStringLiteral(R"(\b(LAST_INSERT_ID|FOUND_ROWS|ROW_COUNT)\s*\()"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return session.match(sql).hasMatch();
+}
+
+bool mayRepeat(int code, const QString& sql) {
+    return code == CrServerGoneError || (isReadOnly(sql) && !readsSessionState(sql));
+}
+
+// The MySQL client takes the host name "localhost" for its Unix socket and ignores the port; the
+// portal names a TCP server, so "localhost" is reached by its loopback address.
+QString tcpHost(const QString& host) {
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ? QStringLiteral("127.0.0.1")
+                                                                              : host;
+}
+
 EDatabaseError toError(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty())
@@ -65,19 +84,26 @@ void TDM::open(const ConnectionParams& params) {
     close();
     m_params = params;
     QSqlDatabase db = database();
-    db.setHostName(params.host);
+    db.setHostName(tcpHost(params.host));
     db.setPort(params.port);
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setDatabaseName(params.database);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15"));
+    m_lost = false;
     if (!db.open())
         throw toError(db.lastError());
-    applySessionSettings();
+    try {
+        applySessionSettings();
+    } catch (const EDatabaseError&) {
+        db.close();
+        throw;
+    }
     emit afterConnect();
 }
 
 void TDM::close() {
+    m_lost = false;
     QSqlDatabase db = database();
     if (db.isOpen()) {
         db.close();
@@ -97,20 +123,44 @@ void TDM::applySessionSettings() {
         throw toError(q.lastError());
 }
 
+QString TDM::ConnectionLostText() {
+    return QStringLiteral("Связь с сервером баз данных потеряна, восстановить её не удалось. "
+                          "Действие не выполнено; при следующем обращении к базе данных программа "
+                          "снова попробует подключиться.");
+}
+
 bool TDM::reconnect() {
     QSqlDatabase db = database();
     db.close();
-    if (!db.open())
+    bool restored = db.open();
+    if (restored) {
+        try {
+            applySessionSettings();
+        } catch (const EDatabaseError&) {
+            db.close();
+            restored = false;
+        }
+    }
+    if (!restored) {
+        if (!m_lost) {
+            m_lost = true;
+            emit connectionLost();
+        }
         return false;
-    applySessionSettings();
+    }
+    m_lost = false;
     emit reconnected();
     return true;
 }
 
 QSqlQuery TDM::run(const QString& sql, bool forwardOnly) {
     m_monitor.logStatement(sql);
-    if (!isConnected())
-        throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
+    if (!isConnected()) {
+        if (!m_lost)
+            throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
+        if (!reconnect())
+            throw EDatabaseError(ConnectionLostText());
+    }
     for (int attempt = 0;; ++attempt) {
         QSqlQuery q(database());
         q.setForwardOnly(forwardOnly);
@@ -120,10 +170,9 @@ QSqlQuery TDM::run(const QString& sql, bool forwardOnly) {
         const int code = nativeCode(error);
         if (attempt > 0 || !isConnectionLoss(code))
             throw toError(error);
-        const bool repeat = code == CrServerGoneError || isReadOnly(sql);
         if (!reconnect())
-            throw toError(error);
-        if (!repeat)
+            throw EDatabaseError(ConnectionLostText());
+        if (!mayRepeat(code, sql))
             throw toError(error);
     }
 }
@@ -134,4 +183,8 @@ QSqlQuery TDM::query(const QString& sql) {
 
 int TDM::execute(const QString& sql) {
     return run(sql, true).numRowsAffected();
+}
+
+QVariant TDM::executeInsert(const QString& sql) {
+    return run(sql, true).lastInsertId();
 }

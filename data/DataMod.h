@@ -22,7 +22,11 @@ struct ConnectionParams {
 // The session runs with NO_BACKSLASH_ESCAPES, so doubling single quotes is a complete escape inside
 // literals. After a lost connection the module reconnects with the same parameters, re-applies the
 // session settings and repeats the statement only when the server cannot have run it (it went away
-// before the statement was sent) or when the statement only reads; otherwise the error is raised.
+// before the statement was sent) or when the statement only reads and does not depend on its session
+// (LAST_INSERT_ID() and the like are never repeated on another session); otherwise the error is
+// raised. When the reconnect fails, the connection counts as lost: the statement fails with
+// ConnectionLostText, connectionLost() is emitted once, and every later statement first tries to
+// reconnect again.
 class TDM : public QObject {
     Q_OBJECT
 public:
@@ -32,17 +36,31 @@ public:
     // The module the program (or a test) created; the helpers work on its connection.
     static TDM* current();
 
-    // Opens the connection; raises EDatabaseError when the server refuses or is unreachable.
+    // Opens the connection and applies the session settings; raises EDatabaseError (and leaves the
+    // connection closed) when the server refuses, is unreachable or rejects a session setting.
     void open(const ConnectionParams& params);
     void close();
     bool isConnected() const;
+    // Whether the connection was lost and could not be restored yet.
+    bool isLost() const { return m_lost; }
     const ConnectionParams& params() const { return m_params; }
 
     // Sends a query and returns it positioned before its first row. Raises EDatabaseError.
     QSqlQuery query(const QString& sql);
+<<<<<<< HEAD
     // Executes one statement and returns the number of rows it changed (for UPDATE: rows whose values
     // changed, not rows it matched), -1 when the server does not tell. Raises EDatabaseError.
     int execute(const QString& sql);
+=======
+    // Executes one statement. Raises EDatabaseError.
+    void execute(const QString& sql);
+    // Executes one INSERT and returns the key the server assigned to its row (invalid when the
+    // table has no generated key). Raises EDatabaseError.
+    QVariant executeInsert(const QString& sql);
+
+    // What a statement raises while the connection is lost.
+    static QString ConnectionLostText();
+>>>>>>> issue10
 
     SqlMonitor& monitor() { return m_monitor; }
     QSqlDatabase database() const;
@@ -52,6 +70,8 @@ signals:
     void afterDisconnect();
     // A lost connection was restored by reconnecting.
     void reconnected();
+    // The connection was lost and a reconnect failed (emitted once per loss).
+    void connectionLost();
 
 private:
     QSqlQuery run(const QString& sql, bool forwardOnly);
@@ -60,5 +80,6 @@ private:
 
     QString m_connectionName;
     ConnectionParams m_params;
+    bool m_lost = false;
     SqlMonitor m_monitor;
 };

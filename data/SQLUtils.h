@@ -42,6 +42,10 @@ bool ExecSQLScript(const QString& sql);
 // As ExecSQLScript, returning the number of rows the statement changed (-1 when not known).
 int ExecSQLRowCount(const QString& sql);
 bool ExecSQLFmt(const QString& format, const QVariantList& args);
+// Runs one INSERT as ExecSQLScript does and returns the key the database assigned to the new row
+// (0 when the table has none). Unlike a later "SELECT LAST_INSERT_ID();", the key cannot be lost to a
+// reconnect between the two statements.
+qint64 ExecSQLInsert(const QString& sql);
 
 // --- Literals --------------------------------------------------------------------------------
 

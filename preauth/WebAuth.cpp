@@ -116,6 +116,26 @@ QString ostrel_web_auth(const QString& url, const QString& userLogin, const QStr
     request.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = manager.post(request, body);
 
+    // The body is read as it arrives, and no further than the cap: a reply that outgrows it is cut
+    // off there.
+    QByteArray received;
+    bool tooLarge = false;
+    auto take = [&] {
+        received += reply->read(OstrelMaxReplyBytes + 1 - received.size());
+        if (received.size() > OstrelMaxReplyBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > OstrelMaxReplyBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, take);
+
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -127,8 +147,12 @@ QString ostrel_web_auth(const QString& url, const QString& userLogin, const QStr
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString result;
-    if (reply->error() == QNetworkReply::NoError && status == 200) {
-        result = QString::fromUtf8(reply->readAll());
+    if (!tooLarge && reply->error() == QNetworkReply::NoError)
+        take();
+    if (tooLarge) {
+        qWarning("preauth: the portal's reply is larger than %d bytes; it is not read", OstrelMaxReplyBytes);
+    } else if (reply->error() == QNetworkReply::NoError && status == 200) {
+        result = QString::fromUtf8(received);
     } else if (status != 0) {
         qWarning("preauth: the portal answered with HTTP status %d", status);
     } else {

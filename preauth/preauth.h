@@ -15,6 +15,10 @@
 // Programs keep their own key as a setting whose built-in default is this value.
 inline constexpr const char* OstrelDefaultCryptKey = authcrypto::DefaultCryptKey;
 
+// The largest reply body the exchange reads (64 KiB; a sign-in reply is a few hundred bytes). A
+// larger reply counts as no reply.
+inline constexpr int OstrelMaxReplyBytes = 64 * 1024;
+
 // Sets the key that protects the password in the sign-in exchange. Called before every exchange.
 // An empty key restores the built-in default.
 void ostrel_set_cryptkey(const QString& key);
@@ -25,7 +29,8 @@ void ostrel_set_cryptkey(const QString& key);
 // is true the proxy login and password are sent as proxy authentication (Basic), otherwise they are
 // ignored. The password leaves the process only encrypted with the crypt key.
 // An empty result means there was no reply: the portal or the proxy could not be reached, the
-// time limit passed, or the answer was not a successful HTTP reply.
+// time limit passed, the answer was not a successful HTTP reply, or it was larger than
+// OstrelMaxReplyBytes.
 QString ostrel_web_auth(const QString& url, const QString& userLogin, const QString& userPassword,
                         const QString& proxyHost, qint32 proxyPort, bool proxyAuth, const QString& proxyLogin,
                         const QString& proxyPassword);

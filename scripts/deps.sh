@@ -8,6 +8,7 @@ PACKAGES=(
     libquazip1-qt6-dev libxlsxwriter-dev libssl-dev qtkeychain-qt6-dev
     unixodbc-dev tdsodbc
     mariadb-server mariadb-client tinyproxy xvfb xauth openssl
+    dbus-daemon gnome-keyring
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QWindow>
 
@@ -89,10 +90,15 @@ void TfRgnDialog::BuildContent(const QString& text, TMsgDlgType kind, TMsgDlgBut
     const QFontMetrics fm(font());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int maxTextWidth = (screen ? screen->geometry().width() : 1024) / 2;
+    // A text taller than two thirds of the screen scrolls, so that the dialog and its buttons stay on
+    // the screen.
+    const int maxTextHeight = (screen ? screen->availableGeometry().height() : 768) * 2 / 3;
 
     RgnDialogLayoutInput in;
     in.metrics = MeasureDialogFont(fm);
-    in.textSize = MeasureMessageText(fm, text, maxTextWidth);
+    const QSize fullText = MeasureMessageText(fm, text, maxTextWidth);
+    const int scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    in.textSize = FitMessageText(fullText, QSize(maxTextWidth, maxTextHeight), scrollBarExtent);
     in.hasIcon = MsgDlgLook(kind).hasIcon;
     QList<int> shown;
     for (int i = 0; i < 12; ++i)
@@ -112,7 +118,17 @@ void TfRgnDialog::BuildContent(const QString& text, TMsgDlgType kind, TMsgDlgBut
     }
     FMessageText = new MessageTextLabel(NormalizeMessageText(text), this);
     FMessageText->setObjectName(QStringLiteral("Message"));
-    FMessageText->setGeometry(layout.textRect);
+    if (in.textSize == fullText) {
+        FMessageText->setGeometry(layout.textRect);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("MessageScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->viewport()->setAutoFillBackground(false);
+        FMessageText->resize(fullText);
+        scroll->setWidget(FMessageText);
+        scroll->setGeometry(layout.textRect);
+    }
 
     const int enterButton = MsgDlgEnterButton(buttons);
     const int escapeButton = MsgDlgEscapeButton(buttons);

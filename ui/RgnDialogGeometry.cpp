@@ -36,6 +36,16 @@ QSize MeasureMessageText(const QFontMetrics& fm, const QString& text, int maxWid
     return r.size();
 }
 
+QSize FitMessageText(QSize textSize, QSize room, int scrollBarExtent) {
+    const bool tooWide = textSize.width() > room.width();
+    const bool tooTall = textSize.height() > room.height();
+    if (!tooWide && !tooTall)
+        return textSize;
+    const int width = std::min(textSize.width() + (tooTall ? scrollBarExtent : 0), room.width());
+    const int height = std::min(textSize.height() + (tooWide ? scrollBarExtent : 0), room.height());
+    return {width, height};
+}
+
 int MeasureButtonCaption(const QFontMetrics& fm, const QString& caption) {
     return fm.horizontalAdvance(caption) + 8;
 }

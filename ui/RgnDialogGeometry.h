@@ -50,6 +50,11 @@ QString NormalizeMessageText(const QString& text);
 // The size of the text block: the text word-wrapped to maxWidth with tabs expanded.
 QSize MeasureMessageText(const QFontMetrics& fm, const QString& text, int maxWidth);
 
+// The part of a text block the dialog shows at once: the whole block when it fits into `room`;
+// otherwise as much as fits, the text scrolling inside, with room for the scroll bars it then needs
+// (`scrollBarExtent` wide each).
+QSize FitMessageText(QSize textSize, QSize room, int scrollBarExtent);
+
 // A button caption's width plus 8 pixels: the least width of a button showing it.
 int MeasureButtonCaption(const QFontMetrics& fm, const QString& caption);
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Runs the statements Domarix sends to the portal database against a loaded demo database and
-checks that each one runs and returns the columns the program reads. Writes are rolled back.
+"""Runs the statements Domarix sends to the portal database against a loaded demo database, as the
+program's own database account, and checks that each one runs and returns the columns the program
+reads; writes are rolled back. Then checks that the account is refused what the program never does
+(changing tables, granting rights, reading password hashes).
 
   check_statements.py STATE_DIR [DBNAME]
 
-STATE_DIR is a portal state folder (portal.env with the socket and the admin password);
-DBNAME defaults to "ostrel". Exits non-zero when a statement fails.
+STATE_DIR is a portal state folder (portal.env with the accounts, admin.cnf for the administrator);
+DBNAME defaults to "ostrel". Exits non-zero when a statement fails or a refused one runs.
 """
 
+import os
 import subprocess
 import sys
 
@@ -23,17 +26,24 @@ def env(state):
 
 
 class Db:
-    def __init__(self, state, name):
+    def __init__(self, state, name, as_program=False):
+        """The administrator's connection, or with as_program the program's account over TCP (its
+        password passed in the client's environment, never on a command line)."""
         e = env(state)
-        self.cmd = ["mariadb", "--no-defaults", "--socket=" + e["DOMARIX_DB_SOCKET"], "-uroot",
-                    "-p" + e["DOMARIX_DB_ADMIN_PASS"], "--default-character-set=utf8mb4",
-                    "--batch", name]
+        self.env = None
+        if as_program:
+            self.cmd = ["mariadb", "--no-defaults", "--protocol=TCP", "-h", e["DOMARIX_DB_HOST"],
+                        "-P", e["DOMARIX_DB_PORT"], "-u", e["DOMARIX_DB_USER"]]
+            self.env = dict(os.environ, MYSQL_PWD=e["DOMARIX_DB_PASS"])
+        else:
+            self.cmd = ["mariadb", "--defaults-file=" + state + "/admin.cnf"]
+        self.cmd += ["--default-character-set=utf8mb4", "--batch", name]
 
     def run(self, sql):
         """Runs the statement inside a rolled-back transaction; returns (ok, header, rows, error)."""
         script = ("SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES');\n"
                   "START TRANSACTION;\n" + sql.rstrip().rstrip(";") + ";\nROLLBACK;\n")
-        p = subprocess.run(self.cmd, input=script, capture_output=True, text=True)
+        p = subprocess.run(self.cmd, input=script, capture_output=True, text=True, env=self.env)
         if p.returncode != 0:
             return False, [], [], p.stderr.strip()
         lines = p.stdout.splitlines()
@@ -351,10 +361,28 @@ def statements(v):
     return s
 
 
+def refused(v):
+    """What the program never sends and its account may not do."""
+    return [
+        ("read password hashes", "SELECT user_pass_hash FROM Users WHERE user_login = 'user'"),
+        ("read user digests", "SELECT user_hash FROM Users"),
+        ("change a user's rights", "UPDATE Users SET is_admin = 1 WHERE user_id = %s" % v["user_id"]),
+        ("add a user", "INSERT INTO Users (user_login, user_pass_hash) VALUES ('x', 'y')"),
+        ("drop a table", "DROP TABLE Bulletins"),
+        ("change a table", "ALTER TABLE Buildings ADD COLUMN x INT"),
+        ("create a table", "CREATE TABLE Probe (n INT)"),
+        ("write a catalogue", "DELETE FROM Build_types"),
+        ("grant rights", "GRANT SELECT ON Users TO CURRENT_USER"),
+        ("read the server's accounts", "SELECT User FROM mysql.user"),
+    ]
+
+
 def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
-    db = Db(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "ostrel")
+    name = sys.argv[2] if len(sys.argv) > 2 else "ostrel"
+    db = Db(sys.argv[1], name)
+    program = Db(sys.argv[1], name, as_program=True)
     v = {}
     v["inn"] = db.value("SELECT org_inn FROM Users WHERE user_login = 'user'")
     v["admin_inn"] = db.value("SELECT org_inn FROM Users WHERE user_login = 'admin'")
@@ -407,7 +435,7 @@ def main():
 
     failures = 0
     for name, sql, cols, want_rows in statements(v):
-        ok, header, rows, err = db.run(sql)
+        ok, header, rows, err = program.run(sql)
         problem = None
         if not ok:
             problem = err
@@ -420,6 +448,13 @@ def main():
             print("FAIL %-32s %s" % (name, problem))
         else:
             print("ok   %-32s %d row(s)" % (name, len(rows)))
+    for name, sql in refused(v):
+        ok, header, rows, err = program.run(sql)
+        if ok:
+            failures += 1
+            print("FAIL %-32s ran, but the program's account must be refused it" % name)
+        else:
+            print("ok   %-32s refused" % name)
     print("%d statement(s) failed" % failures if failures else "all statements ran")
     sys.exit(1 if failures else 0)
 

@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 sqldir=$(cd "$here/../sql" && pwd)
 . "$1/portal.env"
 db=$2
-admin=(mariadb --no-defaults --socket="$DOMARIX_DB_SOCKET" -uroot "-p$DOMARIX_DB_ADMIN_PASS")
+admin=(mariadb --defaults-file="$1/admin.cnf")
 "${admin[@]}" -e "DROP DATABASE IF EXISTS \`$db\`; CREATE DATABASE \`$db\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;"
 files=("$sqldir/schema.sql" "$sqldir/procedures.sql")
 [ "${3:-}" = demo ] && files+=("$sqldir/demo.sql")

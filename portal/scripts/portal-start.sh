@@ -29,15 +29,29 @@ DOMARIX_DB_SOCKET=$state/mysql.sock
 DOMARIX_DB_USER=ostrel_app
 DOMARIX_DB_PASS=$(secret)
 DOMARIX_DB_ADMIN_PASS=$(secret)
+DOMARIX_PORTAL_DB_USER=ostrel_portal
+DOMARIX_PORTAL_DB_PASS=$(secret)
 DOMARIX_PORTAL_PORT=$(free_port)
 DOMARIX_SQL_DIR=$sqldir
 ENV
 fi
+# A state folder from before the portal server had an account of its own.
+if ! grep -q '^DOMARIX_PORTAL_DB_USER=' "$env_file"; then
+    printf 'DOMARIX_PORTAL_DB_USER=ostrel_portal\nDOMARIX_PORTAL_DB_PASS=%s\n' "$(secret)" >>"$env_file"
+fi
 # shellcheck disable=SC1090
 . "$env_file"
+# The administrator's password reaches the mariadb client through this file (readable by the owner
+# only), never through a command line.
+cat >"$state/admin.cnf" <<CNF
+[client]
+user=root
+password=$DOMARIX_DB_ADMIN_PASS
+socket=$DOMARIX_DB_SOCKET
+CNF
 
 datadir="$state/mysql"
-admin=(mariadb --no-defaults --socket="$DOMARIX_DB_SOCKET" -uroot "-p$DOMARIX_DB_ADMIN_PASS")
+admin=(mariadb --defaults-file="$state/admin.cnf")
 
 db_running() { [ -S "$DOMARIX_DB_SOCKET" ] && "${admin[@]}" -e 'SELECT 1' >/dev/null 2>&1; }
 
@@ -72,19 +86,19 @@ if ! db_running; then
         sleep 0.2
     done
     if [ "$fresh" = 1 ]; then
-        mariadb --no-defaults --socket="$DOMARIX_DB_SOCKET" -uroot \
-            -e "ALTER USER root@localhost IDENTIFIED BY '$DOMARIX_DB_ADMIN_PASS'"
+        mariadb --no-defaults --socket="$DOMARIX_DB_SOCKET" -uroot <<<"ALTER USER root@localhost IDENTIFIED BY '$DOMARIX_DB_ADMIN_PASS'"
     fi
     for _ in $(seq 1 50); do db_running && break; sleep 0.2; done
     db_running || { echo "MariaDB did not start; see $state/mysql.err" >&2; exit 1; }
 fi
 
-# The program's account: everything on "ostrel" and on the test schemas "ostrel_*".
+# The accounts: the program's (handed to every client by the sign-in; its rights follow the load
+# below) and the portal server's own, which works on "ostrel" and the test schemas "ostrel_*".
 "${admin[@]}" <<SQL
 CREATE USER IF NOT EXISTS '$DOMARIX_DB_USER'@'127.0.0.1' IDENTIFIED BY '$DOMARIX_DB_PASS';
 CREATE USER IF NOT EXISTS '$DOMARIX_DB_USER'@'localhost' IDENTIFIED BY '$DOMARIX_DB_PASS';
-GRANT ALL PRIVILEGES ON \`ostrel%\`.* TO '$DOMARIX_DB_USER'@'127.0.0.1';
-GRANT ALL PRIVILEGES ON \`ostrel%\`.* TO '$DOMARIX_DB_USER'@'localhost';
+CREATE USER IF NOT EXISTS '$DOMARIX_PORTAL_DB_USER'@'127.0.0.1' IDENTIFIED BY '$DOMARIX_PORTAL_DB_PASS';
+GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON \`ostrel%\`.* TO '$DOMARIX_PORTAL_DB_USER'@'127.0.0.1';
 SQL
 
 # (Re)load the database when the SQL files changed since the last load.
@@ -93,6 +107,7 @@ if [ "$(cat "$state/sql.sum" 2>/dev/null)" != "$sum" ]; then
     "$here/load-database.sh" "$state" ostrel demo
     echo "$sum" >"$state/sql.sum"
 fi
+"$here/grant-app-account.sh" "$state" ostrel
 
 # ---- The demo release ---------------------------------------------------------------------------
 # A signed stand-in setup in files/download, so that the update path can be tried against this

@@ -12,8 +12,9 @@ DbConnection::DbConnection(const PortalConfig& config)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
     db.setHostName(config.dbHost);
     db.setPort(config.dbPort);
-    db.setUserName(config.dbUser);
-    db.setPassword(config.dbPass);
+    const bool ownAccount = !config.serverDbUser.isEmpty();
+    db.setUserName(ownAccount ? config.serverDbUser : config.dbUser);
+    db.setPassword(ownAccount ? config.serverDbPass : config.dbPass);
     db.setDatabaseName(config.dbName);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30"));
     m_open = db.open();

@@ -59,6 +59,8 @@ std::optional<PortalConfig> PortalConfig::load(const QString& path, QString* err
     text("DOMARIX_DB_HOST", &c.dbHost);
     text("DOMARIX_DB_USER", &c.dbUser);
     text("DOMARIX_DB_PASS", &c.dbPass);
+    text("DOMARIX_PORTAL_DB_USER", &c.serverDbUser);
+    text("DOMARIX_PORTAL_DB_PASS", &c.serverDbPass);
     text("DOMARIX_DB_NAME", &c.dbName);
     text("DOMARIX_SQL_DIR", &c.sqlDir);
     text("DOMARIX_DB_REPLY_HOST", &c.replyDbHost);

@@ -13,8 +13,12 @@ struct PortalConfig {
     // The portal database the scripts work in.
     QString dbHost = QStringLiteral("127.0.0.1");
     int dbPort = 3306;
-    QString dbUser;
+    QString dbUser; // the account handed to the clients in the sign-in reply
     QString dbPass;
+    // The server's own account (it reads the password hashes the clients' account may not); the
+    // clients' account when not set.
+    QString serverDbUser;
+    QString serverDbPass;
     QString dbName = QStringLiteral("ostrel");
     QString sqlDir;
 

@@ -300,6 +300,8 @@ private slots:
             QSettings s = settings();
             s.setValue(QStringLiteral("Connect/PPass"), QStringLiteral("Old-Plain-Pass"));
         }
+        // Without a reachable credential store the user is told that the password is not kept.
+        MessageSeam::setNextAnswer(mrOk);
         const bool ok = runDialog([](TConnectDlgForm* dlg) {
             type(dlg, "edUserLog", QStringLiteral("u"));
             type(dlg, "edUserPwd", QStringLiteral("User-Secret-1"));
@@ -324,6 +326,9 @@ private slots:
         // reachable.
         const QString kept = ProxyPasswordStore::read();
         QVERIFY(kept.isEmpty() || kept == QStringLiteral("Proxy-Secret-2"));
+        const bool told = !MessageSeam::history().isEmpty() &&
+                          MessageSeam::history().first().text == ProxyPasswordNotKeptText();
+        QCOMPARE(told, kept.isEmpty());
         runDialog([kept](TConnectDlgForm* dlg) {
             QCOMPARE(edit(dlg, "edPPass")->text(), kept);
             dlg->reject();

@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
+
+#include <functional>
 
 namespace {
 
@@ -25,6 +28,49 @@ void directSession(const TestDb& db) {
 int scalar(TestDb& db, const QString& sql) {
     QSqlQuery q = db.dm().query(sql);
     return q.next() ? q.value(0).toInt() : -1;
+}
+
+// A database account of its own for one test, on the test's database, dropped again at the end.
+class TestAccount {
+public:
+    TestAccount(const TestDb& db, const QString& limits = QString())
+        : m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(12)) {
+        const QString host = db.params().host;
+        m_user = QStringLiteral("'%1'@'%2'").arg(m_name, host);
+        TestDb::adminExec(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'pw-%2' %3; "
+                                         "GRANT SELECT, INSERT, UPDATE, DELETE ON `%4`.* TO %1")
+                              .arg(m_user, m_name, limits, db.name()));
+    }
+    ~TestAccount() { TestDb::adminExec(QStringLiteral("DROP USER IF EXISTS %1").arg(m_user)); }
+    // Makes the session's database values those of this account.
+    void use() const {
+        AppPrm.ASQLLogin = m_name;
+        AppPrm.ASQLPass = QStringLiteral("pw-") + m_name;
+    }
+    void lock(bool locked) const {
+        TestDb::adminExec(QStringLiteral("ALTER USER %1 ACCOUNT %2")
+                              .arg(m_user, locked ? QStringLiteral("LOCK") : QStringLiteral("UNLOCK")));
+    }
+
+private:
+    QString m_name;
+    QString m_user;
+};
+
+void killSession() {
+    const int id = GetSQLInt(QStringLiteral("SELECT CONNECTION_ID()"));
+    QVERIFY(id > 0);
+    TestDb::adminExec(QStringLiteral("KILL %1").arg(id));
+}
+
+// The text of the database error `statement` raises, or an empty text when it runs.
+QString errorOf(const std::function<void()>& statement) {
+    try {
+        statement();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return {};
 }
 
 } // namespace
@@ -60,6 +106,20 @@ private slots:
 
         dm.close();
         QVERIFY(!session.Timer1->isActive());
+    }
+
+    // "localhost" names a TCP server at the reply's port, not the client's default Unix socket.
+    void localhostGoesOverTcpToTheGivenPort() {
+        TestDb db;
+        directSession(db);
+        AppPrm.ASQLHost = QStringLiteral("localhost");
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(db.name());
+        MessageSeam::setNextAnswer(mrOk);
+        QVERIFY(session.ConnectDatabase());
+        QCOMPARE(GetSQLInt(QStringLiteral("SELECT @@port")), db.params().port);
+        QVERIFY(MessageSeam::history().isEmpty());
     }
 
     void unknownLoginGivesZero() {
@@ -105,12 +165,6 @@ private slots:
         int reconnects = 0;
         connect(&dm, &TDM::reconnected, this, [&] { ++reconnects; });
 
-        auto killSession = [&] {
-            const int id = GetSQLInt(QStringLiteral("SELECT CONNECTION_ID()"));
-            QVERIFY(id > 0);
-            TestDb::adminExec(QStringLiteral("KILL %1").arg(id));
-        };
-
         killSession();
         QCOMPARE(GetSQLInt(QStringLiteral("SELECT COUNT(*) + 5 FROM Probe")), 5);
         QCOMPARE(reconnects, 1);
@@ -130,6 +184,96 @@ private slots:
         ExecSQLFmt(QStringLiteral("INSERT INTO Probe (n) VALUES (%d)"), {2});
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM Probe WHERE n = 2")), 1);
         QCOMPARE(GetSQLInt(QStringLiteral("SELECT @@SESSION.sql_mode LIKE '%NO_BACKSLASH_ESCAPES%'")), 1);
+    }
+
+    // A session setting the server refuses after the login: no half-set-up connection is kept.
+    void refusedSessionSettingFailsTheConnection() {
+        TestDb db;
+        const int id = AddPortalUser(QStringLiteral("anna"), QStringLiteral("pw"), QString());
+        QVERIFY(id > 0);
+        directSession(db);
+        ConPrm.AUserLog = QStringLiteral("anna");
+        // One statement an hour: the first session setting runs, the second one is refused.
+        const TestAccount account(db, QStringLiteral("WITH MAX_QUERIES_PER_HOUR 1"));
+        account.use();
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(db.name());
+        MessageSeam::setNextAnswer(mrOk);
+        QVERIFY(!session.ConnectDatabase());
+        QVERIFY(!dm.isConnected());
+        QVERIFY(!session.Timer1->isActive());
+        QCOMPARE(AppPrm.AUserID, 0);
+        QCOMPARE(MessageSeam::history().size(), 1);
+        const QString text = MessageSeam::history()[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Ошибка подключения к серверу баз данных:\r\n\r\n")) &&
+                     text.contains(QStringLiteral("max_queries_per_hour")),
+                 qPrintable(text));
+    }
+
+    // A reconnect that fails leaves the connection lost, not closed for good: each later statement
+    // tries again, and the activity timer reports the loss only once.
+    void failedReconnectIsTriedAgain() {
+        TestDb db;
+        const int id = AddPortalUser(QStringLiteral("anna"), QStringLiteral("pw"), QString());
+        directSession(db);
+        ConPrm.AUserLog = QStringLiteral("anna");
+        const TestAccount account(db);
+        account.use();
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(db.name());
+        QVERIFY(session.ConnectDatabase());
+        int lost = 0;
+        connect(&dm, &TDM::connectionLost, this, [&] { ++lost; });
+
+        account.lock(true);
+        killSession();
+        // The timer finds the loss first: it is reported once, later ticks stay quiet.
+        QCOMPARE(errorOf([&] { session.Timer1Timer(); }), TDM::ConnectionLostText());
+        QVERIFY(dm.isLost());
+        QCOMPARE(errorOf([&] { session.Timer1Timer(); }), QString());
+        QCOMPARE(errorOf([&] { session.Timer1Timer(); }), QString());
+        // A command still learns that its statement did not run.
+        QCOMPARE(errorOf([] { ExecSQLScript(QStringLiteral("UPDATE Users SET is_admin = 0")); }),
+                 TDM::ConnectionLostText());
+        QCOMPARE(lost, 1);
+        QVERIFY(session.Timer1->isActive());
+
+        account.lock(false);
+        QCOMPARE(errorOf([&] { session.Timer1Timer(); }), QString());
+        QVERIFY(!dm.isLost());
+        QVERIFY(dm.isConnected());
+        QCOMPARE(
+            scalar(db, QStringLiteral("SELECT last_user_activity IS NOT NULL FROM Users WHERE user_id = %1")
+                           .arg(id)),
+            1);
+        QCOMPARE(GetSQLInt(QStringLiteral("SELECT @@SESSION.sql_mode LIKE '%NO_BACKSLASH_ESCAPES%'")), 1);
+        QVERIFY(MessageSeam::history().isEmpty());
+    }
+
+    // The key of a new row belongs to the session of its INSERT: it is never read on another one.
+    void newKeyIsNotReadOnAnotherSession() {
+        TestDb db;
+        db.dm().execute(QStringLiteral("CREATE TABLE Probe (id INT AUTO_INCREMENT PRIMARY KEY, n INT)"));
+        db.dm().execute(QStringLiteral("INSERT INTO Probe (n) VALUES (0), (0), (0)"));
+        directSession(db);
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(db.name());
+        QVERIFY(session.ConnectDatabase());
+
+        ExecSQLScript(QStringLiteral("INSERT INTO Probe (n) VALUES (1)"));
+        QCOMPARE(GetSQLInt(QStringLiteral("SELECT LAST_INSERT_ID();")), 4);
+        ExecSQLScript(QStringLiteral("INSERT INTO Probe (n) VALUES (2)"));
+        killSession();
+        QVERIFY(!errorOf([&] { dm.query(QStringLiteral("SELECT LAST_INSERT_ID();")); }).isEmpty());
+        QVERIFY(dm.isConnected());
+
+        // The INSERT's own key.
+        QCOMPARE(ExecSQLInsert(QStringLiteral("INSERT INTO Probe (n) VALUES (3)")), 6);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT n FROM Probe WHERE id = 6")), 3);
+        QCOMPARE(dm.monitor().lines().count(QStringLiteral("--Exec--")), 3);
     }
 };
 

@@ -220,7 +220,16 @@ private slots:
         QFile reply(m_replyDir.filePath(login + QStringLiteral(".txt")));
         QVERIFY(reply.open(QIODevice::ReadOnly));
         QCOMPARE(MessageSeam::history().size(), 1);
-        QCOMPARE(MessageSeam::history()[0].text, FailureText + QString::fromUtf8(reply.readAll()));
+        // The reply is shown as received, except for its passwords.
+        const QString shown = MessageSeam::history()[0].text;
+        QString expected = FailureText + QString::fromUtf8(reply.readAll());
+        if (expected.contains(QStringLiteral("sql_pass=")))
+            expected
+                .replace(QStringLiteral("sql_pass=") + testEnv("DOMARIX_DB_PASS"),
+                         QStringLiteral("sql_pass=***"))
+                .replace(QStringLiteral("ftp_pass=f"), QStringLiteral("ftp_pass=***"));
+        QCOMPARE(shown, expected);
+        QVERIFY(!shown.contains(testEnv("DOMARIX_DB_PASS")));
     }
 
     void versionDifferenceHandsOverToTheUpdater_data() {

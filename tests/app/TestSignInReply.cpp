@@ -189,6 +189,40 @@ private slots:
         QCOMPARE(app.ASQLHost, QStringLiteral("db.example"));
         QCOMPARE(app.ASQLLogin, QStringLiteral("previous"));
     }
+
+    // What may be shown of a reply: credential values masked, all else (breaks included) as sent.
+    void maskedReply_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("shown");
+        QStringList masked = acceptedLines();
+        masked[12] = QStringLiteral("sql_pass=***");
+        masked[16] = QStringLiteral("ftp_pass=***");
+        QTest::newRow("accepted, CR LF") << joined(acceptedLines()) << joined(masked);
+        QStringList renamed = acceptedLines();
+        renamed[12] = QStringLiteral("x=secret");
+        renamed[16] = QStringLiteral("y=");
+        QStringList renamedShown = renamed;
+        renamedShown[12] = QStringLiteral("x=***");
+        QTest::newRow("by position, LF, no final break") << renamed.join(u'\n') << renamedShown.join(u'\n');
+        QStringList badPort = acceptedLines();
+        badPort[10] = QStringLiteral("sql_port=x");
+        QStringList badPortShown = masked;
+        badPortShown[10] = badPort[10];
+        QTest::newRow("bad port line")
+            << joined(badPort).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
+            << joined(badPortShown).replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+        QTest::newRow("short reply, named lines")
+            << QStringLiteral("error: db\r\nSQL_PASS=a=b\r\nuser_pwd=q\r\nnote=pass")
+            << QStringLiteral("error: db\r\nSQL_PASS=***\r\nuser_pwd=***\r\nnote=pass");
+        QTest::newRow("refusal") << QStringLiteral("auth=denied\r\nreason=credentials\r\nНеверный пароль\r\n")
+                                 << QStringLiteral(
+                                        "auth=denied\r\nreason=credentials\r\nНеверный пароль\r\n");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void maskedReply() {
+        QFETCH(QString, reply);
+        QTEST(MaskReplySecrets(reply), "shown");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSignInReply)

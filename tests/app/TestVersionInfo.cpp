@@ -72,6 +72,28 @@ private slots:
         QCOMPARE(info.ProductVersion(), QStringLiteral("1.0.4.0"));
     }
 
+    // The Windows build carries the same values as a version resource, which TVersionInfo reads there.
+    void windowsResourceHasTheSameValues() {
+        QFile rc(QStringLiteral(DOMARIX_VERSION_RESOURCE));
+        QVERIFY2(rc.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(rc.fileName()));
+        const QString text = QString::fromUtf8(rc.readAll());
+        TVersionInfo info;
+        info.SetFileName(QStringLiteral(DOMARIX_EXECUTABLE));
+        QVERIFY(text.contains(QStringLiteral("BLOCK \"%1\"").arg(info.LangCharSet())));
+        QVERIFY(text.contains(QStringLiteral("VALUE \"Translation\", 0x409, 1252")));
+        QVERIFY(text.contains(QStringLiteral("FILEVERSION 1,0,4,0")));
+        const QStringList names{QStringLiteral("CompanyName"),    QStringLiteral("FileDescription"),
+                                QStringLiteral("FileVersion"),    QStringLiteral("InternalName"),
+                                QStringLiteral("LegalCopyright"), QStringLiteral("OriginalFilename"),
+                                QStringLiteral("ProductName"),    QStringLiteral("ProductVersion")};
+        for (const QString& name : names) {
+            const QString value = info.GetLocalValue(name);
+            QVERIFY2(!value.isEmpty(), qPrintable(name));
+            QVERIFY2(text.contains(QStringLiteral("VALUE \"%1\", \"%2\"").arg(name, value)),
+                     qPrintable(name));
+        }
+    }
+
     void otherLanguageAndValues() {
         QTemporaryDir dir;
         const QString file =

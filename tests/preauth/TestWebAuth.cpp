@@ -38,6 +38,8 @@ private slots:
     void passwordIsSealedOnTheWire();
     void replyBodyIsReturnedAsSent();
     void failedHttpStatusIsNoReply();
+    void replySizeIsCapped_data();
+    void replySizeIsCapped();
     void silentPortalEndsAtTimeLimit();
 
 private:
@@ -170,6 +172,25 @@ void TestWebAuth::failedHttpStatusIsNoReply() {
     QCOMPARE(ostrel_web_auth(QStringLiteral("http://127.0.0.1:%1/ap.php").arg(portal.port()), Login, Password,
                              {}, 0, false, {}, {}),
              QString());
+}
+
+void TestWebAuth::replySizeIsCapped_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("at the cap") << OstrelMaxReplyBytes << true;
+    QTest::newRow("one byte more") << OstrelMaxReplyBytes + 1 << false;
+    QTest::newRow("20 MB of line breaks") << 20 * 1024 * 1024 << false;
+}
+
+void TestWebAuth::replySizeIsCapped() {
+    QFETCH(int, size);
+    QFETCH(bool, read);
+    const QByteArray body(size, '\n');
+    RecordingHttpServer portal(200, body);
+    QVERIFY(portal.listen());
+    const QString reply = ostrel_web_auth(QStringLiteral("http://127.0.0.1:%1/ap.php").arg(portal.port()),
+                                          Login, Password, {}, 0, false, {}, {});
+    QCOMPARE(reply.size(), read ? size : 0);
 }
 
 void TestWebAuth::silentPortalEndsAtTimeLimit() {

@@ -12,6 +12,12 @@ PortalServerProcess::PortalServerProcess(const LocalPortalEnv& env, const QMap<Q
     m_settings.insert(QStringLiteral("DOMARIX_DB_PORT"), QString::number(env.dbPort));
     m_settings.insert(QStringLiteral("DOMARIX_DB_USER"), env.dbUser);
     m_settings.insert(QStringLiteral("DOMARIX_DB_PASS"), env.dbPass);
+    // The server's own account, as the local portal runs it (it reads what the clients' account may not).
+    for (const char* key : {"DOMARIX_PORTAL_DB_USER", "DOMARIX_PORTAL_DB_PASS"}) {
+        const QString value = qEnvironmentVariable(key);
+        if (!value.isEmpty())
+            m_settings.insert(QLatin1String(key), value);
+    }
     m_settings.insert(QStringLiteral("DOMARIX_PORTAL_LISTEN"), QStringLiteral("127.0.0.1"));
     m_settings.insert(QStringLiteral("DOMARIX_PORTAL_PORT"), QStringLiteral("0"));
     for (auto it = settings.begin(); it != settings.end(); ++it)

@@ -104,7 +104,6 @@ QVariant TestDb::value(const QString& sql) {
 
 void TestDb::adminExec(const QString& sql) {
     runOrAbort(QStringLiteral("mariadb"),
-               {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + testEnv("DOMARIX_DB_SOCKET"),
-                QStringLiteral("-uroot"), QStringLiteral("-p") + testEnv("DOMARIX_DB_ADMIN_PASS"),
+               {QStringLiteral("--defaults-file=") + testEnv("DOMARIX_STATE") + QStringLiteral("/admin.cnf"),
                 QStringLiteral("-e"), sql});
 }

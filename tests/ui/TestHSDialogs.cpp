@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -91,6 +93,8 @@ private slots:
     void withoutAnchorCentredOverMainWindow();
     void longTextWrapsAtHalfTheScreen();
     void dragByAnyPoint();
+    void veryLongTextScrollsInsideTheScreen_data();
+    void veryLongTextScrollsInsideTheScreen();
 
     void wrapperThroughSeam_data();
     void wrapperThroughSeam();
@@ -200,6 +204,38 @@ void TestHSDialogs::longTextWrapsAtHalfTheScreen() {
     std::unique_ptr<TfRgnDialog> spaced(
         CreateRgnDialog(QStringLiteral("Дом 10а"), mtCustom, mbOK, -10, 12, nullptr));
     QVERIFY(tabbed->MessageText()->width() > spaced->MessageText()->width());
+}
+
+void TestHSDialogs::veryLongTextScrollsInsideTheScreen_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("60 lines") << QStringLiteral("строка\r\n").repeated(60);
+    QTest::newRow("7,500 line breaks") << QStringLiteral("\r\n").repeated(7500);
+    QTest::newRow("a sign-in reply of 8 KB") << QStringLiteral("sql_pass=***\r\n").repeated(600);
+    QTest::newRow("one long word") << QStringLiteral("x").repeated(5000);
+}
+
+void TestHSDialogs::veryLongTextScrollsInsideTheScreen() {
+    QFETCH(QString, text);
+    std::unique_ptr<TfRgnDialog> d(CreateRgnDialog(text, mtError, mbOK, -10, 12, nullptr));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(d->height() <= screen.height() && d->width() <= screen.width(),
+             qPrintable(QStringLiteral("%1 x %2").arg(d->width()).arg(d->height())));
+    QPushButton* ok = d->Buttons().first();
+    QVERIFY(d->rect().contains(ok->geometry()));
+    QVERIFY(!d->Region().isEmpty());
+    // The whole text is there, in a view that scrolls to its end.
+    QCOMPARE(d->MessageText()->text(), NormalizeMessageText(text));
+    auto* scroll = d->findChild<QScrollArea*>(QStringLiteral("MessageScroll"));
+    QVERIFY(scroll);
+    QVERIFY(scroll->geometry().bottom() < ok->geometry().top());
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0 || scroll->horizontalScrollBar()->maximum() > 0);
+
+    // Shown for real and closed with its OK button.
+    ModalView view;
+    AnswerModalBalloon(&view, ClickButton(QStringLiteral("OK")));
+    MsgError(text);
+    QVERIFY(view.seen);
+    QCOMPARE(view.text, NormalizeMessageText(text));
 }
 
 void TestHSDialogs::dragByAnyPoint() {

@@ -22,7 +22,25 @@ private slots:
     void longTextWraps();
     void tabsAreExpanded();
     void lineBreaks();
+    void fitText_data();
+    void fitText();
 };
+
+void TestRgnDialogGeometry::fitText_data() {
+    QTest::addColumn<QSize>("text");
+    QTest::addColumn<QSize>("shown");
+    const QSize room(500, 400);
+    QTest::newRow("fits") << QSize(500, 400) << QSize(500, 400);
+    QTest::newRow("too tall: vertical bar") << QSize(300, 90000) << QSize(316, 400);
+    QTest::newRow("too tall and wide: both bars") << QSize(800, 90000) << QSize(500, 400);
+    QTest::newRow("too wide: horizontal bar") << QSize(900, 100) << QSize(500, 116);
+    QTest::newRow("tall, bar would overflow the width") << QSize(495, 401) << QSize(500, 400);
+}
+
+void TestRgnDialogGeometry::fitText() {
+    QFETCH(QSize, text);
+    QTEST(FitMessageText(text, QSize(500, 400), 16), "shown");
+}
 
 void TestRgnDialogGeometry::layout_data() {
     QTest::addColumn<QSize>("textSize");

@@ -164,4 +164,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestConversions)
-#include "test_conversions.moc"
+#include "TestConversions.moc"

@@ -504,4 +504,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPortalDb)
-#include "tst_portal_db.moc"
+#include "TestPortalDb.moc"

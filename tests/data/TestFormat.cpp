@@ -42,4 +42,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestFormat)
-#include "test_format.moc"
+#include "TestFormat.moc"

@@ -161,4 +161,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestSqlLiterals)
-#include "test_sqlliterals.moc"
+#include "TestSqlLiterals.moc"

@@ -161,4 +161,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSqlQueries)
-#include "test_sqlqueries.moc"
+#include "TestSqlQueries.moc"

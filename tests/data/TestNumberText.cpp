@@ -163,4 +163,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNumberText)
-#include "test_numbertext.moc"
+#include "TestNumberText.moc"

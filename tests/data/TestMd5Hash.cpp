@@ -46,4 +46,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestMd5Hash)
-#include "test_md5hash.moc"
+#include "TestMd5Hash.moc"
