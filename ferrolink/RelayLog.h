@@ -4,3 +4,7 @@
 #include <QString>
 
 void relayLog(const QString& text);
+
+// Bytes from outside (a proxy's answer) as one printable log line: printable ASCII stays, a
+// backslash and every other byte (line breaks, terminal escapes) are written as \xHH.
+QString escapedForLog(const QByteArray& bytes);

@@ -1,5 +1,8 @@
 #include "RelayOptions.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
+
 namespace {
 
 bool readPort(const QString& text, const char* what, bool allowZero, quint16* out, QString* error) {
@@ -55,4 +58,21 @@ std::optional<RelayOptions> RelayOptions::parse(const QStringList& argsIn, QStri
     if (!readPort(args[7], "target port", false, &o.targetPort, error))
         return std::nullopt;
     return o;
+}
+
+bool RelayOptions::proxyIsLocalPort() const {
+    if (localPort == 0 || proxyPort != localPort)
+        return false;
+    QList<QHostAddress> addresses;
+    const QHostAddress literal(proxyHost);
+    if (!literal.isNull())
+        addresses.append(literal);
+    else
+        addresses = QHostInfo::fromName(proxyHost).addresses();
+    for (const QHostAddress& address : addresses) {
+        if (address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4) ||
+            address == QHostAddress(QHostAddress::AnyIPv6))
+            return true;
+    }
+    return false;
 }

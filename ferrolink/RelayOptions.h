@@ -20,4 +20,8 @@ struct RelayOptions {
     // Parses the arguments after the program name. With authentication and an empty password the
     // password's place may be missing altogether (seven values). On failure sets *error.
     static std::optional<RelayOptions> parse(const QStringList& args, QString* error);
+
+    // Whether the proxy is the relay's own listening port: a loopback (or unspecified) address of
+    // this machine with the local port. Such a relay would connect to itself without end.
+    bool proxyIsLocalPort() const;
 };

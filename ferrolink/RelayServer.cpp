@@ -2,17 +2,12 @@
 
 #include "TunnelSession.h"
 
-#include <QTcpSocket>
-
 RelayServer::RelayServer(const RelayOptions& options, QObject* parent) : QObject(parent), m_options(options) {
-    connect(&m_server, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
+    m_server.onIncoming = [this](qintptr descriptor) {
+        new TunnelSession(descriptor, m_options, m_nextId++, this);
+    };
 }
 
 bool RelayServer::listen() {
     return m_server.listen(QHostAddress::LocalHost, m_options.localPort);
-}
-
-void RelayServer::onNewConnection() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection())
-        new TunnelSession(socket, m_options, m_nextId++, this);
 }

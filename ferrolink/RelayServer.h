@@ -6,6 +6,17 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
+
+// A TCP server that hands over the native descriptor of each accepted connection.
+class DescriptorServer : public QTcpServer {
+public:
+    std::function<void(qintptr)> onIncoming;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
+};
+
 class RelayServer : public QObject {
     Q_OBJECT
 public:
@@ -17,9 +28,7 @@ public:
     QString errorString() const { return m_server.errorString(); }
 
 private:
-    void onNewConnection();
-
     const RelayOptions& m_options;
-    QTcpServer m_server;
+    DescriptorServer m_server;
     int m_nextId = 1;
 };

@@ -1,5 +1,6 @@
 #include "TunnelSession.h"
 
+#include "ClientStream.h"
 #include "RelayLog.h"
 
 #include <QTcpSocket>
@@ -13,30 +14,20 @@ constexpr qsizetype MaxAnswerHead = 64 * 1024;
 
 } // namespace
 
-TunnelSession::TunnelSession(QTcpSocket* client, const RelayOptions& options, int id, QObject* parent)
-    : QObject(parent), m_client(client), m_proxy(new QTcpSocket(this)), m_options(options), m_id(id) {
-    m_client->setParent(this);
-    m_client->setReadBufferSize(ReadBufferSize);
+TunnelSession::TunnelSession(qintptr clientDescriptor, const RelayOptions& options, int id, QObject* parent)
+    : QObject(parent), m_client(new ClientStream(clientDescriptor, ReadBufferSize, this)),
+      m_proxy(new QTcpSocket(this)), m_options(options), m_id(id) {
     m_proxy->setReadBufferSize(ReadBufferSize);
 
     connect(m_proxy, &QTcpSocket::connected, this, &TunnelSession::onProxyConnected);
     connect(m_proxy, &QTcpSocket::readyRead, this, &TunnelSession::onProxyReadyRead);
-    connect(m_client, &QTcpSocket::readyRead, this, [this] {
-        if (m_established)
-            pump(m_client, m_proxy);
-    });
-    connect(m_proxy, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_established)
-            pump(m_client, m_proxy);
-    });
-    connect(m_client, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_established)
-            pump(m_proxy, m_client);
-    });
-    connect(m_proxy, &QTcpSocket::errorOccurred, this, [this] { onSocketError(m_proxy); });
-    connect(m_client, &QTcpSocket::errorOccurred, this, [this] { onSocketError(m_client); });
-    connect(m_proxy, &QTcpSocket::disconnected, this, [this] { onDisconnected(m_proxy); });
-    connect(m_client, &QTcpSocket::disconnected, this, [this] { onDisconnected(m_client); });
+    connect(m_client, &ClientStream::readyRead, this, &TunnelSession::pumpUp);
+    connect(m_proxy, &QTcpSocket::bytesWritten, this, &TunnelSession::pumpUp);
+    connect(m_client, &ClientStream::bytesWritten, this, &TunnelSession::pumpDown);
+    connect(m_client, &ClientStream::readFinished, this, &TunnelSession::onClientFinished);
+    connect(m_client, &ClientStream::closed, this, &TunnelSession::onClientClosed);
+    connect(m_proxy, &QTcpSocket::errorOccurred, this, &TunnelSession::onProxyError);
+    connect(m_proxy, &QTcpSocket::disconnected, this, &TunnelSession::onProxyDisconnected);
 
     m_setupTimer.setSingleShot(true);
     connect(&m_setupTimer, &QTimer::timeout, this, &TunnelSession::onSetupTimeout);
@@ -63,7 +54,7 @@ void TunnelSession::onProxyConnected() {
 void TunnelSession::onProxyReadyRead() {
     if (!m_established && !readProxyAnswer())
         return;
-    pump(m_proxy, m_client);
+    pumpDown();
 }
 
 // Reads the proxy's answer to CONNECT; true once the tunnel is open.
@@ -82,7 +73,7 @@ bool TunnelSession::readProxyAnswer() {
         QString why = QStringLiteral("the proxy %1:%2 refused the tunnel to %3: %4")
                           .arg(m_options.proxyHost)
                           .arg(m_options.proxyPort)
-                          .arg(target(), QString::fromLatin1(statusLine.left(200)));
+                          .arg(target(), escapedForLog(statusLine.left(200)));
         if (status == 407 || status == 401)
             why += m_options.proxyAuth ? QStringLiteral(" (the proxy login or password is wrong)")
                                        : QStringLiteral(" (the proxy wants a login)");
@@ -98,20 +89,59 @@ bool TunnelSession::readProxyAnswer() {
         m_client->write(early);
         m_down += early.size();
     }
-    pump(m_client, m_proxy);
+    pumpUp();
     return true;
 }
 
-void TunnelSession::pump(QTcpSocket* from, QTcpSocket* to) {
-    if (to->state() != QAbstractSocket::ConnectedState)
+// Client to target, as far as the target side takes it.
+void TunnelSession::pumpUp() {
+    if (!m_established || m_targetWriteShut || m_proxy->state() != QAbstractSocket::ConnectedState)
         return;
-    while (from->bytesAvailable() > 0 && to->bytesToWrite() < MaxPending) {
-        const QByteArray chunk = from->read(ChunkSize);
-        if (chunk.isEmpty())
-            break;
-        to->write(chunk);
-        (from == m_client ? m_up : m_down) += chunk.size();
+    while (m_client->bytesAvailable() > 0 && m_proxy->bytesToWrite() < MaxPending) {
+        const QByteArray chunk = m_client->read(ChunkSize);
+        m_proxy->write(chunk);
+        m_up += chunk.size();
     }
+    passEndToTarget();
+}
+
+// Target to client, as far as the client side takes it.
+void TunnelSession::pumpDown() {
+    if (m_client->isClosed())
+        return;
+    while (m_proxy->bytesAvailable() > 0 && m_client->bytesToWrite() < MaxPending) {
+        const QByteArray chunk = m_proxy->read(ChunkSize);
+        m_client->write(chunk);
+        m_down += chunk.size();
+    }
+}
+
+// Once the client has stopped sending and all it sent is on its way, the target is told so too.
+void TunnelSession::passEndToTarget() {
+    if (!m_client->atEnd() || m_client->bytesAvailable() > 0 || m_targetWriteShut || !m_established ||
+        m_proxy->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_proxy->bytesToWrite() > 0 && !m_proxy->flush())
+        return;
+    if (m_proxy->bytesToWrite() > 0)
+        return; // again after the next bytesWritten
+    m_targetWriteShut = true;
+    shutdownSocketWrite(m_proxy->socketDescriptor());
+}
+
+void TunnelSession::onClientFinished() {
+    if (!m_established)
+        return; // passed on once the tunnel is open
+    pumpUp();
+}
+
+void TunnelSession::onClientClosed(const QString& error) {
+    if (!error.isEmpty())
+        relayLog(QStringLiteral("connection %1: client side: %2").arg(m_id).arg(error));
+    if (!m_established && !m_failed)
+        m_setupTimer.stop();
+    closeProxy();
+    finishWhenClosed();
 }
 
 void TunnelSession::onSetupTimeout() {
@@ -121,41 +151,42 @@ void TunnelSession::onSetupTimeout() {
              .arg(SetupTimeoutMs / 1000));
 }
 
-void TunnelSession::onSocketError(QTcpSocket* socket) {
-    if (socket->error() == QAbstractSocket::RemoteHostClosedError)
-        return; // an ordinary close, handled by onDisconnected
-    if (socket == m_proxy && !m_established) {
+void TunnelSession::onProxyError() {
+    if (m_proxy->error() == QAbstractSocket::RemoteHostClosedError)
+        return; // an ordinary close, handled by onProxyDisconnected
+    if (!m_established) {
         fail(QStringLiteral("cannot reach the proxy %1:%2: %3")
                  .arg(m_options.proxyHost)
                  .arg(m_options.proxyPort)
-                 .arg(socket->errorString()));
+                 .arg(m_proxy->errorString()));
         return;
     }
-    relayLog(QStringLiteral("connection %1: %2 side: %3")
-                 .arg(m_id)
-                 .arg(socket == m_proxy ? QStringLiteral("target") : QStringLiteral("client"),
-                      socket->errorString()));
-    onDisconnected(socket);
+    relayLog(QStringLiteral("connection %1: target side: %2").arg(m_id).arg(m_proxy->errorString()));
+    onProxyDisconnected();
 }
 
-void TunnelSession::onDisconnected(QTcpSocket* side) {
-    if (!m_established && !m_failed && side == m_proxy) {
+void TunnelSession::onProxyDisconnected() {
+    if (!m_established && !m_failed) {
         fail(QStringLiteral("the proxy %1:%2 closed the connection without opening the tunnel to %3")
                  .arg(m_options.proxyHost)
                  .arg(m_options.proxyPort)
                  .arg(target()));
         return;
     }
-    QTcpSocket* other = side == m_client ? m_proxy : m_client;
-    if (m_established)
-        pump(side, other); // what the closing side sent last
-    if (m_established && !m_failed && side == m_proxy &&
-        m_client->state() != QAbstractSocket::UnconnectedState)
-        relayLog(QStringLiteral("connection %1: the target closed (%2 bytes up, %3 bytes down)")
-                     .arg(m_id)
-                     .arg(m_up)
-                     .arg(m_down));
-    closeSocket(other);
+    if (m_established && !m_client->isClosed()) {
+        // What the target sent last goes to the client in full before it is closed.
+        while (m_proxy->bytesAvailable() > 0) {
+            const QByteArray chunk = m_proxy->read(ChunkSize);
+            m_client->write(chunk);
+            m_down += chunk.size();
+        }
+        if (!m_failed)
+            relayLog(QStringLiteral("connection %1: the target closed (%2 bytes up, %3 bytes down)")
+                         .arg(m_id)
+                         .arg(m_up)
+                         .arg(m_down));
+    }
+    m_client->closeAfterWriting();
     finishWhenClosed();
 }
 
@@ -165,26 +196,25 @@ void TunnelSession::fail(const QString& why) {
     m_failed = true;
     m_setupTimer.stop();
     relayLog(QStringLiteral("connection %1: %2").arg(m_id).arg(why));
-    closeSocket(m_proxy);
-    closeSocket(m_client);
+    closeProxy();
+    m_client->closeAfterWriting();
     finishWhenClosed();
 }
 
-void TunnelSession::closeSocket(QTcpSocket* socket) {
-    switch (socket->state()) {
+void TunnelSession::closeProxy() {
+    switch (m_proxy->state()) {
     case QAbstractSocket::UnconnectedState:
         break;
     case QAbstractSocket::ConnectedState:
-        socket->disconnectFromHost(); // sends what is still pending first
+        m_proxy->disconnectFromHost(); // sends what is still pending first
         break;
     default:
-        socket->abort();
+        m_proxy->abort();
         break;
     }
 }
 
 void TunnelSession::finishWhenClosed() {
-    if (m_client->state() == QAbstractSocket::UnconnectedState &&
-        m_proxy->state() == QAbstractSocket::UnconnectedState)
+    if (m_client->isClosed() && m_proxy->state() == QAbstractSocket::UnconnectedState)
         deleteLater();
 }

@@ -1,5 +1,6 @@
 // One relayed connection: opens a tunnel through the HTTP proxy (CONNECT) to the target and copies
-// bytes both ways until either side closes.
+// bytes both ways. When the client stops sending, that end is passed on to the target and the
+// reply still flows back; the connection ends when the target side closes or the client goes.
 #pragma once
 
 #include "RelayOptions.h"
@@ -7,12 +8,13 @@
 #include <QObject>
 #include <QTimer>
 
+class ClientStream;
 class QTcpSocket;
 
 class TunnelSession : public QObject {
     Q_OBJECT
 public:
-    TunnelSession(QTcpSocket* client, const RelayOptions& options, int id, QObject* parent);
+    TunnelSession(qintptr clientDescriptor, const RelayOptions& options, int id, QObject* parent);
 
     // How long the proxy may take to open the tunnel.
     static constexpr int SetupTimeoutMs = 30000;
@@ -21,16 +23,20 @@ private:
     void onProxyConnected();
     void onProxyReadyRead();
     void onSetupTimeout();
-    void onSocketError(QTcpSocket* socket);
-    void onDisconnected(QTcpSocket* side);
+    void onProxyError();
+    void onProxyDisconnected();
+    void onClientFinished();
+    void onClientClosed(const QString& error);
     bool readProxyAnswer();
-    void pump(QTcpSocket* from, QTcpSocket* to);
+    void pumpUp();
+    void pumpDown();
+    void passEndToTarget();
     void fail(const QString& why);
-    void closeSocket(QTcpSocket* socket);
+    void closeProxy();
     void finishWhenClosed();
     QString target() const;
 
-    QTcpSocket* m_client;
+    ClientStream* m_client;
     QTcpSocket* m_proxy;
     const RelayOptions& m_options;
     int m_id;
@@ -38,6 +44,7 @@ private:
     QByteArray m_answer;
     bool m_established = false;
     bool m_failed = false;
+    bool m_targetWriteShut = false;
     qint64 m_up = 0;   // bytes from the client to the target
     qint64 m_down = 0; // bytes from the target to the client
 };

@@ -31,6 +31,12 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     hidePassword(argc, argv, *options);
+    if (options->proxyIsLocalPort()) {
+        relayLog(QStringLiteral("the proxy %1:%2 is this relay's own local port")
+                     .arg(options->proxyHost)
+                     .arg(options->proxyPort));
+        return 2;
+    }
 
     RelayServer server(*options);
     if (!server.listen()) {

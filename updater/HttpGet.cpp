@@ -1,5 +1,6 @@
 #include "HttpGet.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -31,7 +32,11 @@ HttpGet::~HttpGet() {
 void HttpGet::startToFile(const QUrl& url, const QString& filePath) {
     m_toFile = true;
     m_file.setFileName(filePath);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A leftover of an earlier run is removed (a link is removed, not followed); the file is then
+    // created anew and exclusively, so nothing placed there in between is written through.
+    if (QFileInfo(filePath).isSymLink() || QFileInfo::exists(filePath))
+        QFile::remove(filePath);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         QTimer::singleShot(0, this, [this] { emit finished(false); });
         return;
     }
@@ -59,6 +64,13 @@ void HttpGet::start(const QUrl& url) {
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setTransferTimeout(StallTimeoutMs);
     m_reply = m_network->get(request);
+    if (m_timeLimitMs > 0) {
+        auto* limit = new QTimer(this);
+        limit->setSingleShot(true);
+        connect(limit, &QTimer::timeout, this, &HttpGet::fail);
+        connect(this, &HttpGet::finished, limit, &QObject::deleteLater);
+        limit->start(std::chrono::milliseconds(m_timeLimitMs));
+    }
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpGet::store);
     connect(m_reply, &QNetworkReply::finished, this, &HttpGet::finish);
 }

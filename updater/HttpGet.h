@@ -18,7 +18,11 @@ public:
     explicit HttpGet(QNetworkAccessManager* network, QObject* parent = nullptr);
     ~HttpGet() override;
 
-    // Downloads the URL into the file (created or truncated).
+    // The longest time the whole transfer may take (ms; 0: no limit besides the stall timeout).
+    // Takes effect for the transfers started afterwards.
+    void setTimeLimit(qint64 ms) { m_timeLimitMs = ms; }
+
+    // Downloads the URL into a new file; what stands at the path before is removed first.
     void startToFile(const QUrl& url, const QString& filePath);
     // Downloads the URL into memory; a body larger than maxBytes fails.
     void startToMemory(const QUrl& url, qint64 maxBytes);
@@ -39,6 +43,7 @@ private:
     QFile m_file;
     QByteArray m_data;
     qint64 m_maxBytes = 0;
+    qint64 m_timeLimitMs = 0;
     bool m_toFile = false;
     bool m_failed = false;
 };

@@ -3,6 +3,7 @@
 #include "HttpGet.h"
 #include "ProcessControl.h"
 #include "ProcessNames.h"
+#include "ReleaseManifest.h"
 #include "SafePath.h"
 #include "SignatureCheck.h"
 #include "ZipExtractor.h"
@@ -12,20 +13,30 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
-// A detached Ed25519 signature is 64 bytes; anything much larger is not one.
-constexpr qint64 MaxSignatureBytes = 4096;
+// A manifest is a few short lines and a signature 64 bytes; anything much larger is neither.
+constexpr qint64 MaxManifestBytes = 4096;
 
 const QLatin1String PartSuffix(".part");
+const QLatin1String ManifestSuffix(".manifest");
+const QLatin1String SignatureSuffix(".sig");
 
 } // namespace
 
 void openWithDesktop(const QString& filePath, const QString& workingFolder) {
     QDir::setCurrent(workingFolder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(filePath)))
+        return;
+#ifndef Q_OS_WIN
+    // Without a desktop integration (no platform services) the desktop's own opener is asked.
+    QProcess::startDetached(QStringLiteral("xdg-open"), {filePath}, workingFolder);
+#endif
 }
 
 UpdateSequence::UpdateSequence(const UpdaterOptions& options, const QString& programFolder,
@@ -114,48 +125,89 @@ void UpdateSequence::StartDownload() {
     }
     emit message(QStringLiteral("Downloading: ") + segment);
 
-    // The download lands beside the target and takes its name only once its signature is good.
+    // The download lands beside the target and takes its name only once it is verified.
     m_partPath = m_targetPath + PartSuffix;
+    startGet(&UpdateSequence::downloadFinished)->startToFile(QUrl(m_options.url), m_partPath);
+}
+
+HttpGet* UpdateSequence::startGet(void (UpdateSequence::*handler)(bool)) {
     m_get = new HttpGet(m_network, this);
-    connect(m_get, &HttpGet::finished, this, &UpdateSequence::downloadFinished);
-    m_get->startToFile(QUrl(m_options.url), m_partPath);
+    m_get->setTimeLimit(m_limits.downloadTimeMs);
+    connect(m_get, &HttpGet::finished, this, handler);
+    return m_get;
+}
+
+void UpdateSequence::dropDownload() {
+    QFile::remove(m_partPath);
+    m_partPath.clear();
 }
 
 void UpdateSequence::downloadFinished(bool ok) {
     m_get->deleteLater();
     if (!ok) {
-        QFile::remove(m_partPath);
-        m_partPath.clear();
+        dropDownload();
         emit message(QStringLiteral("Download error"));
         stop(false);
         return;
     }
     emit message(QStringLiteral("File downloaded"));
-    m_get = new HttpGet(m_network, this);
-    connect(m_get, &HttpGet::finished, this, &UpdateSequence::signatureFinished);
-    m_get->startToMemory(QUrl(m_options.url + QStringLiteral(".sig")), MaxSignatureBytes);
+    startGet(&UpdateSequence::manifestFinished)
+        ->startToMemory(QUrl(m_options.url + ManifestSuffix), MaxManifestBytes);
+}
+
+void UpdateSequence::manifestFinished(bool ok) {
+    m_manifest = m_get->data();
+    m_get->deleteLater();
+    if (!ok) {
+        signatureFailed();
+        return;
+    }
+    startGet(&UpdateSequence::signatureFinished)
+        ->startToMemory(QUrl(m_options.url + ManifestSuffix + SignatureSuffix), MaxManifestBytes);
+}
+
+void UpdateSequence::signatureFailed() {
+    dropDownload();
+    emit message(QStringLiteral("Signature check failed"));
+    stop(false);
+}
+
+QString UpdateSequence::requestedVersion() const {
+    const QString fromOpenFile = versionOfSetupName(m_options.openFile);
+    return fromOpenFile.isEmpty() ? versionOfSetupName(lastUrlSegment(m_options.url)) : fromOpenFile;
 }
 
 void UpdateSequence::signatureFinished(bool ok) {
     const QByteArray signature = m_get->data();
     m_get->deleteLater();
-    if (!ok || !verifyFileSignature(m_publicKey, m_partPath, signature)) {
-        QFile::remove(m_partPath);
-        m_partPath.clear();
-        emit message(QStringLiteral("Signature check failed"));
+    const std::optional<ReleaseManifest> manifest = ok && verifyEd25519(m_publicKey, m_manifest, signature)
+                                                        ? parseReleaseManifest(m_manifest)
+                                                        : std::nullopt;
+    if (!manifest || fileSha256(m_partPath) != manifest->sha256) {
+        signatureFailed();
+        return;
+    }
+    // A genuine release, but is it the one asked for? Its name must be the requested file's, and
+    // its version the one the requested names carry.
+    const QString version = requestedVersion();
+    if (manifest->name != lastUrlSegment(m_options.url) ||
+        (!version.isEmpty() && manifest->version != version)) {
+        dropDownload();
+        emit message(QStringLiteral("Wrong release: ") + manifest->name + QStringLiteral(", version ") +
+                     manifest->version);
         stop(false);
         return;
     }
     QFile::remove(m_targetPath);
     const bool renamed = QFile::rename(m_partPath, m_targetPath);
     if (!renamed) {
-        QFile::remove(m_partPath);
-        m_partPath.clear();
+        dropDownload();
         emit message(QStringLiteral("Can't write ") + QFileInfo(m_targetPath).fileName());
         stop(false);
         return;
     }
     m_partPath.clear();
+    m_verified = QStringList{m_targetPath};
     emit message(QStringLiteral("Signature verified"));
     AfterDownload();
 }
@@ -164,6 +216,7 @@ void UpdateSequence::AfterDownload() {
     if (m_options.unzipFlag && m_options.url.toLower().endsWith(QLatin1String(".zip"))) {
         emit message(QStringLiteral("ZIP Downloaded, unpacking.."));
         ZipExtractor extractor;
+        extractor.setSizeLimit(m_limits.unpackedBytes);
         connect(&extractor, &ZipExtractor::fileExtracted, this,
                 [this](const QString& name) { emit message(QStringLiteral("unp: ") + name); });
         connect(&extractor, &ZipExtractor::entryRefused, this, [this](const QString& name) {
@@ -171,9 +224,13 @@ void UpdateSequence::AfterDownload() {
         });
         connect(&extractor, &ZipExtractor::fileFailed, this,
                 [this](const QString& name) { emit message(QStringLiteral("Can't unpack: ") + name); });
+        connect(&extractor, &ZipExtractor::sizeLimitExceeded, this,
+                [this] { emit message(QStringLiteral("Archive too large to unpack")); });
         connect(&extractor, &ZipExtractor::diskFull, this, &UpdateSequence::diskFull);
         const bool unpacked = extractor.extract(m_targetPath, m_programFolder);
         QFile::remove(m_targetPath);
+        // Only what came out of the verified archive may be opened.
+        m_verified = extractor.writtenPaths();
         if (!unpacked) {
             emit message(QStringLiteral("Unpacking stopped"));
             stop(false);
@@ -184,13 +241,35 @@ void UpdateSequence::AfterDownload() {
 
     if (!m_options.openFile.isEmpty()) {
         const QString path = resolveInside(m_programFolder, m_options.openFile);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             emit message(QStringLiteral("Refused file name: ") + m_options.openFile);
-        else if (QFileInfo::exists(path) && m_opener)
-            m_opener(path, m_programFolder);
+        } else if (isVerified(path)) {
+            if (m_opener)
+                m_opener(path, m_programFolder);
+        } else if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+            // Something that was there before (or put there since): never opened.
+            emit message(QStringLiteral("Not opened, not part of the verified download: ") +
+                         m_options.openFile);
+            stop(false);
+            return;
+        }
     }
 
     stop(true);
     if (m_options.exitFlag)
         emit exitRequested();
+}
+
+bool UpdateSequence::isVerified(const QString& path) const {
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseSensitive;
+#endif
+    if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+        return false;
+    const QString cleaned = QDir::cleanPath(path);
+    return std::any_of(m_verified.cbegin(), m_verified.cend(), [&](const QString& verified) {
+        return QDir::cleanPath(verified).compare(cleaned, fileNameCase) == 0;
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "UpdateLimits.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,8 +14,9 @@
 class HttpGet;
 class QNetworkAccessManager;
 
-// The updater's work, step by step: end the named process, download the file, check its
-// signature, unpack it when asked, open the requested file and ask to end. Every step reports
+// The updater's work, step by step: end the named process, download the file, check it against
+// its signed manifest (ReleaseManifest.h), unpack it when asked, open the requested file when it
+// is the verified download or came out of it, and ask to end. Every step reports
 // what it does through message(); the window writes these lines to its log.
 class UpdateSequence : public QObject {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     // Intervals of the kill loop: a try every killInterval ms, given up after giveUpInterval ms.
     void setKillIntervals(int killInterval, int giveUpInterval);
     void setFileOpener(FileOpener opener) { m_opener = std::move(opener); }
+    void setLimits(const UpdateLimits& limits) { m_limits = limits; }
 
     const UpdaterOptions& options() const { return m_options; }
     QString programFolder() const { return m_programFolder; }
@@ -59,8 +62,17 @@ private:
     void killTimerTimer();
     void failtimerTimer();
     void stopTimers();
+    HttpGet* startGet(void (UpdateSequence::*handler)(bool));
     void downloadFinished(bool ok);
+    void manifestFinished(bool ok);
     void signatureFinished(bool ok);
+    void signatureFailed();
+    void dropDownload();
+    // The version the requested names carry ("Domarix_<version>_setup.exe" as the file to open,
+    // else as the URL's file); empty when neither says.
+    QString requestedVersion() const;
+    // Whether the path is the verified download or a file unpacked from it.
+    bool isVerified(const QString& path) const;
     void stop(bool success);
 
     UpdaterOptions m_options;
@@ -73,6 +85,9 @@ private:
     QPointer<HttpGet> m_get;
     QString m_targetPath;
     QString m_partPath;
+    QByteArray m_manifest;
+    QStringList m_verified;
+    UpdateLimits m_limits;
 };
 
 // Opens a file with the desktop's default handler from the working folder.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -14,15 +15,27 @@ namespace {
 
 constexpr qint64 ChunkSize = 64 * 1024;
 
-enum class WriteResult { Written, Failed, DiskFull };
+enum class WriteResult { Written, Failed, DiskFull, TooLarge };
 
 bool isFolderEntry(const QString& name) {
     return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
 }
 
+// Adds the file an entry name stands for to the set; false when it is there already. Letter case
+// does not tell files apart (it doesn't on Windows).
+bool insertNew(QSet<QString>& seen, const QString& name) {
+    const QString key =
+        QDir::cleanPath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).toCaseFolded();
+    if (seen.contains(key))
+        return false;
+    seen.insert(key);
+    return true;
+}
+
 // Copies the current entry of the archive to the path; the path keeps its old contents unless
-// the whole entry was read with a matching checksum and written.
-WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions permissions) {
+// the whole entry was read with a matching checksum and written. *budget is the number of bytes
+// still allowed; what is written is taken from it.
+WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions permissions, qint64* budget) {
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
         return WriteResult::Failed;
@@ -32,6 +45,11 @@ WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions perm
     char buffer[ChunkSize];
     qint64 read = 0;
     while ((read = entry.read(buffer, ChunkSize)) > 0) {
+        *budget -= read;
+        if (*budget < 0) {
+            out.cancelWriting();
+            return WriteResult::TooLarge;
+        }
         if (out.write(buffer, read) != read) {
             const bool full = out.error() == QFileDevice::ResourceError;
             out.cancelWriting();
@@ -54,65 +72,92 @@ WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions perm
 } // namespace
 
 bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
+    m_written.clear();
     QuaZip zip(archivePath);
+    // Names without the Unicode flag are in the OEM code page of Russian Windows.
+    zip.setFileNameCodec("IBM866");
     if (!zip.open(QuaZip::mdUnzip))
         return false;
 
+    // Every entry is checked before anything is written.
     QList<QuaZipFileInfo64> entries;
+    QSet<QString> seen;
     bool refused = false;
+    qint64 declaredSize = 0;
+    bool tooLarge = false;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
             return false;
-        if (!isSafeRelativeName(info.name)) {
+        // Links are not recreated (one could point anywhere); two entries for one file would
+        // overwrite each other.
+        if (!isSafeRelativeName(info.name) || info.isSymbolicLink() || !insertNew(seen, info.name)) {
             refused = true;
             emit entryRefused(info.name);
         }
+        // Sizes as the archive declares them; what is really written is counted again below.
+        if (info.uncompressedSize > quint64(m_sizeLimit - declaredSize))
+            tooLarge = true;
+        else
+            declaredSize += qint64(info.uncompressedSize);
         entries.append(info);
     }
     if (zip.getZipError() != UNZ_OK || refused)
         return false;
+    if (tooLarge) {
+        emit sizeLimitExceeded();
+        return false;
+    }
 
+    bool complete = true;
+    qint64 budget = m_sizeLimit;
     int index = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
         const QuaZipFileInfo64& info = entries.at(index);
         const QString path = resolveInside(folder, info.name);
         if (path.isEmpty()) {
             emit entryRefused(info.name);
+            complete = false;
             continue;
         }
         if (isFolderEntry(info.name)) {
-            if (!QDir().mkpath(path))
+            if (!QDir().mkpath(path)) {
                 emit fileFailed(info.name);
-            continue;
-        }
-        if (info.isSymbolicLink()) {
-            // Links are not recreated: one could point anywhere.
-            emit entryRefused(info.name);
+                complete = false;
+            }
             continue;
         }
         const QString parent = QFileInfo(path).path();
         if (!QDir().mkpath(parent) || resolveInside(folder, info.name).isEmpty()) {
             emit fileFailed(info.name);
+            complete = false;
             continue;
         }
         const QFile::Permissions permissions =
             info.getPermissions() &
             (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
              QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        switch (writeEntry(zip, path, permissions)) {
+        switch (writeEntry(zip, path, permissions, &budget)) {
         case WriteResult::Written:
+            m_written.append(path);
             emit fileExtracted(info.name);
             break;
         case WriteResult::DiskFull:
             emit diskFull();
             emit fileFailed(info.name);
+            complete = false;
             break;
         case WriteResult::Failed:
             emit fileFailed(info.name);
+            complete = false;
             break;
+        case WriteResult::TooLarge:
+            emit fileFailed(info.name);
+            emit sizeLimitExceeded();
+            zip.close();
+            return false;
         }
     }
     zip.close();
-    return true;
+    return complete;
 }

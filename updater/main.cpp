@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "ReleaseKey.h"
 #include "Unit1.h"
+#include "UpdateLimits.h"
 #include "UpdateSequence.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
 
     UpdateSequence sequence(parseCommandLine(arguments), QCoreApplication::applicationDirPath(),
                             releasePublicKey());
+    sequence.setLimits(updateLimitsFromSettings());
     TForm1 form(&sequence);
     form.show();
     QTimer::singleShot(0, &sequence, &UpdateSequence::start);

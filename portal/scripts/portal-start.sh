@@ -132,9 +132,13 @@ if [ ! -f "$demo_dir/$demo_setup" ]; then
 echo "Domarix $demo_version demo setup: downloaded and verified; nothing to install."
 SETUP
 fi
-if [ ! -f "$demo_dir/$demo_setup.sig" ] || [ "$demo_dir/$demo_setup" -nt "$demo_dir/$demo_setup.sig" ] ||
-    [ "$demo_key" -nt "$demo_dir/$demo_setup.sig" ]; then
-    "$here/../../updater/sign-release.sh" "$demo_key" "$demo_dir/$demo_setup" >/dev/null
+# The signed manifest binds the setup to its name and version; a signature of the bare file from
+# an older layout is dropped.
+rm -f "$demo_dir/$demo_setup.sig"
+demo_sig="$demo_dir/$demo_setup.manifest.sig"
+if [ ! -f "$demo_sig" ] || [ ! -f "$demo_dir/$demo_setup.manifest" ] ||
+    [ "$demo_dir/$demo_setup" -nt "$demo_sig" ] || [ "$demo_key" -nt "$demo_sig" ]; then
+    "$here/../../updater/sign-release.sh" --version "$demo_version" "$demo_key" "$demo_dir/$demo_setup" >/dev/null
 fi
 demo_env_before=$(cat "$env_file")
 sed -i -e '/^DOMARIX_PORTAL_VERSION=/d' \

@@ -3,6 +3,7 @@
 #include "FerrolinkProcess.h"
 #include "FreePort.h"
 #include "LocalPortalEnv.h"
+#include "ScriptedProxy.h"
 #include "TinyproxyProcess.h"
 
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -67,6 +72,8 @@ private slots:
     void busyLocalPortEndsTheRelay();
     void loginWithEmptyPasswordFillsSevenValues();
     void passwordHiddenFromProcessList();
+    void hostileSetups_data();
+    void hostileSetups();
 
 private:
     LocalPortalEnv m_env;
@@ -243,6 +250,61 @@ void TestFerrolink::passwordHiddenFromProcessList() {
     QVERIFY2(!text.contains(secret.toUtf8()), text.constData());
 #else
     QSKIP("process command lines are read from /proc only on Linux");
+#endif
+}
+
+void TestFerrolink::hostileSetups_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("proxy forges log lines and terminal escapes") << "forged-status";
+    QTest::newRow("client stops sending and waits for the reply") << "half-close";
+    QTest::newRow("proxy at the relay's own port") << "own-port";
+    QTest::newRow("proxy named localhost at the relay's own port") << "own-port-name";
+}
+
+void TestFerrolink::hostileSetups() {
+    QFETCH(QString, kind);
+    const quint16 local = freeLoopbackPort();
+    if (kind.startsWith("own-port")) {
+        const QString host = kind == "own-port" ? "127.0.0.1" : "localhost";
+        FerrolinkProcess relay({host, QString::number(local), QString::number(local), "0", "-", "-",
+                                "127.0.0.1", QString::number(m_env.dbPort)});
+        QCOMPARE(relay.runToEnd(), 2);
+        QVERIFY2(relay.log().contains(QStringLiteral("is this relay's own local port")),
+                 qPrintable(relay.log()));
+        return;
+    }
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in proxy uses POSIX sockets");
+#else
+    const bool forged = kind == "forged-status";
+    ScriptedProxy proxy(forged ? QByteArray("HTTP/1.1 403 No\x1b[2J\n2001-01-01T00:00:00.000 Ferrolink: "
+                                            "connection 9: tunnel to evil open\r\n\r\n")
+                               : QByteArray("HTTP/1.1 200 Connection established\r\n\r\n"));
+    QVERIFY(proxy.port() != 0);
+    FerrolinkProcess relay(relayArguments(proxy.port(), local, {}, {}, 3306));
+    QString error;
+    QVERIFY2(relay.start(&error), qPrintable(error));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, local);
+    QVERIFY(client.waitForConnected(5000));
+    if (forged) {
+        QVERIFY2(relay.waitForLog("refused the tunnel"), qPrintable(relay.log()));
+        const QString log = relay.log();
+        QVERIFY2(log.contains("HTTP/1.1 403 No\\x1b[2J\\x0a2001-01-01T00:00:00.000 Ferrolink: connection 9"),
+                 qPrintable(log));
+        QVERIFY(!log.contains(QChar(0x1b)));
+        QVERIFY(!log.contains("\n2001-01-01"));
+        return;
+    }
+    client.write("question");
+    QVERIFY(client.waitForBytesWritten(5000));
+    QCOMPARE(::shutdown(int(client.socketDescriptor()), SHUT_WR), 0);
+    QByteArray reply;
+    while (client.state() == QAbstractSocket::ConnectedState && client.waitForReadyRead(5000))
+        reply += client.readAll();
+    reply += client.readAll();
+    QVERIFY2(reply == "reply:question", qPrintable(reply + "\nrelay log:\n" + relay.log()));
 #endif
 }
 

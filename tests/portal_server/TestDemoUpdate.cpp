@@ -51,6 +51,7 @@ private slots:
     void tamperedSetupIsRefused();
     void otherKeysSignatureIsRefused();
     void missingSignatureIsRefused();
+    void olderReleaseUnderNewNameIsRefused();
     void localPortalsDemoReleaseIsAccepted();
 
 private:
@@ -103,15 +104,15 @@ void TestDemoUpdate::goodSignatureIsAccepted() {
     QCOMPARE(updater.exitCode(), 0);
     QCOMPARE(updater.downloads(), QStringList{"Domarix_1.0.5.0_setup.exe"});
     QVERIFY(readFile(updater.folder() + "/Domarix_1.0.5.0_setup.exe") == setup);
-    QVERIFY(m_server->log().contains("GET /download/Domarix_1.0.5.0_setup.exe.sig 200"));
+    QVERIFY(m_server->log().contains("GET /download/Domarix_1.0.5.0_setup.exe.manifest.sig 200"));
 }
 
 void TestDemoUpdate::expectRefused(const QString& name, const QByteArray& keyHex) {
     UpdaterRun updater(m_work.filePath("refused-" + name), keyHex);
     QString error;
     QVERIFY2(updater.start({"-u", m_server->url("/download/" + name), "-x"}, &error), qPrintable(error));
-    // The signature is asked for; then the download is deleted and the window stays with its log.
-    QTRY_VERIFY_WITH_TIMEOUT(m_server->log().contains("GET /download/" + name + ".sig "), 30000);
+    // The manifest is asked for; then the download is deleted and the window stays with its log.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->log().contains("GET /download/" + name + ".manifest"), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(updater.downloads().isEmpty(), 10000);
     QVERIFY2(!updater.waitForExit(1500), "the updater ended as if the update had succeeded");
     QVERIFY(updater.running());
@@ -143,7 +144,18 @@ void TestDemoUpdate::otherKeysSignatureIsRefused() {
 void TestDemoUpdate::missingSignatureIsRefused() {
     QVERIFY(!publish("Domarix_1.0.8.0_setup.exe", "#!/bin/sh\necho unsigned setup\n").isEmpty());
     expectRefused("Domarix_1.0.8.0_setup.exe", m_publicKey);
-    QVERIFY(m_server->log().contains("GET /download/Domarix_1.0.8.0_setup.exe.sig 404"));
+    QVERIFY(m_server->log().contains("GET /download/Domarix_1.0.8.0_setup.exe.manifest 404"));
+}
+
+// A genuine release with its signed manifest, published again under a newer release's name.
+void TestDemoUpdate::olderReleaseUnderNewNameIsRefused() {
+    const QString path = publish("Domarix_1.0.3.0_setup.exe", "#!/bin/sh\necho older setup\n");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(signrelease::sign(m_key, path));
+    const QString renamed = m_server->workDir() + "/files/download/Domarix_1.0.9.0_setup.exe";
+    for (const QString suffix : {"", ".manifest", ".manifest.sig"})
+        QVERIFY(QFile::copy(path + suffix, renamed + suffix));
+    expectRefused("Domarix_1.0.9.0_setup.exe", m_publicKey);
 }
 
 // What portal-start.sh prepared: the announced setup and its signature in STATE/files/download, the
@@ -166,7 +178,7 @@ void TestDemoUpdate::localPortalsDemoReleaseIsAccepted() {
              QFile::Permissions());
     const QByteArray publicKey = readFile(state + "/demo-release-key.pub").trimmed();
     QCOMPARE(publicKey.size(), 64);
-    QVERIFY(QFileInfo::exists(state + "/files/download/" + setup + ".sig"));
+    QVERIFY(QFileInfo::exists(state + "/files/download/" + setup + ".manifest.sig"));
 
     LocalPortalEnv dbless;
     dbless.dbHost = "127.0.0.1";

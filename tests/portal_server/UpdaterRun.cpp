@@ -16,7 +16,7 @@ UpdaterRun::~UpdaterRun() {
 
 bool UpdaterRun::start(const QStringList& arguments, QString* error) {
     const QString program = m_folder + QStringLiteral("/updater");
-    if (QFileInfo::exists(m_folder) || !QDir().mkpath(m_folder) ||
+    if (QFileInfo::exists(program) || !QDir().mkpath(m_folder) ||
         !QFile::copy(QStringLiteral(UPDATER_BIN), program) ||
         !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         *error = QStringLiteral("cannot put the updater into ") + m_folder;
@@ -28,12 +28,23 @@ bool UpdaterRun::start(const QStringList& arguments, QString* error) {
         *error = QStringLiteral("cannot write the settings in ") + config;
         return false;
     }
-    settings.write("[Updater]\nPublicKey=" + m_publicKeyHex + "\n");
+    settings.write("[Updater]\nPublicKey=" + m_publicKeyHex + "\n" + m_settings);
     settings.close();
+
+    const QString bin = m_folder + QStringLiteral("-bin");
+    QFile opener(bin + QStringLiteral("/xdg-open"));
+    if (!QDir().mkpath(bin) || !opener.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write the opener in ") + bin;
+        return false;
+    }
+    opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$0.log\"\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("PATH"), bin + u':' + environment.value(QStringLiteral("PATH")));
     // Loopback traffic only: no proxy of the desktop in between.
     for (const char* proxy :
          {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -57,4 +68,16 @@ QStringList UpdaterRun::downloads() const {
     QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     names.removeAll(QStringLiteral("updater"));
     return names;
+}
+
+QStringList UpdaterRun::opened() const {
+    QFile log(m_folder + QStringLiteral("-bin/xdg-open.log"));
+    QStringList paths;
+    if (!log.open(QIODevice::ReadOnly))
+        return paths;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (!line.isEmpty())
+            paths.append(QDir(m_folder).relativeFilePath(QString::fromLocal8Bit(line)));
+    }
+    return paths;
 }

@@ -1,6 +1,8 @@
 // The real updater program run by a test: copied into a folder of its own (where it saves its
-// downloads), with its settings in a private configuration folder that holds only the release
-// public key it is to trust. Ended on destruction when it still runs.
+// downloads), with its settings in a private configuration folder that holds the release public
+// key it is to trust and any other updater settings given. Files it opens with the desktop's
+// opener are recorded instead of opened (a stand-in "xdg-open" comes first in its PATH). Ended on
+// destruction when it still runs.
 #pragma once
 
 #include <QByteArray>
@@ -10,12 +12,15 @@
 
 class UpdaterRun {
 public:
-    // folder must not exist yet; publicKeyHex is written as the setting Updater/PublicKey.
+    // folder may hold files already, but no updater; publicKeyHex is written as the setting
+    // Updater/PublicKey.
     UpdaterRun(const QString& folder, const QByteArray& publicKeyHex);
     ~UpdaterRun();
     UpdaterRun(const UpdaterRun&) = delete;
     UpdaterRun& operator=(const UpdaterRun&) = delete;
 
+    // More lines of the settings group Updater ("Key=value\n").
+    void setSettings(const QByteArray& lines) { m_settings = lines; }
     // Prepares the folders and starts the program; false (and *error) when that fails.
     bool start(const QStringList& arguments, QString* error);
     // Whether the program ended by itself within the time.
@@ -25,9 +30,12 @@ public:
     // The files in the program's folder besides the program itself.
     QStringList downloads() const;
     QString folder() const { return m_folder; }
+    // The files the program asked the desktop to open, as paths relative to its folder.
+    QStringList opened() const;
 
 private:
     QString m_folder;
     QByteArray m_publicKeyHex;
+    QByteArray m_settings;
     QProcess m_process;
 };

@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <QSslServer>
+#include <QTimer>
 
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     : QObject(parent), m_server(std::make_unique<QTcpServer>()) {
@@ -43,6 +44,10 @@ void LoopbackHttpServer::redirect(const QString& path, const QString& location) 
     m_routes.insert(path, Route{302, QByteArray(), location.toUtf8()});
 }
 
+void LoopbackHttpServer::trickle(const QString& path, int intervalMs) {
+    m_routes.insert(path, Route{200, QByteArray(), QByteArray(), intervalMs});
+}
+
 void LoopbackHttpServer::remove(const QString& path) {
     m_routes.remove(path);
 }
@@ -57,7 +62,15 @@ void LoopbackHttpServer::answer(QTcpSocket* socket) {
     m_requested.append(path);
 
     const auto found = m_routes.constFind(path);
-    Route route = found != m_routes.constEnd() ? *found : Route{404, QByteArrayLiteral("not found"), {}};
+    Route route = found != m_routes.constEnd() ? *found : Route{404, QByteArrayLiteral("not found"), {}, 0};
+    if (route.trickleMs > 0) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n"
+                      "Content-Type: application/octet-stream\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        timer->start(route.trickleMs);
+        return;
+    }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) +
                        (route.status == 200   ? " OK"
                         : route.status == 302 ? " Found"

@@ -26,6 +26,8 @@ public:
     void serve(const QString& path, const QByteArray& body);
     void redirect(const QString& path, const QString& location);
     void remove(const QString& path);
+    // Answers the path with a large body of which it sends one byte every interval, for ever.
+    void trickle(const QString& path, int intervalMs);
 
     QStringList requestedPaths() const { return m_requested; }
 
@@ -34,6 +36,7 @@ private:
         int status = 200;
         QByteArray body;
         QByteArray location;
+        int trickleMs = 0;
     };
 
     void acceptAll();

@@ -1,7 +1,10 @@
 #include "ReleaseKey.h"
+#include "ReleaseManifest.h"
 #include "ReleaseSigner.h"
 #include "SignatureCheck.h"
+#include "TestFiles.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -20,6 +23,8 @@ private slots:
     void publicKeyTexts();
     void keySetting();
     void releaseScriptSignatureVerifies();
+    void manifestTexts_data();
+    void manifestTexts();
 
 private:
     QTemporaryDir m_config;
@@ -117,7 +122,8 @@ void TestSignatureCheck::keySetting() {
     QCOMPARE(releasePublicKey(), QByteArray());
 }
 
-// What the publishing script writes is what the updater accepts.
+// What the publishing script writes is what the updater accepts: a manifest naming the file, its
+// version and checksum, and the manifest's signature.
 void TestSignatureCheck::releaseScriptSignatureVerifies() {
     if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
         QSKIP("the openssl command is not installed");
@@ -141,16 +147,74 @@ void TestSignatureCheck::releaseScriptSignatureVerifies() {
     sign.start(QStringLiteral("sh"), {script, keyPath, filePath});
     QVERIFY(sign.waitForFinished(20000));
     QCOMPARE(sign.exitCode(), 0);
-    QFile sig(filePath + ".sig");
-    QVERIFY(sig.open(QIODevice::ReadOnly));
-    const QByteArray signature = sig.readAll();
-    QVERIFY(verifyFileSignature(m_signer.publicKey(), filePath, signature));
-    QVERIFY(!verifyEd25519(m_signer.publicKey(), data + "!", signature));
+    const QByteArray manifestText = readFile(filePath + ".manifest");
+    const QByteArray signature = readFile(filePath + ".manifest.sig");
+    QVERIFY(verifyEd25519(m_signer.publicKey(), manifestText, signature));
+    QVERIFY(verifyFileSignature(m_signer.publicKey(), filePath + ".manifest", signature));
+    const auto manifest = parseReleaseManifest(manifestText);
+    QVERIFY2(manifest, manifestText.constData());
+    QCOMPARE(manifest->name, QString("Domarix_1.0.5.0_setup.exe"));
+    QCOMPARE(manifest->version, QString("1.0.5.0"));
+    QCOMPARE(manifest->sha256, QCryptographicHash::hash(data, QCryptographicHash::Sha256));
+
+    // Another name needs its version given; without it nothing is signed.
+    const QString other = dir.filePath("release.zip");
+    QFile otherFile(other);
+    QVERIFY(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("zip");
+    otherFile.close();
+    QProcess refused;
+    refused.start(QStringLiteral("sh"), {script, keyPath, other});
+    QVERIFY(refused.waitForFinished(20000));
+    QVERIFY(refused.exitCode() != 0);
+    QVERIFY(!QFile::exists(other + ".manifest.sig"));
+    QProcess versioned;
+    versioned.start(QStringLiteral("sh"), {script, "--version", "2.1", keyPath, other});
+    QVERIFY(versioned.waitForFinished(20000));
+    QCOMPARE(versioned.exitCode(), 0);
+    const auto otherManifest = parseReleaseManifest(readFile(other + ".manifest"));
+    QVERIFY(otherManifest);
+    QCOMPARE(otherManifest->name, QString("release.zip"));
+    QCOMPARE(otherManifest->version, QString("2.1"));
+    QVERIFY(verifyEd25519(m_signer.publicKey(), readFile(other + ".manifest"),
+                          readFile(other + ".manifest.sig")));
 
     QProcess publicKey;
     publicKey.start(QStringLiteral("sh"), {script, QStringLiteral("--public-key"), keyPath});
     QVERIFY(publicKey.waitForFinished(20000));
     QCOMPARE(parsePublicKey(QString::fromLatin1(publicKey.readAllStandardOutput())), m_signer.publicKey());
+}
+
+void TestSignatureCheck::manifestTexts_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("name"); // null: not a manifest
+    QTest::addColumn<QString>("version");
+
+    const QByteArray sum = "sha256=" + QByteArray(64, 'a') + "\n";
+    QTest::newRow("plain") << "name=a.exe\nversion=1.0\n" + sum << "a.exe"
+                           << "1.0";
+    QTest::newRow("CR LF, other keys, blank lines")
+        << "\r\nname=a b.exe\r\nsize=3\r\nversion=1.0.5.0\r\n" + sum << "a b.exe"
+        << "1.0.5.0";
+    QTest::newRow("no version") << "name=a.exe\n" + sum << QString() << QString();
+    QTest::newRow("empty name") << "name=\nversion=1\n" + sum << QString() << QString();
+    QTest::newRow("version twice") << "name=a.exe\nversion=1\nversion=2\n" + sum << QString() << QString();
+    QTest::newRow("short checksum") << QByteArray("name=a.exe\nversion=1\nsha256=abcd\n") << QString()
+                                    << QString();
+    QTest::newRow("line without =") << "name=a.exe\nversion=1\n" + sum + "junk\n" << QString() << QString();
+}
+
+void TestSignatureCheck::manifestTexts() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, name);
+    QFETCH(QString, version);
+    const auto manifest = parseReleaseManifest(text);
+    QCOMPARE(manifest.has_value(), !name.isNull());
+    if (manifest) {
+        QCOMPARE(manifest->name, name);
+        QCOMPARE(manifest->version, version);
+        QCOMPARE(manifest->sha256, QByteArray(32, char(0xaa)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSignatureCheck)

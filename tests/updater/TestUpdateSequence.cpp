@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "PublishRelease.h"
 #include "ReleaseSigner.h"
 #include "TestCertificate.h"
 #include "TestFiles.h"
@@ -98,6 +99,8 @@ private slots:
     void unpacksSignedZip();
     void refusesBadSignatures_data();
     void refusesBadSignatures();
+    void refusesOtherRelease_data();
+    void refusesOtherRelease();
     void refusesEscapingArchive_data();
     void refusesEscapingArchive();
     void refusesUnsafeNames_data();
@@ -122,8 +125,7 @@ void TestUpdateSequence::initTestCase() {
 }
 
 void TestUpdateSequence::publish(const QString& path, const QByteArray& data) {
-    m_http.serve(path, data);
-    m_http.serve(path + ".sig", m_signer.sign(data));
+    publishRelease(m_http, m_signer, path, data);
 }
 
 void TestUpdateSequence::noArguments() {
@@ -157,9 +159,10 @@ void TestUpdateSequence::downloadsSignedFileAndOpensIt() {
 
 void TestUpdateSequence::followsRedirects() {
     const QByteArray setup("redirected setup");
-    publish("/files/setup-2.exe", setup);
-    m_http.redirect("/latest/setup.exe", url("/files/setup-2.exe"));
-    m_http.redirect("/latest/setup.exe.sig", url("/files/setup-2.exe.sig"));
+    // The release is published under the name it is asked for.
+    publishRelease(m_http, m_signer, "/files/setup-2.exe", setup, "setup.exe");
+    for (const QString suffix : {"", ".manifest", ".manifest.sig"})
+        m_http.redirect("/latest/setup.exe" + suffix, url("/files/setup-2.exe" + suffix));
     Run run(withUrl(url("/latest/setup.exe")), m_signer.publicKey());
     QVERIFY(run.run());
     QCOMPARE(run.results, QList<bool>{true});
@@ -187,8 +190,7 @@ void TestUpdateSequence::httpsWithTrustedCertificateOnly() {
     LoopbackHttpServer impostor(serverTls(untrusted));
     for (LoopbackHttpServer* server : {&good, &impostor}) {
         QVERIFY(server->listen());
-        server->serve("/s/setup.exe", setup);
-        server->serve("/s/setup.exe.sig", m_signer.sign(setup));
+        publishRelease(*server, m_signer, "/s/setup.exe", setup);
     }
 
     Run run(withUrl(good.url("/s/setup.exe").toString()), m_signer.publicKey());
@@ -259,29 +261,44 @@ void TestUpdateSequence::unpacksSignedZip() {
 void TestUpdateSequence::refusesBadSignatures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("served");
-    QTest::addColumn<bool>("serveSignature");
-    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<QByteArray>("manifest");  // not served when null
+    QTest::addColumn<QByteArray>("signature"); // not served when null
 
     const QByteArray zip = zipBytes({{"setup.exe", "new setup"}});
     QByteArray tampered = zip;
     tampered[tampered.size() / 2] = char(tampered[tampered.size() / 2] ^ 1);
     ReleaseSigner other;
-    QTest::newRow("tampered file") << "tampered.zip" << tampered << true << m_signer.sign(zip);
-    QTest::newRow("signature missing") << "unsigned.zip" << zip << false << QByteArray();
-    QTest::newRow("signed with another key") << "foreign.zip" << zip << true << other.sign(zip);
-    QTest::newRow("empty signature") << "empty-sig.zip" << zip << true << QByteArray();
-    QTest::newRow("signature as text") << "text-sig.zip" << zip << true << m_signer.sign(zip).toBase64();
+    const auto manifest = [&zip](const QString& name) { return releaseManifest(name, "1.0", zip); };
+    const QByteArray good = manifest("tampered.zip");
+    QTest::newRow("tampered file") << "tampered.zip" << tampered << good << m_signer.sign(good);
+    QTest::newRow("manifest missing") << "unlisted.zip" << zip << QByteArray() << m_signer.sign({});
+    QTest::newRow("signature missing") << "unsigned.zip" << zip << manifest("unsigned.zip") << QByteArray();
+    QTest::newRow("signed with another key")
+        << "foreign.zip" << zip << manifest("foreign.zip") << other.sign(manifest("foreign.zip"));
+    QTest::newRow("empty signature") << "empty-sig.zip" << zip << manifest("empty-sig.zip") << QByteArray("");
+    QTest::newRow("signature as text") << "text-sig.zip" << zip << manifest("text-sig.zip")
+                                       << m_signer.sign(manifest("text-sig.zip")).toBase64();
+    // The manifest changed after signing to describe the tampered file.
+    QTest::newRow("manifest altered")
+        << "altered.zip" << tampered << releaseManifest("altered.zip", "1.0", tampered)
+        << m_signer.sign(manifest("altered.zip"));
+    const QByteArray noSum = "name=nosum.zip\nversion=1.0\n";
+    QTest::newRow("manifest without checksum") << "nosum.zip" << zip << noSum << m_signer.sign(noSum);
+    const QByteArray twice = manifest("twice.zip") + "name=other.zip\n";
+    QTest::newRow("name given twice") << "twice.zip" << zip << twice << m_signer.sign(twice);
 }
 
 void TestUpdateSequence::refusesBadSignatures() {
     QFETCH(QString, name);
     QFETCH(QByteArray, served);
-    QFETCH(bool, serveSignature);
+    QFETCH(QByteArray, manifest);
     QFETCH(QByteArray, signature);
 
     m_http.serve("/files/" + name, served);
-    if (serveSignature)
-        m_http.serve("/files/" + name + ".sig", signature);
+    if (!manifest.isNull())
+        m_http.serve("/files/" + name + ".manifest", manifest);
+    if (!signature.isNull())
+        m_http.serve("/files/" + name + ".manifest.sig", signature);
     UpdaterOptions options = withUrl(url("/files/" + name));
     options.unzipFlag = true;
     options.openFile = "setup.exe";
@@ -290,6 +307,52 @@ void TestUpdateSequence::refusesBadSignatures() {
     QVERIFY(run.run());
 
     QCOMPARE(run.log, (QStringList{"Downloading: " + name, "File downloaded", "Signature check failed"}));
+    QCOMPARE(run.results, QList<bool>{false});
+    QCOMPARE(filesBelow(run.work.path()), QStringList());
+    QCOMPARE(run.opened, QStringList());
+    QCOMPARE(run.exitRequests, 0);
+}
+
+// Genuine releases that are not the one asked for: the main program's call (-u URL -e
+// Domarix_<version>_setup.exe -x) takes only the release of that name and version.
+void TestUpdateSequence::refusesOtherRelease_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("manifestName");
+    QTest::addColumn<QString>("manifestVersion");
+    QTest::addColumn<bool>("unzip");
+
+    QTest::newRow("older release under the new name") << "/r1/Domarix_1.0.5.0_setup.exe"
+                                                      << "Domarix_1.0.3.0_setup.exe"
+                                                      << "1.0.3.0" << false;
+    QTest::newRow("older release from its own address") << "/r2/Domarix_1.0.3.0_setup.exe"
+                                                        << "Domarix_1.0.3.0_setup.exe"
+                                                        << "1.0.3.0" << false;
+    QTest::newRow("new name, old version") << "/r3/Domarix_1.0.5.0_setup.exe"
+                                           << "Domarix_1.0.5.0_setup.exe"
+                                           << "1.0.3.0" << false;
+    QTest::newRow("archive of an older version") << "/r4/release.zip"
+                                                 << "release.zip"
+                                                 << "1.0.3.0" << true;
+}
+
+void TestUpdateSequence::refusesOtherRelease() {
+    QFETCH(QString, path);
+    QFETCH(QString, manifestName);
+    QFETCH(QString, manifestVersion);
+    QFETCH(bool, unzip);
+
+    const QByteArray data = unzip ? zipBytes({{"Domarix_1.0.5.0_setup.exe", "old setup"}}) : "old setup";
+    publishRelease(m_http, m_signer, path, data, manifestName, manifestVersion);
+    UpdaterOptions options = withUrl(url(path));
+    options.unzipFlag = unzip;
+    options.openFile = "Domarix_1.0.5.0_setup.exe";
+    options.exitFlag = true;
+    Run run(options, m_signer.publicKey());
+    QVERIFY(run.run());
+
+    const QString segment = path.mid(path.lastIndexOf('/') + 1);
+    QCOMPARE(run.log, (QStringList{"Downloading: " + segment, "File downloaded",
+                                   "Wrong release: " + manifestName + ", version " + manifestVersion}));
     QCOMPARE(run.results, QList<bool>{false});
     QCOMPARE(filesBelow(run.work.path()), QStringList());
     QCOMPARE(run.opened, QStringList());

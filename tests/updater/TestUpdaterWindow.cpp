@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "LoopbackHttpServer.h"
+#include "PublishRelease.h"
 #include "ReleaseSigner.h"
 #include "Unit1.h"
 #include "UpdateSequence.h"
@@ -85,8 +86,7 @@ void TestUpdaterWindow::logLinesCarryTheTime() {
 
 void TestUpdaterWindow::showsSequenceAndClosesOnExit() {
     const QByteArray setup("setup");
-    m_http.serve("/w/setup.exe", setup);
-    m_http.serve("/w/setup.exe.sig", m_signer.sign(setup));
+    publishRelease(m_http, m_signer, "/w/setup.exe", setup);
     QTemporaryDir folder;
     UpdaterOptions options;
     options.url = m_http.url("/w/setup.exe").toString();
@@ -144,8 +144,7 @@ QProcess* TestUpdaterWindow::startProgram(const QString& folder, const QStringLi
 
 void TestUpdaterWindow::programRunsUpdateAndEnds() {
     const QByteArray setup("the real program's download");
-    m_http.serve("/p/Domarix_1.0.5.0_setup.exe", setup);
-    m_http.serve("/p/Domarix_1.0.5.0_setup.exe.sig", m_signer.sign(setup));
+    publishRelease(m_http, m_signer, "/p/Domarix_1.0.5.0_setup.exe", setup);
     const QString folder = m_work.filePath("run-ends");
     QProcess* process = startProgram(
         folder, {"-u", m_http.url("/p/Domarix_1.0.5.0_setup.exe").toString(), "-x"}, m_signer.publicKey());

@@ -24,6 +24,12 @@ private slots:
     void refusesEscapingEntries_data();
     void refusesEscapingEntries();
     void unreadableArchive();
+    void entryNames_data();
+    void entryNames();
+    void refusesDuplicateNames_data();
+    void refusesDuplicateNames();
+    void failedFileFailsTheArchive();
+    void sizeLimit();
 };
 
 void TestZipExtractor::unpacksIntoFolder() {
@@ -106,6 +112,96 @@ void TestZipExtractor::unreadableArchive() {
     QVERIFY(!extractor.extract(archive, work.path()));
     QVERIFY(!extractor.extract(work.filePath("missing.zip"), work.path()));
     QCOMPARE(filesBelow(work.path()), QStringList{"broken.zip"});
+}
+
+void TestZipExtractor::entryNames_data() {
+    QTest::addColumn<int>("names");
+    QTest::newRow("code page 866 without the Unicode flag") << int(ZipNames::Cp866);
+    QTest::newRow("UTF-8 with the Unicode flag") << int(ZipNames::Utf8);
+}
+
+// Cyrillic names of the same length: read in the wrong code page they come out garbled and equal.
+void TestZipExtractor::entryNames() {
+    QFETCH(int, names);
+    QTemporaryDir work;
+    const QString folder = work.filePath("program");
+    QVERIFY(QDir().mkpath(folder));
+    const QString archive = work.filePath("release.zip");
+    QVERIFY(makeZip(archive, {{"Акт.txt", "act"}, {"Лог.txt", "log"}, {"Справка/Ёлка.txt", "tree"}},
+                    ZipNames(names)));
+    ZipExtractor extractor;
+    QSignalSpy extracted(&extractor, &ZipExtractor::fileExtracted);
+    QVERIFY(extractor.extract(archive, folder));
+    QCOMPARE(extracted.count(), 3);
+    QCOMPARE(extracted.at(0).at(0).toString(), QString("Акт.txt"));
+    QCOMPARE(filesBelow(folder), (QStringList{"Акт.txt", "Лог.txt", "Справка/Ёлка.txt"}));
+    QCOMPARE(readFile(folder + "/Акт.txt"), QByteArray("act"));
+    QCOMPARE(readFile(folder + "/Лог.txt"), QByteArray("log"));
+}
+
+void TestZipExtractor::refusesDuplicateNames_data() {
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("same name") << Entries{{"setup.exe", "a"}, {"setup.exe", "b"}} << "setup.exe";
+    QTest::newRow("letter case") << Entries{{"Setup.exe", "a"}, {"setup.EXE", "b"}} << "setup.EXE";
+    QTest::newRow("Cyrillic letter case") << Entries{{"Акт.txt", "a"}, {"АКТ.txt", "b"}} << "АКТ.txt";
+    QTest::newRow("other separator") << Entries{{"lib/core.dll", "a"}, {"lib\\core.dll", "b"}}
+                                     << "lib\\core.dll";
+    QTest::newRow("dot part") << Entries{{"lib/core.dll", "a"}, {"lib/./core.dll", "b"}} << "lib/./core.dll";
+}
+
+// Two entries for one file would overwrite each other: the archive is refused as a whole.
+void TestZipExtractor::refusesDuplicateNames() {
+    QFETCH(Entries, entries);
+    QFETCH(QString, refused);
+    QTemporaryDir work;
+    const QString folder = work.filePath("program");
+    QVERIFY(QDir().mkpath(folder));
+    const QString archive = work.filePath("twice.zip");
+    QVERIFY(makeZip(archive, entries, ZipNames::Utf8));
+    ZipExtractor extractor;
+    QSignalSpy refusedSpy(&extractor, &ZipExtractor::entryRefused);
+    QVERIFY(!extractor.extract(archive, folder));
+    QCOMPARE(refusedSpy.count(), 1);
+    QCOMPARE(refusedSpy.at(0).at(0).toString(), refused);
+    QCOMPARE(filesBelow(folder), QStringList());
+}
+
+// A file that can't be written (a folder stands in its place) makes the whole unpacking fail,
+// though the other files are unpacked and reported.
+void TestZipExtractor::failedFileFailsTheArchive() {
+    QTemporaryDir work;
+    const QString folder = work.filePath("program");
+    QVERIFY(QDir().mkpath(folder + "/core.dll"));
+    const QString archive = work.filePath("release.zip");
+    QVERIFY(makeZip(archive, {{"setup.exe", "setup"}, {"core.dll", "core"}}));
+    ZipExtractor extractor;
+    QSignalSpy failed(&extractor, &ZipExtractor::fileFailed);
+    QVERIFY(!extractor.extract(archive, folder));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString("core.dll"));
+    QCOMPARE(extractor.writtenPaths(), QStringList{folder + "/setup.exe"});
+}
+
+void TestZipExtractor::sizeLimit() {
+    QTemporaryDir work;
+    const QString folder = work.filePath("program");
+    QVERIFY(QDir().mkpath(folder));
+    const QString archive = work.filePath("bomb.zip");
+    // Compresses to a few hundred bytes.
+    QVERIFY(makeZip(archive, {{"a.bin", QByteArray(600, 'a')}, {"b.bin", QByteArray(600, 'b')}}));
+
+    ZipExtractor limited;
+    limited.setSizeLimit(1000);
+    QSignalSpy exceeded(&limited, &ZipExtractor::sizeLimitExceeded);
+    QVERIFY(!limited.extract(archive, folder));
+    QCOMPARE(exceeded.count(), 1);
+    QCOMPARE(filesBelow(folder), QStringList());
+
+    ZipExtractor enough;
+    enough.setSizeLimit(1200);
+    QVERIFY(enough.extract(archive, folder));
+    QCOMPARE(filesBelow(folder), (QStringList{"a.bin", "b.bin"}));
 }
 
 QTEST_GUILESS_MAIN(TestZipExtractor)

@@ -8,7 +8,10 @@
 
 namespace {
 
-bool writeEntries(QuaZip& zip, const QList<QPair<QString, QByteArray>>& entries) {
+bool writeEntries(QuaZip& zip, const QList<QPair<QString, QByteArray>>& entries, ZipNames names) {
+    if (names == ZipNames::Cp866)
+        zip.setFileNameCodec("IBM866");
+    zip.setUtf8Enabled(names == ZipNames::Utf8);
     if (!zip.open(QuaZip::mdCreate))
         return false;
     for (const auto& [name, contents] : entries) {
@@ -25,13 +28,13 @@ bool writeEntries(QuaZip& zip, const QList<QPair<QString, QByteArray>>& entries)
 
 } // namespace
 
-bool makeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
+bool makeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries, ZipNames names) {
     QuaZip zip(path);
-    return writeEntries(zip, entries);
+    return writeEntries(zip, entries, names);
 }
 
 QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries) {
     QBuffer buffer;
     QuaZip zip(&buffer);
-    return writeEntries(zip, entries) ? buffer.data() : QByteArray();
+    return writeEntries(zip, entries, ZipNames::Local) ? buffer.data() : QByteArray();
 }

@@ -1,0 +1,164 @@
+// The real updater program against a loopback HTTP server, started the way the main program
+// starts it (-u URL -e Domarix_<version>_setup.exe -x, -z for archives): which downloads it keeps,
+// what it opens, whether it ends by itself, and that nothing outside its folder is written.
+#include "LoopbackHttpServer.h"
+#include "PublishRelease.h"
+#include "ReleaseSigner.h"
+#include "TestFiles.h"
+#include "UpdaterRun.h"
+#include "ZipMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Setup = QStringLiteral("Domarix_1.0.5.0_setup.exe");
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace
+
+class TestUpdaterProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void runs_data();
+    void runs();
+
+private:
+    LoopbackHttpServer m_http;
+    ReleaseSigner m_signer;
+    QTemporaryDir m_work;
+};
+
+void TestUpdaterProgram::initTestCase() {
+    QVERIFY(m_http.listen());
+    QVERIFY(m_work.isValid());
+}
+
+void TestUpdaterProgram::runs_data() {
+    QTest::addColumn<QString>("kind");        // what the server and the folder hold (see runs())
+    QTest::addColumn<QStringList>("options"); // after -u URL
+    QTest::addColumn<QByteArray>("settings"); // more updater settings
+    QTest::addColumn<QStringList>("files");   // in the folder afterwards, besides the updater
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<bool>("ends");
+
+    const QStringList call{"-e", Setup, "-x"};
+    const QStringList unzipCall{"-z", "-e", Setup, "-x"};
+    QTest::newRow("current release") << "current" << call << QByteArray() << QStringList{Setup}
+                                     << QStringList{Setup} << true;
+    QTest::newRow("older release under the new name")
+        << "older-renamed" << call << QByteArray() << QStringList() << QStringList() << false;
+    QTest::newRow("older release from its own address")
+        << "older-own-address" << call << QByteArray() << QStringList() << QStringList() << false;
+    QTest::newRow("-e names an unverified leftover")
+        << "leftover" << QStringList{"-e", "leftover.exe", "-x"} << QByteArray()
+        << QStringList{Setup, "leftover.exe"} << QStringList() << false;
+    QTest::newRow("-e names a file the archive does not hold")
+        << "leftover-zip" << QStringList{"-z", "-e", "leftover.exe", "-x"} << QByteArray()
+        << QStringList{Setup, "leftover.exe"} << QStringList() << false;
+    QTest::newRow("link planted at the partial download")
+        << "part-link" << call << QByteArray() << QStringList() << QStringList() << false;
+    QTest::newRow("Cyrillic names in code page 866")
+        << "cp866" << unzipCall << QByteArray() << QStringList{Setup, "Акт.txt", "Лог.txt"}
+        << QStringList{Setup} << true;
+    QTest::newRow("one file of the archive can't be written")
+        << "partial" << unzipCall << QByteArray() << QStringList{Setup} << QStringList() << false;
+    QTest::newRow("server sends a byte now and then")
+        << "trickle" << call << QByteArray("DownloadTimeLimit=1\n") << QStringList() << QStringList()
+        << false;
+    QTest::newRow("archive larger than the unpacked size limit")
+        << "large" << unzipCall << QByteArray("UnpackedSizeLimit=10000\n") << QStringList() << QStringList()
+        << false;
+}
+
+void TestUpdaterProgram::runs() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, opened);
+    QFETCH(bool, ends);
+
+    const QString folder = m_work.filePath(kind);
+    QVERIFY(QDir().mkpath(folder));
+    const QString outside = m_work.filePath(kind + "-outside.txt");
+    QVERIFY(writeFile(outside, "outside the folder"));
+    const QByteArray setup = "#!/bin/sh\necho setup " + kind.toUtf8() + "\n";
+    QString path = "/" + kind + "/" + Setup;
+    // The request after which the updater has nothing more to ask for.
+    QString last = path + ".manifest.sig";
+
+    if (kind == "current" || kind == "leftover") {
+        publishRelease(m_http, m_signer, path, setup);
+        if (kind == "leftover")
+            QVERIFY(writeFile(folder + "/leftover.exe", "never verified"));
+    } else if (kind == "older-renamed" || kind == "older-own-address") {
+        // A genuine older release, its file signed as a whole as well.
+        const QByteArray old = "#!/bin/sh\necho setup 1.0.3.0\n";
+        if (kind == "older-own-address") {
+            path = "/" + kind + "/Domarix_1.0.3.0_setup.exe";
+            last = path + ".manifest.sig";
+        }
+        publishRelease(m_http, m_signer, path, old, "Domarix_1.0.3.0_setup.exe", "1.0.3.0");
+        m_http.serve(path + ".sig", m_signer.sign(old));
+    } else if (kind == "part-link") {
+        // An unsigned download, and a link where the partial download goes.
+        m_http.serve(path, "unsigned download");
+        QVERIFY(QFile::link(outside, folder + "/" + Setup + ".part"));
+        last = path + ".manifest";
+    } else if (kind == "trickle") {
+        m_http.trickle(path, 200);
+        last = path;
+    } else {
+        path = "/" + kind + "/release.zip";
+        last = path + ".manifest.sig";
+        QList<QPair<QString, QByteArray>> entries{{Setup, setup}};
+        ZipNames names = ZipNames::Local;
+        if (kind == "leftover-zip") {
+            QVERIFY(writeFile(folder + "/leftover.exe", "never verified"));
+        } else if (kind == "cp866") {
+            entries += {{"Акт.txt", "act"}, {"Лог.txt", "log"}};
+            names = ZipNames::Cp866;
+        } else if (kind == "partial") {
+            entries += {{"core.dll", "core"}};
+            QVERIFY(QDir().mkpath(folder + "/core.dll"));
+        } else if (kind == "large") {
+            entries += {{"zeros.bin", QByteArray(200000, '\0')}};
+        }
+        const QString archive = m_work.filePath(kind + ".zip");
+        QVERIFY(makeZip(archive, entries, names));
+        publishRelease(m_http, m_signer, path, readFile(archive), QString(), "1.0.5.0");
+    }
+
+    UpdaterRun updater(folder, m_signer.publicKey().toHex());
+    updater.setSettings(settings);
+    QString error;
+    QVERIFY2(updater.start(QStringList{"-u", m_http.url(path).toString()} + options, &error),
+             qPrintable(error));
+    if (ends) {
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.running(), 20000);
+        QCOMPARE(updater.exitCode(), 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(m_http.requestedPaths().contains(last), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(folder).filter(".part"), QStringList(), 10000);
+        // The window stays open with its log.
+        QTest::qWait(1000);
+        QVERIFY(updater.running());
+    }
+    QStringList found = filesBelow(folder);
+    found.removeAll("updater");
+    QCOMPARE(found, files);
+    QTRY_COMPARE_WITH_TIMEOUT(updater.opened(), opened, 5000);
+    QCOMPARE(readFile(outside), QByteArray("outside the folder"));
+}
+
+QTEST_MAIN(TestUpdaterProgram)
+#include "TestUpdaterProgram.moc"
