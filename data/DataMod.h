@@ -47,20 +47,15 @@ public:
 
     // Sends a query and returns it positioned before its first row. Raises EDatabaseError.
     QSqlQuery query(const QString& sql);
-<<<<<<< HEAD
     // Executes one statement and returns the number of rows it changed (for UPDATE: rows whose values
     // changed, not rows it matched), -1 when the server does not tell. Raises EDatabaseError.
     int execute(const QString& sql);
-=======
-    // Executes one statement. Raises EDatabaseError.
-    void execute(const QString& sql);
     // Executes one INSERT and returns the key the server assigned to its row (invalid when the
     // table has no generated key). Raises EDatabaseError.
     QVariant executeInsert(const QString& sql);
 
     // What a statement raises while the connection is lost.
     static QString ConnectionLostText();
->>>>>>> issue10
 
     SqlMonitor& monitor() { return m_monitor; }
     QSqlDatabase database() const;

@@ -99,27 +99,15 @@ QString GetSQLStrFmt(const QString& format, const QVariantList& args) {
     return isFalseResult(v) ? QStringLiteral("False") : v.toString();
 }
 
-<<<<<<< HEAD
-bool ExecSQLScript(const QString& sql) {
-    ExecSQLRowCount(sql);
-    return true;
-}
-
-int ExecSQLRowCount(const QString& sql) {
-=======
 namespace {
 
 // The data module after the script checks and the monitor's "--Exec--" block.
 TDM& scriptModule(const QString& sql) {
->>>>>>> issue10
     const bool blank = std::all_of(sql.begin(), sql.end(), [](QChar c) { return c <= u' '; });
     if (blank)
         throw EDomarixError(QStringLiteral("Скрипт не введен"));
     TDM& dm = dataModule();
     dm.monitor().logExec(sql);
-<<<<<<< HEAD
-    return dm.execute(sql);
-=======
     return dm;
 }
 
@@ -128,7 +116,10 @@ TDM& scriptModule(const QString& sql) {
 bool ExecSQLScript(const QString& sql) {
     scriptModule(sql).execute(sql);
     return true;
->>>>>>> issue10
+}
+
+int ExecSQLRowCount(const QString& sql) {
+    return scriptModule(sql).execute(sql);
 }
 
 qint64 ExecSQLInsert(const QString& sql) {

@@ -140,44 +140,48 @@ void MakeTableSelect(TTableRec& table, const QString& sqlInner) {
     table.AValuesCount = valueIndex;
 }
 
+// The description and its fields come with one query, the value lists of its coded fields with a
+// second one.
 TTableRec LoadTableDef(int tableId) {
     TDM& dm = dataModule();
     TTableRec table;
     table.ATableID = tableId;
     QString sqlInner;
-    {
-        QSqlQuery q =
-            dm.query(Format(QStringLiteral("SELECT table_name, table_alias, table_note, fixed_cols, "
-                                           "SQL_inner, ins_role, edt_role, del_role, editor_width, "
-                                           "editor_height FROM Tables_properties WHERE table_id = %d"),
-                            {tableId}));
-        if (!q.next())
-            MsgErrorAbortFmt(QStringLiteral("Не найдено описание таблицы №%d"), {tableId});
-        TRowReader row(q);
-        table.ATableName = row.text("table_name");
-        table.ATableAlias = row.text("table_alias");
-        table.ATableNote = row.text("table_note");
-        table.AFixedCols = row.small("fixed_cols");
-        sqlInner = row.text("SQL_inner");
-        table.AInsRole = row.text("ins_role");
-        table.AEdtRole = row.text("edt_role");
-        table.ADelRole = row.text("del_role");
-        table.AEdtWidth = row.small("editor_width");
-        table.AEdtHeight = row.small("editor_height");
-    }
-    {
-        QSqlQuery q = dm.query(Format(
-            QStringLiteral("SELECT * FROM Fields_properties FP WHERE (FP.table_id = %d) ORDER BY node_id"),
-            {tableId}));
-        TRowReader row(q);
-        while (q.next())
+    QSqlQuery q = dm.query(Format(
+        QStringLiteral(
+            "SELECT TP.table_name AS tp_table_name, TP.table_alias AS tp_table_alias, "
+            "TP.table_note AS tp_table_note, TP.fixed_cols AS tp_fixed_cols, TP.SQL_inner AS tp_SQL_inner, "
+            "TP.ins_role AS tp_ins_role, TP.edt_role AS tp_edt_role, TP.del_role AS tp_del_role, "
+            "TP.editor_width AS tp_editor_width, TP.editor_height AS tp_editor_height, FP.*\r\n"
+            "FROM Tables_properties TP LEFT OUTER JOIN Fields_properties FP ON (FP.table_id = "
+            "TP.table_id)\r\n"
+            "WHERE TP.table_id = %d\r\nORDER BY FP.node_id"),
+        {tableId}));
+    if (!q.next())
+        MsgErrorAbortFmt(QStringLiteral("Не найдено описание таблицы №%d"), {tableId});
+    TRowReader row(q);
+    table.ATableName = row.text("tp_table_name");
+    table.ATableAlias = row.text("tp_table_alias");
+    table.ATableNote = row.text("tp_table_note");
+    table.AFixedCols = row.small("tp_fixed_cols");
+    sqlInner = row.text("tp_SQL_inner");
+    table.AInsRole = row.text("tp_ins_role");
+    table.AEdtRole = row.text("tp_edt_role");
+    table.ADelRole = row.text("tp_del_role");
+    table.AEdtWidth = row.small("tp_editor_width");
+    table.AEdtHeight = row.small("tp_editor_height");
+    if (!row.value("node_id").isNull()) {
+        do
             table.AFields << ReadField(row);
+        while (q.next());
     }
     MakeTableSelect(table, sqlInner);
+    QList<TValueListSource> lists;
     for (const TFieldRec& f : std::as_const(table.AFields)) {
         if (f.AIsField && HasValueList(f))
-            LoadValueList(f.AValueKind, f.AListTable, f.AListID, f.AListField, f.AIsNotNull);
+            lists << TValueListSource{f.AValueKind, f.AListTable, f.AListID, f.AListField, f.AIsNotNull};
     }
+    LoadValueLists(lists);
     return table;
 }
 

@@ -64,7 +64,8 @@ void TVSTFrozenColumns::ApplyAllRows() {
 
 void TVSTFrozenColumns::UpdateLayout() {
     const int width = m_grid->FixedColumnsWidth();
-    const bool wanted = width > 0 && m_grid->horizontalScrollBar()->value() > 0 && width < m_grid->viewport()->width();
+    const bool wanted =
+        width > 0 && m_grid->horizontalScrollBar()->value() > 0 && width < m_grid->viewport()->width();
     if (!wanted) {
         hide();
         return;
@@ -73,7 +74,8 @@ void TVSTFrozenColumns::UpdateLayout() {
     QHeaderView* theirs = m_grid->header();
     mine->setVisible(!theirs->isHidden());
     for (int column = 0; column < m_grid->ColumnCount(); ++column) {
-        const bool frozen = m_grid->ColumnOptions(column).testFlag(coFixed) && !m_grid->isColumnHidden(column);
+        const bool frozen =
+            m_grid->ColumnOptions(column).testFlag(coFixed) && !m_grid->isColumnHidden(column);
         setColumnHidden(column, !frozen);
         if (frozen)
             mine->resizeSection(column, theirs->sectionSize(column));

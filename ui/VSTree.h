@@ -56,7 +56,8 @@ public:
         OnAfterCellPaint;
     // Owner-drawn cells: paints the cell itself and returns true, or returns false for the standard
     // painting. Grid lines and OnAfterCellPaint follow either way.
-    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, const TreeNode& node, int column)>
+    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, const TreeNode& node,
+                       int column)>
         OnPaintCell;
     // Measured row heights: the height of a row in pixels (0: the default height).
     std::function<int(const TreeNode& node)> OnMeasureRowHeight;

@@ -22,3 +22,15 @@ void StoreValueList(int kind, TCBItems items);
 void LoadValueList(int kind, const QString& listTable, const QString& listId, const QString& listField,
                    bool notNull);
 void ClearValueLists();
+
+// Where the list of a kind comes from.
+struct TValueListSource {
+    int kind = 0;
+    QString table;
+    QString id;
+    QString field;
+    bool notNull = false;
+};
+// Reads the lists of several kinds with one query (their SELECTs joined by UNION ALL), each as
+// LoadValueList would; a kind named twice is read once.
+void LoadValueLists(const QList<TValueListSource>& sources);

@@ -135,5 +135,6 @@ void TRegisterForm::actGetBuildExecute() {
 
 void TRegisterForm::ShowBuildingCaption() {
     if (FBars.actGetBuild && FAddressOnBuildCommand)
-        FBars.actGetBuild->setText(HasBuilding() ? BuildAddrText(FCurrBuild) : QStringLiteral("Выберите дом"));
+        FBars.actGetBuild->setText(HasBuilding() ? BuildAddrText(FCurrBuild)
+                                                 : QStringLiteral("Выберите дом"));
 }

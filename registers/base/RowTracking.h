@@ -47,8 +47,9 @@ template <TrackedRecord R> void RevertRows(TreeModel& model) {
 // and is repainted. An error of `write` ends the loop: the rows before keep their new baseline, the
 // failing row and the rows after it keep their changes.
 template <TrackedRecord R>
-void SaveRows(TreeModel& model, const std::function<void(R&)>& write,
-              const std::function<bool(const R&)>& needsWrite = [](const R& r) { return bool(r.AChanged); }) {
+void SaveRows(
+    TreeModel& model, const std::function<void(R&)>& write,
+    const std::function<bool(const R&)>& needsWrite = [](const R& r) { return bool(r.AChanged); }) {
     for (TreeNode* n = model.GetFirst(); n; n = model.GetNext(n)) {
         if (!n->Is<R>())
             continue;

@@ -166,10 +166,12 @@ void TdBuildOrgsForm::SaveChanges() {
 
 void TdBuildOrgsForm::SaveRow(TServOrgRec& r) {
     const QString guid = StrToSQL(FCurrBuild.AHOUSEGUID);
-    ExecSQLFmt(QStringLiteral("DELETE FROM Serv_PD WHERE HOUSEGUID = %s AND function_id = %d;"), {guid, r.AServID});
+    ExecSQLFmt(QStringLiteral("DELETE FROM Serv_PD WHERE HOUSEGUID = %s AND function_id = %d;"),
+               {guid, r.AServID});
     if (!r.AOrgINN.isEmpty())
-        ExecSQLFmt(QStringLiteral("INSERT INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) VALUES (%s, %d, %s);"),
-                   {guid, r.AServID, StrToSQL(r.AOrgINN)});
+        ExecSQLFmt(
+            QStringLiteral("INSERT INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) VALUES (%s, %d, %s);"),
+            {guid, r.AServID, StrToSQL(r.AOrgINN)});
 }
 
 void TdBuildOrgsForm::RevertAll() {

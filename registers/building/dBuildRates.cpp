@@ -31,29 +31,30 @@ Currency ReadCurrency(const QVariant& value) {
 // building; each facility gets the sum of the tariffs stored for it and for the facilities whose
 // path holds its id as one of the comma-delimited path elements.
 QString RatesQuery(const QString& orgInn, const QString& guid) {
-    return Format(QStringLiteral("SELECT\r\n"
-                                 "FC.facility_id,\r\n"
-                                 "FC.facility_code,\r\n"
-                                 "FC.facility_name,\r\n"
-                                 "FC.facility_type,\r\n"
-                                 "FC.facility_ed,\r\n"
-                                 "IFNULL(SUM(T1.R1),0.0) AS R1,\r\n"
-                                 "FC.facility_level,\r\n"
-                                 "FC.wgroup\r\n"
-                                 "FROM Facilities FC LEFT OUTER JOIN (\r\n"
-                                 "SELECT\r\n"
-                                 "FC.facility_id,\r\n"
-                                 "RT.R1,\r\n"
-                                 "FC.facility_path\r\n"
-                                 "FROM Rates RT\r\n"
-                                 "INNER JOIN Facilities  FC ON (RT.facility_id = FC.facility_id)\r\n"
-                                 "WHERE RT.org_UO_inn = %s AND RT.HOUSEGUID = %s\r\n"
-                                 ") T1 ON  (T1.facility_path LIKE(CONCAT('%%,',FC.facility_id,',%%')))\r\n"
-                                 "WHERE FC.facility_level > 0\r\n"
-                                 "GROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
-                                 "FC.facility_level, FC.wgroup\r\n"
-                                 "ORDER BY FC.facility_id"),
-                  {StrToSQL(orgInn), StrToSQL(guid)});
+    return Format(
+        QStringLiteral("SELECT\r\n"
+                       "FC.facility_id,\r\n"
+                       "FC.facility_code,\r\n"
+                       "FC.facility_name,\r\n"
+                       "FC.facility_type,\r\n"
+                       "FC.facility_ed,\r\n"
+                       "IFNULL(SUM(T1.R1),0.0) AS R1,\r\n"
+                       "FC.facility_level,\r\n"
+                       "FC.wgroup\r\n"
+                       "FROM Facilities FC LEFT OUTER JOIN (\r\n"
+                       "SELECT\r\n"
+                       "FC.facility_id,\r\n"
+                       "RT.R1,\r\n"
+                       "FC.facility_path\r\n"
+                       "FROM Rates RT\r\n"
+                       "INNER JOIN Facilities  FC ON (RT.facility_id = FC.facility_id)\r\n"
+                       "WHERE RT.org_UO_inn = %s AND RT.HOUSEGUID = %s\r\n"
+                       ") T1 ON  (T1.facility_path LIKE(CONCAT('%%,',FC.facility_id,',%%')))\r\n"
+                       "WHERE FC.facility_level > 0\r\n"
+                       "GROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
+                       "FC.facility_level, FC.wgroup\r\n"
+                       "ORDER BY FC.facility_id"),
+        {StrToSQL(orgInn), StrToSQL(guid)});
 }
 
 } // namespace
@@ -195,12 +196,14 @@ void TdBuildRatesForm::SaveChanges() {
     SaveRows<TRateRec>(
         *FVST1->Model(),
         [&](TRateRec& r) {
-            ExecSQLFmt(QStringLiteral(
-                           "DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID = %s AND facility_id = %d;"),
-                       {org, guid, r.AFacID});
-            ExecSQLFmt(QStringLiteral("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, "
-                                      "%d, %s);"),
-                       {org, guid, r.AFacID, r.AR1.toString()});
+            ExecSQLFmt(
+                QStringLiteral(
+                    "DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID = %s AND facility_id = %d;"),
+                {org, guid, r.AFacID});
+            ExecSQLFmt(
+                QStringLiteral("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, "
+                               "%d, %s);"),
+                {org, guid, r.AFacID, r.AR1.toString()});
         },
         [](const TRateRec& r) { return r.AFacType == 1 && r.AChanged; });
 }

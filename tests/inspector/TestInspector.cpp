@@ -183,12 +183,15 @@ private slots:
         QCOMPARE(v[1].AFieldValue, QString());
     }
 
+    // The description with its fields is one statement, the value lists of its coded fields another.
     void valueLists() {
+        const int before = db->dm().monitor().sectionCount();
         GetTableDef(20);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 2);
         // A nullable field's list starts with an empty item, a not-null one's does not.
         QCOMPARE(Items(81), QStringLiteral("=;1=Первый;2=Второй;3=Третий"));
         QCOMPARE(Items(82), QStringLiteral("1=Первый;2=Второй;3=Третий"));
-        QVERIFY(db->dm().monitor().text().contains("SELECT kind_id,kind_name FROM Insp_kinds"));
+        QVERIFY(db->dm().monitor().text().contains("UNION ALL"));
     }
 
     void missingDescription() {

@@ -1,6 +1,7 @@
 #include "BuildRec.h"
 #include "CommandRules.h"
 #include "Format.h"
+#include "InspectorMeta.h"
 #include "MessageSeam.h"
 #include "SQLUtils.h"
 #include "TestDb.h"
@@ -216,6 +217,26 @@ private slots:
         QCOMPARE(Note(guidA), QStringLiteral("не дописано"));
         QCOMPARE(p.form.CurrBuild().AHOUSEGUID, guidB);
         QVERIFY(!p.form.UnSaved());
+    }
+
+    // Over a slow link the statements decide the wait: the first passport of the session reads its
+    // description, its value lists and the row; later ones only the row.
+    void statementsOfAnOpening() {
+        ClearTableDefs();
+        ClearValueLists();
+        Session s;
+        s.current = Building(guidA);
+        int sent = db->dm().monitor().sectionCount();
+        {
+            Passport first(s);
+            QCOMPARE(db->dm().monitor().sectionCount() - sent, 3);
+            QCOMPARE(first.Value("Код дома по ФИАС"), guidA);
+        }
+        s.current = Building(guidB);
+        sent = db->dm().monitor().sectionCount();
+        Passport later(s);
+        QCOMPARE(db->dm().monitor().sectionCount() - sent, 1);
+        QCOMPARE(later.Value("Код дома по ФИАС"), guidB);
     }
 
     void cancelRestoresTheLoadedValues() {

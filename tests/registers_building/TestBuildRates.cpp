@@ -45,8 +45,9 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
-        QSqlQuery q = db->dm().query("SELECT org_UO_inn, HOUSEGUID FROM Buildings WHERE org_UO_inn IS NOT NULL "
-                                     "ORDER BY HOUSEGUID LIMIT 2");
+        QSqlQuery q =
+            db->dm().query("SELECT org_UO_inn, HOUSEGUID FROM Buildings WHERE org_UO_inn IS NOT NULL "
+                           "ORDER BY HOUSEGUID LIMIT 2");
         QVERIFY(q.next());
         inn = q.value(0).toString();
         guidA = q.value(1).toString();
@@ -56,13 +57,15 @@ private slots:
     void cleanupTestCase() { db.reset(); }
     void init() {
         MessageSeam::reset();
-        ExecSQLScript(Format("DELETE FROM Rates WHERE HOUSEGUID IN (%s, %s)", {StrToSQL(guidA), StrToSQL(guidB)}));
+        ExecSQLScript(
+            Format("DELETE FROM Rates WHERE HOUSEGUID IN (%s, %s)", {StrToSQL(guidA), StrToSQL(guidB)}));
         // Tariffs under group 1 (3, 4, 5), under group 10 through 12 (13) and of facility 19.
-        ExecSQLScript(Format("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES "
-                             "(%s, %s, 3, 1.5), (%s, %s, 4, 2.25), (%s, %s, 5, 4.47), (%s, %s, 13, 10), "
-                             "(%s, %s, 19, 0.1234)",
-                             {StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn),
-                              StrToSQL(guidA), StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn), StrToSQL(guidA)}));
+        ExecSQLScript(
+            Format("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES "
+                   "(%s, %s, 3, 1.5), (%s, %s, 4, 2.25), (%s, %s, 5, 4.47), (%s, %s, 13, 10), "
+                   "(%s, %s, 19, 0.1234)",
+                   {StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn),
+                    StrToSQL(guidA), StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn), StrToSQL(guidA)}));
     }
     void cleanup() {
         StopFailingInserts(*db, "Rates");
@@ -76,7 +79,8 @@ private slots:
         RegisterWindow<TdBuildRatesForm> w(s);
         TreeModel* m = w.model();
         QCOMPARE(m->RootNodeCount(), 5);
-        QCOMPARE(m->OnGetText(*m->RootNode(0), 0), QStringLiteral("1 Содержание помещений общего пользования"));
+        QCOMPARE(m->OnGetText(*m->RootNode(0), 0),
+                 QStringLiteral("1 Содержание помещений общего пользования"));
         TreeNode* f3 = Facility(m, 3);
         QCOMPARE(f3->Parent(), Facility(m, 2));
         QCOMPARE(Facility(m, 5)->Parent(), Facility(m, 1));

@@ -181,7 +181,8 @@ private slots:
         QCOMPARE(tree.visualRect(tree.Model()->IndexOf(second)).height(), 25);
 
         int painted = 0;
-        tree.OnPaintCell = [&](QPainter* p, const QStyleOptionViewItem& option, const TreeNode& n, int column) {
+        tree.OnPaintCell = [&](QPainter* p, const QStyleOptionViewItem& option, const TreeNode& n,
+                               int column) {
             if (n.Rec<int>() != 1 || column != 1)
                 return false;
             ++painted;

@@ -45,6 +45,22 @@ private slots:
         QCOMPARE(Items(FindValueList(62)), QStringLiteral("1=Кирпичный;2=Монолитный;3=Панельный"));
     }
 
+    // Several lists read with one statement give the lists that one statement each gives.
+    void loadSeveralInOneQuery() {
+        LoadValueList(61, "Build_types", "btype_id", "btype_name", false);
+        LoadValueList(62, "Wall_materials", "wmat_id", "wmat_name", true);
+        const QString one = Items(FindValueList(61));
+        const QString two = Items(FindValueList(62));
+        ClearValueLists();
+        const int before = db->dm().monitor().sectionCount();
+        LoadValueLists({{61, "Build_types", "btype_id", "btype_name", false},
+                        {62, "Wall_materials", "wmat_id", "wmat_name", true},
+                        {61, "Build_types", "btype_id", "btype_name", false}});
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
+        QCOMPARE(Items(FindValueList(61)), one);
+        QCOMPARE(Items(FindValueList(62)), two);
+    }
+
     void failingQueryKeepsTheCache() {
         LoadValueList(61, "Build_types", "btype_id", "btype_name", true);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, LoadValueList(61, "No_such_table", "id", "name", false));
