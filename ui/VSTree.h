@@ -43,7 +43,9 @@ inline constexpr TVSTColumnOptions VSTFixedColumnOptions = VSTColumnOptions | co
 class TVSTree : public QTreeView {
     Q_OBJECT
 public:
-    explicit TVSTree(QWidget* parent = nullptr);
+    // A tree over its own model, or over `model` (a TreeModel subclass such as TLazyTreeModel),
+    // which the tree then owns.
+    explicit TVSTree(QWidget* parent = nullptr, TreeModel* model = nullptr);
     ~TVSTree() override;
 
     TreeModel* Model() const { return m_model; }
@@ -55,7 +57,8 @@ public:
         OnAfterCellPaint;
     // Owner-drawn cells: paints the cell itself and returns true, or returns false for the standard
     // painting. Grid lines and OnAfterCellPaint follow either way.
-    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, const TreeNode& node, int column)>
+    std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, const TreeNode& node,
+                       int column)>
         OnPaintCell;
     // Measured row heights: the height of a row in pixels (0: the default height).
     std::function<int(const TreeNode& node)> OnMeasureRowHeight;

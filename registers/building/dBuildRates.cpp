@@ -1,13 +1,14 @@
 #include "dBuildRates.h"
 
 #include "DataMod.h"
-#include "Errors.h"
+#include "FacilityTree.h"
 #include "Format.h"
 #include "HSDialogs.h"
 #include "NumberText.h"
 #include "RateRec.h"
 #include "RowTracking.h"
 #include "SQLUtils.h"
+#include "TypedNumber.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -19,41 +20,34 @@ namespace {
 constexpr int ColTariff = 2;
 const QColor GroupColor(234, 243, 251);
 
-// A stored or summed tariff read from the result: a decimal text with a point.
-Currency ReadCurrency(const QVariant& value) {
-    double number = 0;
-    if (!ParseNumberText(value.toString(), number))
-        return {};
-    return Currency::fromDouble(number);
-}
-
 // Tariffs of the facilities of the catalogue (level 1 and below) for one organization and
 // building; each facility gets the sum of the tariffs stored for it and for the facilities whose
 // path holds its id as one of the comma-delimited path elements.
 QString RatesQuery(const QString& orgInn, const QString& guid) {
-    return Format(QStringLiteral("SELECT\r\n"
-                                 "FC.facility_id,\r\n"
-                                 "FC.facility_code,\r\n"
-                                 "FC.facility_name,\r\n"
-                                 "FC.facility_type,\r\n"
-                                 "FC.facility_ed,\r\n"
-                                 "IFNULL(SUM(T1.R1),0.0) AS R1,\r\n"
-                                 "FC.facility_level,\r\n"
-                                 "FC.wgroup\r\n"
-                                 "FROM Facilities FC LEFT OUTER JOIN (\r\n"
-                                 "SELECT\r\n"
-                                 "FC.facility_id,\r\n"
-                                 "RT.R1,\r\n"
-                                 "FC.facility_path\r\n"
-                                 "FROM Rates RT\r\n"
-                                 "INNER JOIN Facilities  FC ON (RT.facility_id = FC.facility_id)\r\n"
-                                 "WHERE RT.org_UO_inn = %s AND RT.HOUSEGUID = %s\r\n"
-                                 ") T1 ON  (T1.facility_path LIKE(CONCAT('%%,',FC.facility_id,',%%')))\r\n"
-                                 "WHERE FC.facility_level > 0\r\n"
-                                 "GROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
-                                 "FC.facility_level, FC.wgroup\r\n"
-                                 "ORDER BY FC.facility_id"),
-                  {StrToSQL(orgInn), StrToSQL(guid)});
+    return Format(
+        QStringLiteral("SELECT\r\n"
+                       "FC.facility_id,\r\n"
+                       "FC.facility_code,\r\n"
+                       "FC.facility_name,\r\n"
+                       "FC.facility_type,\r\n"
+                       "FC.facility_ed,\r\n"
+                       "IFNULL(SUM(T1.R1),0.0) AS R1,\r\n"
+                       "FC.facility_level,\r\n"
+                       "FC.wgroup\r\n"
+                       "FROM Facilities FC LEFT OUTER JOIN (\r\n"
+                       "SELECT\r\n"
+                       "FC.facility_id,\r\n"
+                       "RT.R1,\r\n"
+                       "FC.facility_path\r\n"
+                       "FROM Rates RT\r\n"
+                       "INNER JOIN Facilities  FC ON (RT.facility_id = FC.facility_id)\r\n"
+                       "WHERE RT.org_UO_inn = %s AND RT.HOUSEGUID = %s\r\n"
+                       ") T1 ON  (T1.facility_path LIKE(CONCAT('%%,',FC.facility_id,',%%')))\r\n"
+                       "WHERE FC.facility_level > 0\r\n"
+                       "GROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
+                       "FC.facility_level, FC.wgroup\r\n"
+                       "ORDER BY FC.facility_id"),
+        {StrToSQL(orgInn), StrToSQL(guid)});
 }
 
 } // namespace
@@ -95,10 +89,7 @@ TdBuildRatesForm::TdBuildRatesForm(TRegisterSession session, QWidget* parent)
     model->OnEditing = [](const TreeNode& n, int column) { return IsCellEditable(n, column); };
     model->OnNewText = [this](TreeNode& n, int, const QString& text) {
         auto& r = n.Rec<TRateRec>();
-        double value = 0;
-        if (!text.isEmpty() && !ParseNumberText(text, value))
-            throw EDomarixError(Format(QStringLiteral("\"%s\" не является числом"), {text}));
-        r.AR1 = Currency::fromDouble(value);
+        r.AR1 = TypedAmount(text);
         r.AChanged = r.AR1 != r.AOldR1;
         if (r.AChanged)
             FUnSaved = true;
@@ -138,7 +129,7 @@ void TdBuildRatesForm::RefreshData() {
         if (HasBuilding()) {
             QSqlQuery q = TDM::current()->query(RatesQuery(OrgINN(), FCurrBuild.AHOUSEGUID));
             TreeNode* prev = nullptr;
-            int prevLevel = 0;
+            int prevDepth = 0;
             while (q.next()) {
                 TRateRec r;
                 r.AFacID = q.value(0).toInt();
@@ -146,24 +137,11 @@ void TdBuildRatesForm::RefreshData() {
                 r.AFacName = q.value(2).toString();
                 r.AFacType = static_cast<quint16>(q.value(3).toUInt());
                 r.AFacEd = q.value(4).toString();
-                r.AR1 = ReadCurrency(q.value(5));
+                r.AR1 = StoredAmount(q.value(5));
                 r.Accept();
-                const int level = q.value(6).toInt();
-                // The row's place follows from its level against the previous row's.
-                TreeNode* parent = nullptr;
-                if (prev && level > 1) {
-                    const int up = prevLevel - level;
-                    if (up >= 0 && up <= 5) {
-                        TreeNode* sibling = prev;
-                        for (int i = 0; i < up && sibling->Parent(); ++i)
-                            sibling = sibling->Parent();
-                        parent = sibling->Parent();
-                    } else {
-                        parent = prev;
-                    }
-                }
-                prev = model->AddChild(parent, std::move(r));
-                prevLevel = level;
+                const int depth = q.value(6).toInt() - 1;
+                prev = model->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
+                prevDepth = depth;
             }
             model->ForEach([model](TreeNode& n) {
                 if (n.ChildCount() > 0)
@@ -195,12 +173,14 @@ void TdBuildRatesForm::SaveChanges() {
     SaveRows<TRateRec>(
         *FVST1->Model(),
         [&](TRateRec& r) {
-            ExecSQLFmt(QStringLiteral(
-                           "DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID = %s AND facility_id = %d;"),
-                       {org, guid, r.AFacID});
-            ExecSQLFmt(QStringLiteral("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, "
-                                      "%d, %s);"),
-                       {org, guid, r.AFacID, r.AR1.toString()});
+            ExecSQLFmt(
+                QStringLiteral(
+                    "DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID = %s AND facility_id = %d;"),
+                {org, guid, r.AFacID});
+            ExecSQLFmt(
+                QStringLiteral("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, "
+                               "%d, %s);"),
+                {org, guid, r.AFacID, r.AR1.toString()});
         },
         [](const TRateRec& r) { return r.AFacType == 1 && r.AChanged; });
 }
