@@ -132,6 +132,6 @@ QSqlQuery TDM::query(const QString& sql) {
     return run(sql, true);
 }
 
-void TDM::execute(const QString& sql) {
-    run(sql, true);
+int TDM::execute(const QString& sql) {
+    return run(sql, true).numRowsAffected();
 }

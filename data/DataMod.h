@@ -40,8 +40,9 @@ public:
 
     // Sends a query and returns it positioned before its first row. Raises EDatabaseError.
     QSqlQuery query(const QString& sql);
-    // Executes one statement. Raises EDatabaseError.
-    void execute(const QString& sql);
+    // Executes one statement and returns the number of rows it changed (for UPDATE: rows whose values
+    // changed, not rows it matched), -1 when the server does not tell. Raises EDatabaseError.
+    int execute(const QString& sql);
 
     SqlMonitor& monitor() { return m_monitor; }
     QSqlDatabase database() const;

@@ -3,8 +3,8 @@
 #include "DataMod.h"
 #include "Errors.h"
 #include "Format.h"
+#include "NumberText.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QUuid>
@@ -100,13 +100,17 @@ QString GetSQLStrFmt(const QString& format, const QVariantList& args) {
 }
 
 bool ExecSQLScript(const QString& sql) {
+    ExecSQLRowCount(sql);
+    return true;
+}
+
+int ExecSQLRowCount(const QString& sql) {
     const bool blank = std::all_of(sql.begin(), sql.end(), [](QChar c) { return c <= u' '; });
     if (blank)
         throw EDomarixError(QStringLiteral("Скрипт не введен"));
     TDM& dm = dataModule();
     dm.monitor().logExec(sql);
-    dm.execute(sql);
-    return true;
+    return dm.execute(sql);
 }
 
 bool ExecSQLFmt(const QString& format, const QVariantList& args) {
@@ -273,9 +277,9 @@ double VarToFloatDef(const QVariant& value) {
     }
     if (value.typeId() == qMetaTypeId<Currency>())
         return value.value<Currency>().toDouble();
-    bool ok = false;
-    const double result = QLocale().toDouble(value.toString().trimmed(), &ok);
-    return ok ? result : 0;
+    // A value text with a point (as the database and the records hold numbers) or the user's form.
+    double result = 0;
+    return ParseNumberText(value.toString(), result) ? result : 0;
 }
 
 Currency VarToCurrDef(const QVariant& value) {
@@ -321,9 +325,8 @@ bool VarToBoolDef(const QVariant& value) {
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
-    bool ok = false;
-    const double number = QLocale().toDouble(text, &ok);
-    if (ok)
+    double number = 0;
+    if (ParseNumberText(text, number))
         return number != 0;
     throw EDomarixError(Format(QStringLiteral("\"%s\" не является логическим значением"), {text}));
 }

@@ -39,6 +39,8 @@ QDateTime GetSQLDate(const QString& sql);
 QString GetSQLStrFmt(const QString& format, const QVariantList& args);
 // Executes one statement; errors are raised to the caller. Always returns true.
 bool ExecSQLScript(const QString& sql);
+// As ExecSQLScript, returning the number of rows the statement changed (-1 when not known).
+int ExecSQLRowCount(const QString& sql);
 bool ExecSQLFmt(const QString& format, const QVariantList& args);
 
 // --- Literals --------------------------------------------------------------------------------

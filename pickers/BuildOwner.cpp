@@ -4,17 +4,25 @@
 #include "SQLUtils.h"
 
 QString BuildOwnerINN(const QString& houseGuid) {
-    return GetSQLStrFmt(QStringLiteral("SELECT org_UO_inn FROM Buildings WHERE HOUSEGUID = %s"),
-                        {StrToSQL(houseGuid)});
+    // One row in any case, so that a building that is gone is told from a failed query.
+    return GetSQLStrFmt(
+        QStringLiteral("SELECT COALESCE((SELECT COALESCE(org_UO_inn, '') FROM Buildings WHERE HOUSEGUID = %s "
+                       "LIMIT 1), '-')"),
+        {StrToSQL(houseGuid)});
 }
 
 bool CheckBuildFree(const TBuildRec& build, const QString& orgINN) {
     const QString owner = BuildOwnerINN(build.AHOUSEGUID);
     if (owner.isEmpty())
         return true;
-    // No row: the query failed (already reported) or the building is gone.
+    // The query failed (already reported).
     if (owner == QStringLiteral("False"))
         return false;
+    if (owner == u'-') {
+        MsgError(QStringLiteral("Дом не найден в базе данных: возможно, он удален. Выберите дом заново."),
+                 nullptr, 12, -10);
+        return false;
+    }
     if (owner == orgINN)
         MsgInfo(QStringLiteral("Дом уже есть в перечне обслуживаемых домов"), nullptr, 12, -10);
     else

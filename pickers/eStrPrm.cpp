@@ -1,6 +1,7 @@
 #include "eStrPrm.h"
 
 #include "FormOnce.h"
+#include "TextLimit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +38,7 @@ bool AskString(QString& text, const QString& caption, const QString& label, int 
     TeStrPrmForm& form = CreateFormOnce<TeStrPrmForm>();
     form.setWindowTitle(caption);
     form.lbText()->setText(label);
-    form.edNote()->setMaxLength(maxLength);
-    form.edNote()->setText(text);
+    SetUncutText(form.edNote(), text, maxLength);
     form.SetMinLength(minLength);
     if (form.exec() != QDialog::Accepted)
         return false;

@@ -30,7 +30,8 @@ private:
     int FMinLength = 0;
 };
 
-// Asks for a text. The prompt shows `caption`, `label` and `text`, accepts at most maxLength
-// characters and enables OK from minLength characters on. On OK `text` receives the box's text as
+// Asks for a text. The prompt shows `caption`, `label` and the whole `text`, takes typing up to
+// maxLength characters (0: no limit; a longer given text is shown whole, never cut) and enables OK
+// from minLength characters on. On OK `text` receives the box's text as
 // typed (not trimmed) and the result is true; otherwise `text` is left as it was.
 bool AskString(QString& text, const QString& caption, const QString& label, int maxLength, int minLength);

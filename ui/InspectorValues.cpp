@@ -2,10 +2,12 @@
 
 #include "DataMod.h"
 #include "Errors.h"
+#include "NumberText.h"
 #include "SQLUtils.h"
 #include "VSTDateBox.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
@@ -39,6 +41,14 @@ bool SameValue(const QString& a, const QString& b) {
             return false;
     }
     return true;
+}
+
+QString ValueDisplayText(const TValueRec& value, int valueKind) {
+    if (!value.AFieldText.isEmpty())
+        return value.AFieldText;
+    if (valueKind == 3 || valueKind == 4)
+        return NumberDisplayText(value.AFieldValue);
+    return value.AFieldValue;
 }
 
 QString ValueToSQL(const QString& value, int valueKind) {
@@ -76,31 +86,57 @@ bool ApplyNewText(TValueRec& value, const QString& text) {
     return true;
 }
 
-QString MakeInspectorUpdateSQL(const TTableRec& table, const TValuesRec& current, const TValuesRec& loaded) {
-    QStringList set;
+namespace {
+
+bool IsStoredField(const TFieldRec& f, const TValuesRec& current, const TValuesRec& loaded) {
+    return f.AIsField && !f.AIsCalculated && f.AVI >= 0 && f.AVI < current.size() && f.AVI < loaded.size();
+}
+
+// The key fields with their loaded values: the row that was loaded.
+QString LoadedKeyCondition(const TTableRec& table, const TValuesRec& current, const TValuesRec& loaded) {
     QStringList where;
     for (const TFieldRec& f : table.AFields) {
-        if (!f.AIsField || f.AIsCalculated || f.AVI < 0 || f.AVI >= current.size() || f.AVI >= loaded.size())
+        if (f.AIsPK && IsStoredField(f, current, loaded))
+            where << f.AFieldName + QStringLiteral(" = ") +
+                         ValueToSQL(loaded.at(f.AVI).AFieldValue, f.AValueKind);
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QString MakeInspectorUpdateSQL(const TTableRec& table, const TValuesRec& current, const TValuesRec& loaded) {
+    QStringList set;
+    for (const TFieldRec& f : table.AFields) {
+        if (!IsStoredField(f, current, loaded))
             continue;
         const QString& now = current.at(f.AVI).AFieldValue;
-        const QString& then = loaded.at(f.AVI).AFieldValue;
-        if (!SameValue(now, then))
+        if (!SameValue(now, loaded.at(f.AVI).AFieldValue))
             set << f.AFieldName + QStringLiteral(" = ") + ValueToSQL(now, f.AValueKind);
-        if (f.AIsPK)
-            where << f.AFieldName + QStringLiteral(" = ") + ValueToSQL(then, f.AValueKind);
     }
+    const QString where = LoadedKeyCondition(table, current, loaded);
     if (set.isEmpty() || where.isEmpty())
         return {};
     return QStringLiteral("UPDATE ") + table.ATableName + QStringLiteral(" SET \r\n") +
-           set.join(QStringLiteral(",\r\n")) + QStringLiteral("\r\nWHERE ") +
-           where.join(QStringLiteral(" AND "));
+           set.join(QStringLiteral(",\r\n")) + QStringLiteral("\r\nWHERE ") + where;
 }
 
 bool SaveInspectorValues(int tableId, const TValuesRec& current, TValuesRec& loaded) {
-    const QString sql = MakeInspectorUpdateSQL(GetTableDef(tableId), current, loaded);
+    const TTableRec& table = GetTableDef(tableId);
+    const QString sql = MakeInspectorUpdateSQL(table, current, loaded);
     if (sql.isEmpty())
         return false;
-    ExecSQLScript(sql);
+    if (ExecSQLRowCount(sql) == 0) {
+        // The server counts rows whose values changed: none also when the values were already
+        // stored. Only a row that is gone leaves the changes unsaved.
+        TDM* dm = TDM::current();
+        QSqlQuery found =
+            dm->query(QStringLiteral("SELECT 1 FROM ") + table.ATableName + QStringLiteral(" WHERE ") +
+                      LoadedKeyCondition(table, current, loaded) + QStringLiteral(" LIMIT 1"));
+        if (!found.next())
+            throw EDomarixError(QStringLiteral(
+                "Изменения не сохранены: запись не найдена в базе данных (возможно, она удалена)"));
+    }
     CopyValues(current, loaded);
     return true;
 }
@@ -127,6 +163,12 @@ QString ReadFieldValue(const QVariant& value, int valueKind, const QString& date
             dt = value.toDateTime();
         if (dt.isValid())
             return dateFormat.isEmpty() ? DateText(dt) : dt.toString(TVSTDateBox::QtFormat(dateFormat));
+    }
+    if ((valueKind == 3 || valueKind == 4) &&
+        (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
+        // The shortest text that reads back as the same double, in fixed notation with a point.
+        QString text = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
     }
     return value.toString();
 }

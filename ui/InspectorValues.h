@@ -13,6 +13,10 @@ class QSqlQuery;
 // A–Z match regardless of case (other letters, Cyrillic included, must match exactly).
 bool SameValue(const QString& a, const QString& b);
 
+// The text a cell shows for a value of a field of `valueKind`: the display text of a coded value,
+// numbers (kinds 3 and 4) in the locale's form, anything else as stored.
+QString ValueDisplayText(const TValueRec& value, int valueKind);
+
 // The SQL literal of a value by the value kind of its field: "null" for an empty value; kind 1 a
 // quoted text; kind 2 1 or 0; kinds 3 and 4 the number (raises EDomarixError when the text is not
 // a number); kind 6 the date (raises when it is not a date); kind 10 (an INN) a quoted text; any
@@ -32,13 +36,15 @@ QString MakeInspectorUpdateSQL(const TTableRec& table, const TValuesRec& current
 
 // Writes the changed values of the description `tableId` with one UPDATE; afterwards `loaded`
 // equals `current`. False (and nothing written) when nothing changed or there is no key field.
-// A failing UPDATE raises its error and leaves `loaded` as it was.
+// A failing UPDATE raises its error and leaves `loaded` as it was; so does an UPDATE that finds no
+// row with the loaded key (checked with one SELECT only when the UPDATE reports no row changed).
 bool SaveInspectorValues(int tableId, const TValuesRec& current, TValuesRec& loaded);
 
 // `destination` becomes an independent copy of `source` (accepting and reverting changes).
 void CopyValues(const TValuesRec& source, TValuesRec& destination);
 
-// A value of a result row as text: kind 2 gives "1" for true/"True"/1 and "0" otherwise; a date
+// A value of a result row as text: kind 2 gives "1" for true/"True"/1 and "0" otherwise; numbers
+// (kinds 3 and 4) their value text (a point, never the locale's form nor an exponent); a date
 // (kind 6) "DD.MM.YYYY" (with the time when it has one), or formatted with `dateFormat` when given
 // (a metadata edit format such as "DD.MM.YYYY"); NULL gives an empty text.
 QString ReadFieldValue(const QVariant& value, int valueKind, const QString& dateFormat = QString());

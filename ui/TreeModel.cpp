@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <vector>
 
 TreeModel::TreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -219,7 +220,19 @@ void TreeModel::InvalidateAll() {
     }
     if (RootNodeCount() == 0 || ColumnCount() == 0)
         return;
-    emit dataChanged(index(0, 0), index(RootNodeCount() - 1, ColumnCount() - 1));
+    // dataChanged covers the rows of one parent: every level that has rows gets its own.
+    std::vector<const TreeNode*> parents{&m_root};
+    while (!parents.empty()) {
+        const TreeNode* parent = parents.back();
+        parents.pop_back();
+        const int count = parent->ChildCount();
+        if (count == 0)
+            continue;
+        const QModelIndex parentIndex = parent == &m_root ? QModelIndex() : IndexOf(parent);
+        emit dataChanged(index(0, 0, parentIndex), index(count - 1, ColumnCount() - 1, parentIndex));
+        for (int i = 0; i < count; ++i)
+            parents.push_back(parent->Child(i));
+    }
 }
 
 // --- Sorting ------------------------------------------------------------------------------------

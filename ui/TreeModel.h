@@ -92,6 +92,7 @@ public:
 
     // --- Repainting after a record changed ---
     void InvalidateNode(const TreeNode* node);
+    // Every row, child rows included.
     void InvalidateAll();
 
     // Sorts the children of every row by `column`; stable.

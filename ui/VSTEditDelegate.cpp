@@ -1,5 +1,6 @@
 #include "VSTEditDelegate.h"
 
+#include "HSDialogs.h"
 #include "VSTEditors.h"
 #include "VSTree.h"
 
@@ -30,8 +31,17 @@ void TVSTEditDelegate::setEditorData(QWidget*, const QModelIndex&) const {
 void TVSTEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const {
     TVSTCustomEditor* active = m_tree->ActiveEditor();
-    if (!active || active->Control() != editor)
+    // Also the view's own commits (the current cell moved) write only what the user changed.
+    if (!active || active->Control() != editor || !active->Modified())
         return;
+    const QString error = active->InputError();
+    if (!error.isEmpty()) {
+        // The cell keeps its value; the message comes once the editor is closed, away from the
+        // focus change that may be closing it.
+        QMetaObject::invokeMethod(
+            m_tree, [error] { MsgError(error); }, Qt::QueuedConnection);
+        return;
+    }
     model->setData(index, active->EndEditText(), Qt::EditRole);
 }
 

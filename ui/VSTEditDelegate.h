@@ -5,8 +5,9 @@
 class TVSTree;
 
 // Connects the cell editors of VSTEditors to a tree grid: asks the tree's OnCreateEditor for the
-// editor of a cell, lets it build and place its control, hands its text to the model on commit and
-// releases it when the view closes it. Also paints grid lines and the window's cell decorations.
+// editor of a cell, lets it build and place its control, hands its text to the model on commit (only
+// when the user changed the control, and never content the kind cannot take) and releases it when
+// the view closes it. Also paints grid lines and the window's cell decorations.
 class TVSTEditDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

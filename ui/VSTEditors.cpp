@@ -2,6 +2,7 @@
 
 #include "MessageSeam.h"
 #include "SQLUtils.h"
+#include "TextLimit.h"
 #include "VSTComboBox.h"
 #include "VSTDateBox.h"
 #include "VSTLookupBox.h"
@@ -59,15 +60,13 @@ bool TVSTCustomEditor::PrepareEdit(TVSTree* tree, TreeNode* node, int column, QW
         const int rowHeight = tree->visualRect(tree->Model()->IndexOf(node, column)).height();
         if (rowHeight > OneLineHeight) {
             auto* memo = new TVSTMemoBox(parent);
-            memo->SetMaxLength(static_cast<int>(FMaxLength));
             memo->setPlainText(FEditValue);
+            memo->SetMaxLength(UncutLimit(static_cast<int>(FMaxLength), FEditValue));
             control = memo;
         } else {
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
-            if (FMaxLength > 0)
-                edit->setMaxLength(static_cast<int>(FMaxLength));
-            edit->setText(FEditValue);
+            SetUncutText(edit, FEditValue, static_cast<int>(FMaxLength));
             control = edit;
         }
         break;
@@ -84,9 +83,9 @@ bool TVSTCustomEditor::PrepareEdit(TVSTree* tree, TreeNode* node, int column, QW
     case 3:
     case 4: {
         auto* number = new TVSTNumberBox(parent);
-        number->setDecimals(static_cast<int>(FDecimalPlaces));
+        number->SetDecimals(static_cast<int>(FDecimalPlaces));
         number->SetLimits(FMinValue, FMaxValue);
-        number->setValue(VarToFloatDef(FEditValue));
+        number->SetValueText(FEditValue);
         number->SetWheelTarget(tree->viewport());
         control = number;
         break;
@@ -136,7 +135,39 @@ bool TVSTCustomEditor::PrepareEdit(TVSTree* tree, TreeNode* node, int column, QW
     FEdit->setObjectName(QStringLiteral("CellEditor"));
     FEdit->hide();
     WatchControl();
+    FInitialState = ControlState();
     return true;
+}
+
+QString TVSTCustomEditor::ControlState() const {
+    if (!FEdit)
+        return {};
+    if (auto* edit = qobject_cast<QLineEdit*>(FEdit))
+        return edit->displayText();
+    if (auto* memo = qobject_cast<TVSTMemoBox*>(FEdit))
+        return memo->toPlainText();
+    if (auto* list = qobject_cast<TVSTComboBox*>(FEdit))
+        return QString::number(list->currentIndex()) + u'|' + list->Key();
+    if (auto* box = qobject_cast<TVSTLookupBox*>(FEdit))
+        return box->Value() + u'|' + box->Text();
+    return {};
+}
+
+bool TVSTCustomEditor::Modified() const {
+    return FEdit && ControlState() != FInitialState;
+}
+
+QString TVSTCustomEditor::InputError() const {
+    if (auto* date = qobject_cast<TVSTDateBox*>(FEdit)) {
+        if (!date->IsEmpty() && !date->DateTime().isValid())
+            return QStringLiteral("Неверная дата: ") + date->displayText();
+    } else if (auto* number = qobject_cast<TVSTNumberBox*>(FEdit)) {
+        bool ok = true;
+        number->ValueText(&ok);
+        if (!ok)
+            return QStringLiteral("Неверное число: ") + number->text();
+    }
+    return {};
 }
 
 void TVSTCustomEditor::WatchControl() {
@@ -169,8 +200,6 @@ bool TVSTCustomEditor::BeginEdit() {
         date->setCursorPosition(0);
         date->selectAll();
     }
-    if (auto* number = qobject_cast<TVSTNumberBox*>(FEdit))
-        number->selectAll();
     if (FValueKind >= 61 && FValueKind <= 100) {
         if (auto* list = qobject_cast<TVSTComboBox*>(FEdit))
             list->showPopup();
@@ -199,14 +228,12 @@ QString TVSTCustomEditor::EndEditText() {
         return {};
     if (auto* edit = qobject_cast<TVSTDateBox*>(FEdit))
         return edit->ValueText();
+    if (auto* number = qobject_cast<TVSTNumberBox*>(FEdit))
+        return number->ValueText();
     if (auto* edit = qobject_cast<QLineEdit*>(FEdit))
         return edit->text();
     if (auto* memo = qobject_cast<TVSTMemoBox*>(FEdit))
         return memo->toPlainText();
-    if (auto* number = qobject_cast<TVSTNumberBox*>(FEdit)) {
-        number->interpretText();
-        return number->ValueText();
-    }
     if (auto* list = qobject_cast<TVSTComboBox*>(FEdit))
         return list->Key() + u'|' + (list->currentIndex() >= 0 ? list->currentText() : QString());
     if (auto* box = qobject_cast<TVSTLookupBox*>(FEdit))

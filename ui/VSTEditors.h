@@ -23,7 +23,8 @@ enum TVSTType { vtInsp, vtTabl };
 // The in-place editor of a grid cell. Its value kind chooses the control:
 //   1        text box (word-wrapped when the row is higher than 30 pixels), at most MaxLength chars
 //   2        list of "0" and "1"
-//   3, 4     number box with DecPlaces decimals between MinValue and MaxValue (equal: no limit)
+//   3, 4     number box, may be empty; a typed number is rounded to DecPlaces and clamped to
+//            MinValue..MaxValue (equal: no limit); the given value is shown and kept as it is
 //   6        date box in EditFormat ("DD/MM/YYYY" when empty), empty for an empty value
 //   10       organization box: ellipsis button opens the organization picker, minus button clears
 //   11       look-up box: ellipsis button without action, letters typed are swallowed
@@ -31,7 +32,11 @@ enum TVSTType { vtInsp, vtTabl };
 // Any other kind gets no control (PrepareEdit returns false).
 //
 // The text an editor gives the cell (EndEditText) is the value as text; for list kinds (2, 10, 11,
-// 61..100) it is the key, "|" and the item text.
+// 61..100) it is the key, "|" and the item text. Number kinds take and give value texts
+// (NumberText.h: a point, "" for no value) and show them in the locale's form.
+//
+// A cell is written only when the user changed its control (Modified); a control holding text that
+// is not a value of its kind (InputError: a date that is not a date) writes nothing either.
 //
 // The tree grid drives the editor: PrepareEdit builds the control, SetBounds places it over the cell,
 // BeginEdit shows it; the tree commits (EndEdit) or cancels (CancelEdit) and then releases it.
@@ -54,6 +59,11 @@ public:
 
     // The control's value as the text the cell gets; lets the control take typed text first.
     QString EndEditText();
+    // True when the user changed the control's content or choice since it was prepared.
+    bool Modified() const;
+    // The message for content that cannot be taken ("Неверная дата: 31.02.2021"); empty when the
+    // content is a value of the kind (or empty).
+    QString InputError() const;
     QWidget* Control() const { return FEdit; }
     TVSTree* Tree() const { return FTree; }
     TreeNode* Node() const { return FNode; }
@@ -93,6 +103,8 @@ private:
     bool IsListOpen() const;
     void WatchControl();
     void EndEditOnFocusLoss();
+    // What the user can change in the control, as one text.
+    QString ControlState() const;
 
     QPointer<QWidget> FEdit;
     TVSTree* FTree = nullptr;
@@ -107,6 +119,7 @@ private:
     quint32 FDecimalPlaces = 0;
     TVSTType FVSTType = vtTabl;
     QString FEditFormat;
+    QString FInitialState;
 };
 
 // Creates an editor with its settings, in this order: host mode, value, display text, edit format,

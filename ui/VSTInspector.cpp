@@ -63,9 +63,7 @@ QString InspectorCellText(const TFieldRec& field, const TValuesRec& values, int 
     if (column != 1)
         return {};
     const TValueRec* v = ValueOf(field, values);
-    if (!v)
-        return {};
-    return v->AFieldText.isEmpty() ? v->AFieldValue : v->AFieldText;
+    return v ? ValueDisplayText(*v, field.AValueKind) : QString();
 }
 
 bool InspectorCanEdit(const TFieldRec& field, int column) {

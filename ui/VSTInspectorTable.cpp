@@ -36,8 +36,7 @@ int TableColumnField(const TVSTree* tree, int column) {
 QString TableCellText(const TFieldRec& field, const TTablRec& row) {
     if (field.AVI < 0 || field.AVI >= row.AValues.size())
         return {};
-    const TValueRec& v = row.AValues.at(field.AVI);
-    return v.AFieldText.isEmpty() ? v.AFieldValue : v.AFieldText;
+    return ValueDisplayText(row.AValues.at(field.AVI), field.AValueKind);
 }
 
 QColor TableCellBackground(const TVSTree* tree, const TreeNode& node, int column) {

@@ -1,43 +1,70 @@
 #include "VSTNumberBox.h"
 
+#include "NumberText.h"
 #include "VSTWheel.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QWheelEvent>
 
-namespace {
-constexpr double NoLimit = 1e15;
+#include <algorithm>
+
+TVSTNumberBox::TVSTNumberBox(QWidget* parent) : QLineEdit(parent) {
+    setFrame(false);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    UpdateValidator();
 }
 
-TVSTNumberBox::TVSTNumberBox(QWidget* parent) : QDoubleSpinBox(parent) {
-    setLocale(QLocale());
-    setFrame(false);
-    setKeyboardTracking(false);
-    setGroupSeparatorShown(false);
-    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    SetLimits(0, 0);
+void TVSTNumberBox::SetDecimals(int decimals) {
+    m_decimals = std::max(decimals, 0);
+    UpdateValidator();
 }
 
 void TVSTNumberBox::SetLimits(double minimum, double maximum) {
-    if (minimum == maximum)
-        setRange(-NoLimit, NoLimit);
-    else
-        setRange(std::min(minimum, maximum), std::max(minimum, maximum));
+    m_minimum = std::min(minimum, maximum);
+    m_maximum = std::max(minimum, maximum);
 }
 
-QString TVSTNumberBox::ValueText() const {
-    QLocale loc = locale();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = loc.toString(value(), 'f', decimals());
-    if (decimals() > 0) {
-        const QString point = loc.decimalPoint();
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
+void TVSTNumberBox::UpdateValidator() {
+    // Digits with an optional minus and, with decimals, one separator: the locale's or a point.
+    const QLocale locale;
+    QString pattern =
+        QStringLiteral("[-") + QRegularExpression::escape(locale.negativeSign()) + QStringLiteral("]?\\d*");
+    if (m_decimals > 0)
+        pattern += QStringLiteral("([.") + QRegularExpression::escape(locale.decimalPoint()) +
+                   QStringLiteral("]\\d*)?");
+    delete validator();
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+}
+
+void TVSTNumberBox::SetValueText(const QString& valueText) {
+    m_valueText = valueText;
+    m_shownText = NumberDisplayText(valueText);
+    setText(m_shownText);
+}
+
+QString TVSTNumberBox::ValueText(bool* ok) const {
+    if (ok)
+        *ok = true;
+    if (IsUntouched())
+        return m_valueText;
+    bool parsed = true;
+    const QString typed = NumberInputToValueText(text(), m_decimals, parsed);
+    if (!parsed) {
+        if (ok)
+            *ok = false;
+        return {};
     }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    if (typed.isEmpty() || !HasLimits())
+        return typed;
+    double value = 0;
+    ParseNumberText(typed, value);
+    if (value < m_minimum)
+        return NumberValueText(m_minimum, m_decimals);
+    if (value > m_maximum)
+        return NumberValueText(m_maximum, m_decimals);
+    return typed;
 }
 
 void TVSTNumberBox::wheelEvent(QWheelEvent* event) {

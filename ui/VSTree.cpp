@@ -2,6 +2,7 @@
 
 #include "VSTEditDelegate.h"
 #include "VSTEditors.h"
+#include "VSTFrozenColumns.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -62,6 +63,8 @@ int TVSTree::AddColumn(int width, const QString& caption, int minWidth, TVSTColu
                                                                          : QHeaderView::Fixed);
     header()->resizeSection(column, std::max(width, minWidth));
     setColumnHidden(column, !options.testFlag(coVisible));
+    if (options.testFlag(coFixed) && !m_frozen)
+        m_frozen = new TVSTFrozenColumns(this);
     return column;
 }
 
@@ -332,6 +335,12 @@ void TVSTree::scrollContentsBy(int dx, int dy) {
     emit scrolled();
 }
 
+void TVSTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    if (m_frozen)
+        m_frozen->UpdateLayout();
+}
+
 bool TVSTree::eventFilter(QObject* watched, QEvent* event) {
     if (watched == header()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -398,9 +407,12 @@ bool TVSTree::EndEditNode(bool takeFocus) {
     if (!m_editor || m_closingEditor)
         return false;
     QWidget* control = m_editor->Control();
+    // A control the user did not change closes like a cancel: nothing is written back.
+    const bool commit = m_editor->Modified();
     m_closingEditor = true;
-    commitData(control);
-    closeEditor(control, QAbstractItemDelegate::NoHint);
+    if (commit)
+        commitData(control);
+    closeEditor(control, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
     m_closingEditor = false;
     if (takeFocus && focusPolicy() != Qt::NoFocus && isVisible() && isEnabled())
         setFocus();

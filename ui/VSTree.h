@@ -12,6 +12,7 @@
 class QPainter;
 class TVSTCustomEditor;
 class TVSTEditDelegate;
+class TVSTFrozenColumns;
 
 // Options of a grid column.
 enum TVSTColumnOption {
@@ -80,8 +81,10 @@ public:
     int NeighbourColumn(int column, int step) const;
     int FirstVisibleColumn() const;
     int LastVisibleColumn() const;
-    // Width of the visible fixed columns.
+    // Width of the visible fixed columns. While the grid is scrolled to the right, the fixed
+    // columns stay in place over its left edge (TVSTFrozenColumns).
     int FixedColumnsWidth() const;
+    TVSTFrozenColumns* FrozenColumns() const { return m_frozen; }
 
     // --- Sorting ---
     int SortColumn() const { return m_sortColumn; }
@@ -144,6 +147,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
@@ -165,6 +169,7 @@ private:
 
     TreeModel* m_model;
     TVSTEditDelegate* m_delegate;
+    TVSTFrozenColumns* m_frozen = nullptr;
     std::vector<ColumnInfo> m_columns;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortDirection = Qt::AscendingOrder;

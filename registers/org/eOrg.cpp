@@ -4,6 +4,7 @@
 #include "HSDialogs.h"
 #include "OrgStatements.h"
 #include "SQLUtils.h"
+#include "TextLimit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,10 +32,23 @@ const OrgType OrgTypes[] = {
     {"Не указан", 0}, {"УК", 1}, {"ТСЖ", 2}, {"ЖК", 3}, {"ЖСК", 4}, {"Подрядная организация", 5},
 };
 
+// The typing limit a box was made with; a longer stored text raises the box's own limit for a while.
+const char* const TypingLimit = "typingLimit";
+
+void SetTypingLimit(QLineEdit* edit, int maxLength) {
+    edit->setProperty(TypingLimit, maxLength);
+    edit->setMaxLength(maxLength);
+}
+
+// Shows a stored text whole, whatever the box's typing limit.
+void PutText(QLineEdit* edit, const QString& text) {
+    SetUncutText(edit, text, edit->property(TypingLimit).toInt());
+}
+
 void SetDigitsOnly(QLineEdit* edit, int maxLength) {
     static const QRegularExpression digits(QStringLiteral("[0-9]*"));
     edit->setValidator(new QRegularExpressionValidator(digits, edit));
-    edit->setMaxLength(maxLength);
+    SetTypingLimit(edit, maxLength);
 }
 
 } // namespace
@@ -42,7 +56,7 @@ void SetDigitsOnly(QLineEdit* edit, int maxLength) {
 QLineEdit* TeOrgForm::AddText(const char* name, int maxLength) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
+    SetTypingLimit(edit, maxLength);
     return edit;
 }
 
@@ -193,33 +207,33 @@ void TeOrgForm::SetData(const TOrgRec& org, TDBActionMode mode) {
     FData = org;
     FMode = mode;
 
-    edFName->setText(org.AOrgFName);
-    edName->setText(org.AOrgName);
-    edINN->setText(org.AOrgINN);
-    edKPP->setText(org.AKPP);
-    edOGRN->setText(org.AOGRN);
+    PutText(edFName, org.AOrgFName);
+    PutText(edName, org.AOrgName);
+    PutText(edINN, org.AOrgINN);
+    PutText(edKPP, org.AKPP);
+    PutText(edOGRN, org.AOGRN);
     edRegDate->setDate(org.ARegDate.isValid() && org.ARegDate.date() > NoDate ? org.ARegDate.date() : NoDate);
     cbOType->setCurrentIndex(cbOType->findData(org.AOTypeID));
-    edRegOrg->setText(org.ARegOrg);
-    edAddr->setText(org.AOrgAddr);
-    edFAddr->setText(org.AOrgFAddr);
-    edJTLDir->setText(org.AJTLDir);
-    edFioDir->setText(org.AFioDir);
-    edTel->setText(org.ATel);
-    edFAX->setText(org.AFAX);
-    edHTTP->setText(org.AHTTP);
-    edEMail->setText(org.AEMail);
+    PutText(edRegOrg, org.ARegOrg);
+    PutText(edAddr, org.AOrgAddr);
+    PutText(edFAddr, org.AOrgFAddr);
+    PutText(edJTLDir, org.AJTLDir);
+    PutText(edFioDir, org.AFioDir);
+    PutText(edTel, org.ATel);
+    PutText(edFAX, org.AFAX);
+    PutText(edHTTP, org.AHTTP);
+    PutText(edEMail, org.AEMail);
     const QString* days[] = {&org.AWT1, &org.AWT2, &org.AWT3, &org.AWT4, &org.AWT5, &org.AWT6, &org.AWT7};
     for (int day = 0; day < 7; ++day)
-        edWT[day]->setText(*days[day]);
-    edWTD->setText(org.AWTD);
+        PutText(edWT[day], *days[day]);
+    PutText(edWTD, org.AWTD);
     const QString* names[] = {&org.ASRO1Name, &org.ASRO2Name, &org.ASRO3Name};
     const QString* addrs[] = {&org.ASRO1Addr, &org.ASRO2Addr, &org.ASRO3Addr};
     const QString* https[] = {&org.ASRO1Http, &org.ASRO2Http, &org.ASRO3Http};
     for (int i = 0; i < 3; ++i) {
-        edSROName[i]->setText(*names[i]);
-        edSROAddr[i]->setText(*addrs[i]);
-        edSROHttp[i]->setText(*https[i]);
+        PutText(edSROName[i], *names[i]);
+        PutText(edSROAddr[i], *addrs[i]);
+        PutText(edSROHttp[i], *https[i]);
     }
     meAbout->setPlainText(org.AOrgAbout);
 

@@ -1,6 +1,7 @@
 #include "Errors.h"
 #include "SQLUtils.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -79,23 +80,37 @@ private slots:
         QCOMPARE(TextAfter("novalue", u'='), QStringLiteral("novalue"));
     }
 
+    // Numbers stored as text carry a point; the user's comma is read too in a comma locale.
     void varToNumbers_data() {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("asInt");
         QTest::addColumn<double>("asFloat");
-        QTest::newRow("null") << QVariant() << 0 << 0.0;
-        QTest::newRow("int text") << QVariant("42") << 42 << 42.0;
-        QTest::newRow("decimal text") << QVariant("2.5") << 0 << 2.5;
-        QTest::newRow("garbage") << QVariant("x1") << 0 << 0.0;
-        QTest::newRow("double") << QVariant(3.25) << 0 << 3.25;
-        QTest::newRow("int") << QVariant(-7) << -7 << -7.0;
+        QTest::newRow("null") << "C" << QVariant() << 0 << 0.0;
+        QTest::newRow("int text") << "C" << QVariant("42") << 42 << 42.0;
+        QTest::newRow("decimal text") << "C" << QVariant("2.5") << 0 << 2.5;
+        QTest::newRow("garbage") << "C" << QVariant("x1") << 0 << 0.0;
+        QTest::newRow("double") << "C" << QVariant(3.25) << 0 << 3.25;
+        QTest::newRow("int") << "C" << QVariant(-7) << -7 << -7.0;
+        QTest::newRow("ru: stored decimal text") << "ru" << QVariant("563.73") << 0 << 563.73;
+        QTest::newRow("ru: negative stored text") << "ru" << QVariant("-0.5") << 0 << -0.5;
+        QTest::newRow("ru: typed with comma") << "ru" << QVariant("6188,99") << 0 << 6188.99;
+        QTest::newRow("ru: garbage") << "ru" << QVariant("1,2,3") << 0 << 0.0;
+        QTest::newRow("ru: double") << "ru" << QVariant(3.25) << 0 << 3.25;
     }
     void varToNumbers() {
+        QFETCH(QString, locale);
         QFETCH(QVariant, value);
         QFETCH(int, asInt);
         QFETCH(double, asFloat);
-        QCOMPARE(VarToIntDef(value), asInt);
-        QCOMPARE(VarToFloatDef(value), asFloat);
+        const QLocale saved;
+        QLocale::setDefault(locale == QLatin1String("ru") ? QLocale(QLocale::Russian, QLocale::Russia)
+                                                          : QLocale::c());
+        const int i = VarToIntDef(value);
+        const double f = VarToFloatDef(value);
+        QLocale::setDefault(saved);
+        QCOMPARE(i, asInt);
+        QCOMPARE(f, asFloat);
     }
 
     void varToCurrRoundsToFourDecimals() {

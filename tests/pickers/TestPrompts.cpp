@@ -127,6 +127,40 @@ private slots:
         QCOMPARE(text, QStringLiteral("второй"));
     }
 
+    // A given text longer than the limit is shown and returned whole; typing stops at the limit,
+    // or never with limit 0.
+    void askStringNeverCutsTheText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("longer than the limit, untouched") << "Длинное название" << 5 << ""
+                                                          << "Длинное название";
+        QTest::newRow("longer than the limit, one more letter refused") << "Длинное название" << 5 << "ы"
+                                                                        << "Длинное название";
+        QTest::newRow("short text, typing stops at the limit") << "аб" << 5 << "вгдеж"
+                                                               << "абвгд";
+        QTest::newRow("no limit") << QString(300, u'я') << 0 << "ю" << QString(300, u'я') + "ю";
+    }
+    void askStringNeverCutsTheText() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        const QString given = text;
+        QString shown;
+        WhenModal<TeStrPrmForm>([&](TeStrPrmForm* f) {
+            shown = f->edNote()->text();
+            f->edNote()->end(false);
+            TypeText(f->edNote(), typed);
+            CommandRules::instance().evaluate();
+            QTest::keyClick(f->edNote(), Qt::Key_Return);
+        });
+        QVERIFY(AskString(text, QStringLiteral("Примечание"), QStringLiteral("Текст:"), limit, 0));
+        QCOMPARE(shown, given);
+        QCOMPARE(text, result);
+    }
+
     void askMonthOkReturnsBoxValue() {
         QDateTime date(QDate(2024, 5, 15), QTime(0, 0));
         QString caption, shown, after;

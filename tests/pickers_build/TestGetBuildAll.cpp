@@ -224,6 +224,46 @@ private slots:
         QCOMPARE(again.AHOUSEGUID, free);
     }
 
+    // OK on a building whose row went away meanwhile: the user is told, the picker stays open and
+    // returns nothing.
+    void okOnAVanishedBuilding() {
+        const QString free =
+            Value(*db, "SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn IS NULL AND actual LIMIT 1");
+        const QString moved = "00000000" + free.mid(8);
+        TBuildRec build;
+        bool shown = false;
+        bool stillOpen = false;
+        WhenModal<TGetBuildAllForm>([&](TGetBuildAllForm* f) {
+            const QString aoguid =
+                Value(*db, QStringLiteral("SELECT AOGUID FROM Buildings WHERE HOUSEGUID = '%1'").arg(free));
+            if (!OpenAddrObj(*db, f, aoguid))
+                return;
+            f->ShowBuildings();
+            TreeNode* row = BuildRow(f->VST2(), free);
+            if (!row)
+                return;
+            shown = true;
+            f->VST2()->SetFocusedCell(row, 0);
+            db->dm().execute(QStringLiteral("UPDATE Buildings SET HOUSEGUID = '%1' WHERE HOUSEGUID = '%2'")
+                                 .arg(moved, free));
+            MessageSeam::setNextAnswer(mrOk);
+            CommandRules::instance().evaluate();
+            f->actOK()->trigger();
+            stillOpen = f->isVisible() && f->result() != QDialog::Accepted;
+            f->reject();
+        });
+        const bool picked = SelectBuild(build, QStringLiteral("3500000000"));
+        db->dm().execute(
+            QStringLiteral("UPDATE Buildings SET HOUSEGUID = '%1' WHERE HOUSEGUID = '%2'").arg(free, moved));
+        QVERIFY(shown);
+        QVERIFY(stillOpen);
+        QVERIFY(!picked);
+        QVERIFY(build.isEmpty());
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history().first().kind, mtError);
+        QVERIFY(MessageSeam::history().first().text.startsWith("Дом не найден"));
+    }
+
     void newBuilding_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QList<int>>("answers");

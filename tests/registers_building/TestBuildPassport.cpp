@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
@@ -319,6 +320,120 @@ private slots:
         const int updates = db->dm().monitor().text().count("UPDATE Buildings");
         p.Trigger(p.form.actSave());
         QCOMPARE(db->dm().monitor().text().count("UPDATE Buildings"), updates);
+        QVERIFY(!p.form.UnSaved());
+    }
+
+    // The reported fault: in a comma locale, walking the number cells of a building with Down and
+    // saving set every area to 0 and an empty year to its minimum. Cells the user did not change
+    // write nothing, and nothing is sent to the server while walking.
+    void walkingNumberCellsWritesNothing_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("Russian") << "ru";
+        QTest::newRow("C") << "C";
+    }
+    void walkingNumberCellsWritesNothing() {
+        QFETCH(QString, locale);
+        const QLocale saved;
+        QLocale::setDefault(locale == QLatin1String("ru") ? QLocale(QLocale::Russian, QLocale::Russia)
+                                                          : QLocale::c());
+        const QString guid = GetSQLStrFmt(
+            "SELECT HOUSEGUID FROM Buildings WHERE addr_street = 'Ленина' AND addr_build = '10а'", {});
+        QVERIFY(guid != QLatin1String("False"));
+        // An empty year and an area with more decimals than the cells show.
+        ExecSQLFmt("UPDATE Buildings SET last_overhaul_year = NULL, land_area = 11140.1834 WHERE HOUSEGUID = "
+                   "'%s'",
+                   {guid});
+        const QString stored =
+            "SELECT CONCAT_WS(';', total_area, living_area, nonliving_area, common_area, land_area, "
+            "COALESCE(last_overhaul_year, 'null')) FROM Buildings WHERE HOUSEGUID = '" +
+            guid + "'";
+        const QString before = GetSQLStrFmt(stored, {});
+        QVERIFY(before.startsWith("6188.99"));
+
+        Session s;
+        s.current = Building(guid);
+        Passport p(s);
+        QVERIFY(p.exposed);
+        const QString point = QLocale().decimalPoint();
+        QCOMPARE(p.Value("Общая площадь дома").left(7), "6188" + point + "99");
+        QCOMPARE(p.Value("Площадь земельного участка"), "11140" + point + "1834");
+        QCOMPARE(p.Value("Год последнего капитального ремонта"), QString());
+
+        TVSTree* tree = p.form.VST1();
+        const int sent = db->dm().monitor().sectionCount();
+        // Walk from the year (empty) and through the areas, as a user with the keyboard.
+        for (const QString group : {"Конструкция", "Площади"})
+            tree->SetExpanded(p.Row(group), true);
+        for (const QString first : {"Год последнего капитального ремонта", "Общая площадь дома"}) {
+            const QModelIndex cell = p.model()->IndexOf(p.Row(first), 1);
+            tree->scrollTo(cell);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
+            QVERIFY(tree->IsEditing());
+            QCOMPARE(tree->EditNodeAt(), p.Row(first));
+            auto* box = qobject_cast<QLineEdit*>(tree->ActiveEditor()->Control());
+            QVERIFY(box);
+            QCOMPARE(box->text(), p.Value(first));
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+        QCOMPARE(tree->EditNodeAt(), p.Row("Площадь земельного участка"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+
+        QVERIFY(!p.form.UnSaved());
+        QVERIFY(!p.Bold("Общая площадь дома"));
+        QVERIFY(!p.Enabled(p.form.actSave()));
+        p.Trigger(p.form.actSave());
+        QCOMPARE(db->dm().monitor().sectionCount(), sent);
+        QCOMPARE(GetSQLStrFmt(stored, {}), before);
+        QVERIFY(MessageSeam::history().isEmpty());
+        QLocale::setDefault(saved);
+    }
+
+    // A number the user types in the locale's form is written with a point.
+    void typedNumberIsWrittenWithAPoint() {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Session s;
+        s.current = Building(guidA);
+        Passport p(s);
+        p.form.VST1()->SetExpanded(p.Row("Площади"), true);
+        p.Type("Площадь помещений общего пользования", "804,5");
+        QCOMPARE(p.Value("Площадь помещений общего пользования"), QStringLiteral("804,5"));
+        p.Trigger(p.form.actSave());
+        QCOMPARE(GetSQLStrFmt("SELECT common_area + 0 FROM Buildings WHERE HOUSEGUID = '%s'", {guidA}),
+                 QStringLiteral("804.5"));
+        QVERIFY(db->dm().monitor().text().contains("common_area = 804.5\r\n"));
+        QLocale::setDefault(saved);
+    }
+
+    // An UPDATE that finds no row is no save: the user is told and the changes stay. An UPDATE that
+    // finds the row but changes nothing in it is a save.
+    void updateOfAVanishedRowKeepsTheChanges() {
+        const QString moved = "00000000" + guidB.mid(8); // same length, no such building
+        Session s;
+        s.current = Building(guidB);
+        Passport p(s);
+        p.Type("Примечание", "новое");
+        ExecSQLFmt("UPDATE Buildings SET HOUSEGUID = '%s' WHERE HOUSEGUID = '%s'", {moved, guidB});
+        MessageSeam::setNextAnswer(mrOk);
+        const int sent = db->dm().monitor().sectionCount();
+        p.Trigger(p.form.actSave());
+        ExecSQLFmt("UPDATE Buildings SET HOUSEGUID = '%s' WHERE HOUSEGUID = '%s'", {guidB, moved});
+        QCOMPARE(db->dm().monitor().sectionCount() - sent, 3); // UPDATE, the check, the restore
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QVERIFY(MessageSeam::history().last().text.contains("запись не найдена"));
+        QVERIFY(p.form.UnSaved());
+        QVERIFY(p.Bold("Примечание"));
+        QCOMPARE(Note(guidB), QStringLiteral("старое"));
+
+        // The row is back; the server keeps the stored note (0 rows changed), which is no error.
+        TestDb::adminExec(
+            QStringLiteral("CREATE TRIGGER `%1`.tr_keep_note BEFORE UPDATE ON `%1`.Buildings FOR "
+                           "EACH ROW SET NEW.build_note = OLD.build_note")
+                .arg(db->name()));
+        p.Trigger(p.form.actSave());
+        TestDb::adminExec(QStringLiteral("DROP TRIGGER `%1`.tr_keep_note").arg(db->name()));
+        QCOMPARE(MessageSeam::history().size(), 1);
         QVERIFY(!p.form.UnSaved());
     }
 

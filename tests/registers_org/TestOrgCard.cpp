@@ -293,6 +293,27 @@ private slots:
         QCOMPARE(Column("7000001", "otype_id").toInt(), 1);
     }
 
+    // Texts longer than a box's typing limit are shown whole (a box never cuts what it is given);
+    // the limit still holds what is typed into a box whose text is short.
+    void longTextsAreShownWhole() {
+        TOrgRec org = FullCard(QStringLiteral("7707083893"));
+        org.AOrgName = QString(75, u'Ж');
+        org.AFAX = QStringLiteral("+7 (4822) 11-22-33 доб. 45");
+        org.AWT7 = QString();
+        QString name, fax, wt7;
+        WhenModal<TeOrgForm>([&](TeOrgForm* f) {
+            name = Find<QLineEdit>(f, "edName")->text();
+            fax = Find<QLineEdit>(f, "edFAX")->text();
+            Retype(f, "edWT7", QStringLiteral("10:00-14:00 и ещё"));
+            wt7 = Find<QLineEdit>(f, "edWT7")->text();
+            f->reject();
+        });
+        QVERIFY(!EditOrg(org, amEdt));
+        QCOMPARE(name, org.AOrgName);
+        QCOMPARE(fax, org.AFAX);
+        QCOMPARE(wt7, QStringLiteral("10:00-14:00"));
+    }
+
     void cancelLeavesDatabaseAndRecord() {
         const QString inn = QStringLiteral("7707083893");
         ExecSQLScript("INSERT INTO Organizations (org_inn, otype_id, org_name, org_full_name, FAX) VALUES "

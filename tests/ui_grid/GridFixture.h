@@ -5,6 +5,8 @@
 #include "VSTree.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -75,6 +77,15 @@ public:
         window.show();
         QApplication::setActiveWindow(&window);
         return QTest::qWaitForWindowExposed(&window);
+    }
+
+    // Rows higher than one line (a 40-pixel icon in the name column): text cells get a memo box.
+    void MakeRowsTall() {
+        tree->setIconSize(QSize(40, 40));
+        QPixmap pixmap(40, 40);
+        pixmap.fill(Qt::gray);
+        const QIcon icon(pixmap);
+        tree->Model()->OnGetIcon = [icon](const TreeNode&, int c) { return c == 0 ? icon : QIcon(); };
     }
 
     TreeNode* Row(int i) const { return tree->Model()->RootNode(i); }

@@ -34,6 +34,9 @@ void UseEditor(TestGrid& grid, const EditorSpec& spec) {
     };
 }
 
+// An editor closed without the user changing its control writes nothing.
+const QString NothingWritten = QStringLiteral("(nothing)");
+
 bool ListOpen(QWidget* control) {
     auto* list = qobject_cast<TVSTComboBox*>(control);
     return list && list->IsListOpen();
@@ -68,7 +71,8 @@ private slots:
         MessageSeam::reset();
     }
 
-    // Each kind: typing then Esc leaves the cell alone; typing then Enter gives the cell its text.
+    // Each kind: typing then Esc leaves the cell alone; typing then Enter gives the cell its text, and
+    // Enter on an untouched control writes nothing.
     void editKinds_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("value");
@@ -97,54 +101,49 @@ private slots:
                                  << ""
                                  << "" << 0 << 0.0 << 99999.0 << 0 << "345"
                                  << "345";
-        QTest::newRow("integer from text that is no number") << 3 << "abc"
+        QTest::newRow("integer over text that is no number") << 3 << "abc"
                                                              << ""
-                                                             << "" << 0 << 0.0 << 0.0 << 0 << ""
+                                                             << "" << 0 << 0.0 << 0.0 << 0 << "0"
                                                              << "0";
-        QTest::newRow("decimal typed") << 4 << "12,5"
+        QTest::newRow("decimal typed") << 4 << "12.5"
                                        << ""
                                        << "" << 3 << 0.0 << 99999.0 << 0 << "7,25"
-                                       << "7,25";
-        QTest::newRow("decimal kept, no group separator") << 4 << "1234,5"
-                                                          << ""
-                                                          << "" << 3 << 0.0 << 0.0 << 0 << ""
-                                                          << "1234,5";
-        QTest::newRow("decimal below minimum is raised") << 4 << "-5"
-                                                         << ""
-                                                         << "" << 2 << 1.0 << 10.0 << 0 << ""
-                                                         << "1";
+                                       << "7.25";
+        QTest::newRow("decimal typed, no group separator") << 4 << "1"
+                                                           << ""
+                                                           << "" << 3 << 0.0 << 0.0 << 0 << "1234,5"
+                                                           << "1234.5";
+        QTest::newRow("decimal typed below minimum is raised") << 4 << "5"
+                                                               << ""
+                                                               << "" << 2 << 1.0 << 10.0 << 0 << "-5"
+                                                               << "1";
         QTest::newRow("date typed into empty box") << 6 << ""
                                                    << ""
                                                    << "" << 0 << 0.0 << 0.0 << 0 << "05062024"
                                                    << "05.06.2024";
         QTest::newRow("date kept") << 6 << "01.02.2023"
                                    << ""
-                                   << "" << 0 << 0.0 << 0.0 << 0 << ""
-                                   << "01.02.2023";
-        QTest::newRow("date in own format") << 6 << "2023-02-01"
-                                            << ""
-                                            << "DD.MM.YYYY" << 0 << 0.0 << 0.0 << 0 << ""
-                                            << "01.02.2023";
+                                   << "" << 0 << 0.0 << 0.0 << 0 << "" << NothingWritten;
+        QTest::newRow("date retyped in own format") << 6 << "2023-02-01"
+                                                    << ""
+                                                    << "DD.MM.YYYY" << 0 << 0.0 << 0.0 << 0 << "03022023"
+                                                    << "03.02.2023";
         QTest::newRow("empty date stays empty") << 6 << ""
                                                 << ""
-                                                << "" << 0 << 0.0 << 0.0 << 0 << ""
-                                                << "";
+                                                << "" << 0 << 0.0 << 0.0 << 0 << "" << NothingWritten;
         QTest::newRow("organization kept") << 10 << "7701234567"
                                            << "ООО Ромашка"
-                                           << "" << 0 << 0.0 << 0.0 << 0 << ""
-                                           << "7701234567|ООО Ромашка";
+                                           << "" << 0 << 0.0 << 0.0 << 0 << "" << NothingWritten;
         QTest::newRow("look-up swallows letters") << 11 << "5"
                                                   << "Пятый"
-                                                  << "" << 0 << 0.0 << 0.0 << 0 << "aЯz"
-                                                  << "5|Пятый";
+                                                  << "" << 0 << 0.0 << 0.0 << 0 << "aЯz" << NothingWritten;
         QTest::newRow("value list") << 61 << "1"
                                     << "Кирпич"
                                     << "" << 0 << 0.0 << 0.0 << 0 << "П"
                                     << "2|Панель";
         QTest::newRow("value list never loaded") << 62 << "1"
                                                  << ""
-                                                 << "" << 0 << 0.0 << 0.0 << 0 << ""
-                                                 << "|";
+                                                 << "" << 0 << 0.0 << 0.0 << 0 << "" << NothingWritten;
     }
     void editKinds() {
         QFETCH(int, kind);
@@ -183,7 +182,7 @@ private slots:
         QVERIFY(grid.Control());
         grid.Press(Qt::Key_Return);
         QVERIFY(!grid.tree->IsEditing());
-        QCOMPARE(grid.log, QStringList{"1,2=" + expected});
+        QCOMPARE(grid.log, expected == NothingWritten ? QStringList() : QStringList{"1,2=" + expected});
         QVERIFY(grid.tree->hasFocus());
         QCOMPARE(grid.tree->FocusedNode(), grid.Row(1));
     }
@@ -197,29 +196,39 @@ private slots:
         QTest::addColumn<int>("startColumn");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<int>("editRow"); // −1: no editor afterwards
         QTest::addColumn<int>("editColumn");
         const int none = Qt::NoModifier;
         // Row 3 and column 3 are hidden: row 2 is the last visible row, column 2 the last visible column.
-        QTest::newRow("Up on first row") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Up) << none << "" << 0 << 1;
-        QTest::newRow("Down on last visible row")
-            << vtTabl << 3 << 2 << 1 << int(Qt::Key_Down) << none << "" << 2 << 1;
-        QTest::newRow("Down moves") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Down) << none << "0,1=1" << 1
-                                    << 1;
-        QTest::newRow("Up moves") << vtInsp << 3 << 2 << 2 << int(Qt::Key_Up) << none << "2,2=22" << 1 << 2;
+        QTest::newRow("Up on first row") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Up) << none << ""
+                                         << "" << 0 << 1;
+        QTest::newRow("Down on last visible row") << vtTabl << 3 << 2 << 1 << int(Qt::Key_Down) << none << ""
+                                                  << "" << 2 << 1;
+        QTest::newRow("Down moves") << vtTabl << 3 << 0 << 1 << int(Qt::Key_Down) << none << "7"
+                                    << "0,1=7" << 1 << 1;
+        QTest::newRow("Up moves") << vtInsp << 3 << 2 << 2 << int(Qt::Key_Up) << none << "7"
+                                  << "2,2=7" << 1 << 2;
         QTest::newRow("Shift+Down left to the control")
-            << vtTabl << 1 << 0 << 1 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << "" << 0 << 1;
+            << vtTabl << 1 << 0 << 1 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << ""
+            << "" << 0 << 1;
         QTest::newRow("Right on last visible column")
-            << vtTabl << 3 << 1 << 2 << int(Qt::Key_Right) << none << "" << 1 << 2;
-        QTest::newRow("Right moves") << vtTabl << 3 << 1 << 1 << int(Qt::Key_Right) << none << "1,1=11" << 1
-                                     << 2;
-        QTest::newRow("Left to the name column")
-            << vtTabl << 1 << 1 << 1 << int(Qt::Key_Left) << none << "1,1=11" << -1 << 0;
+            << vtTabl << 3 << 1 << 2 << int(Qt::Key_Right) << none << ""
+            << "" << 1 << 2;
+        QTest::newRow("Right moves") << vtTabl << 3 << 1 << 1 << int(Qt::Key_Right) << none << "7"
+                                     << "1,1=7" << 1 << 2;
+        QTest::newRow("Left to the name column") << vtTabl << 1 << 1 << 1 << int(Qt::Key_Left) << none << "7"
+                                                 << "1,1=7" << -1 << 0;
+        QTest::newRow("Down from an untouched cell writes nothing")
+            << vtTabl << 3 << 0 << 1 << int(Qt::Key_Down) << none << ""
+            << "" << 1 << 1;
         QTest::newRow("Right in the inspector moves the caret")
-            << vtInsp << 1 << 1 << 1 << int(Qt::Key_Right) << none << "" << 1 << 1;
+            << vtInsp << 1 << 1 << 1 << int(Qt::Key_Right) << none << ""
+            << "" << 1 << 1;
         QTest::newRow("Left in the inspector moves the caret")
-            << vtInsp << 3 << 1 << 2 << int(Qt::Key_Left) << none << "" << 1 << 2;
+            << vtInsp << 3 << 1 << 2 << int(Qt::Key_Left) << none << ""
+            << "" << 1 << 2;
     }
     void navigation() {
         QFETCH(TVSTType, mode);
@@ -228,6 +237,7 @@ private slots:
         QFETCH(int, startColumn);
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(QString, typed);
         QFETCH(QString, logged);
         QFETCH(int, editRow);
         QFETCH(int, editColumn);
@@ -241,6 +251,8 @@ private slots:
         grid.Focus(startRow, startColumn);
         QVERIFY(grid.Control());
         const QString before = grid.Cell(startRow, startColumn).value;
+        if (!typed.isEmpty())
+            grid.Type(typed);
         grid.Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
         QCOMPARE(grid.log.join(u';'), logged);
@@ -251,7 +263,7 @@ private slots:
             QCOMPARE(grid.tree->EditNodeAt(), grid.Row(editRow));
             QCOMPARE(grid.tree->EditColumn(), editColumn);
             QVERIFY(grid.Control()->isVisible());
-            if (logged.isEmpty()) // still the same editor, its value untouched
+            if (editRow == startRow && editColumn == startColumn) // still the same editor, untouched
                 QCOMPARE(grid.tree->ActiveEditor()->EndEditText(), before);
         }
         QCOMPARE(grid.tree->FocusedNode(), grid.Row(editRow < 0 ? startRow : editRow));
@@ -294,11 +306,7 @@ private slots:
 
     void tallRowsGetAWrappingTextBox() {
         TestGrid grid(2);
-        grid.tree->setIconSize(QSize(40, 40));
-        QPixmap pixmap(40, 40);
-        pixmap.fill(Qt::gray);
-        const QIcon icon(pixmap);
-        grid.tree->Model()->OnGetIcon = [icon](const TreeNode&, int c) { return c == 0 ? icon : QIcon(); };
+        grid.MakeRowsTall();
         UseEditor(grid, {vtTabl, 1, {}, 0, 0, 0, 5});
         QVERIFY(grid.Show());
         grid.Focus(0, 1);

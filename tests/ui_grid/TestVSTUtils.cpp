@@ -1,4 +1,5 @@
 #include "GridFixture.h"
+#include "VSTFrozenColumns.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -113,11 +114,12 @@ private slots:
         QVERIFY(grid.tree->IsEditing());
         QCOMPARE(grid.tree->EditNodeAt(), grid.Row(2));
         QCOMPARE(grid.tree->EditColumn(), 5);
+        grid.Type("x");
 
         grid.Focus(2, 1); // now under the fixed name column: scrolled back to just after it
         QCOMPARE(header->sectionViewportPosition(1), grid.tree->FixedColumnsWidth());
         QCOMPARE(grid.tree->EditColumn(), 1);
-        QCOMPARE(grid.log, QStringList{"2,5=25"});
+        QCOMPARE(grid.log, QStringList{"2,5=x"}); // the edit was ended with what was typed
 
         grid.Focus(3, 0); // the first column is never edited
         QVERIFY(!grid.tree->IsEditing());
@@ -198,6 +200,49 @@ private slots:
         }
         QVERIFY(green > owner.width() / 2);
         QVERIFY(dark > 0); // the text of the standard cell
+    }
+
+    // Scrolled to the right, the fixed column stays in place over the grid's left edge, follows the
+    // vertical scrolling and the expanded rows, and a click on it selects the row of the grid.
+    void fixedColumnsStayInPlace() {
+        TVSTree tree;
+        AddVSTColumn(&tree, 120, "Услуга", 7, VSTFixedColumnOptions, Qt::AlignLeft);
+        for (int i = 0; i < 4; ++i)
+            AddVSTColumn(&tree, 200, "Колонка", 7, VSTColumnOptions, Qt::AlignLeft);
+        tree.Model()->OnGetText = [](const TreeNode& n, int column) {
+            return QString::number(n.Rec<int>()) + u'/' + QString::number(column);
+        };
+        QList<TreeNode*> rows;
+        for (int i = 0; i < 60; ++i)
+            rows << tree.Model()->AddChild(nullptr, i);
+        TreeNode* child = tree.Model()->AddChild(rows[2], 100);
+        tree.resize(400, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        TVSTFrozenColumns* frozen = tree.FrozenColumns();
+        QVERIFY(frozen);
+        QVERIFY(!frozen->isVisible()); // nothing scrolled: the grid shows the column itself
+
+        tree.horizontalScrollBar()->setValue(300);
+        QTRY_VERIFY(frozen->isVisible());
+        QCOMPARE(frozen->width(), 120);
+        QVERIFY(frozen->isColumnHidden(1));
+        tree.verticalScrollBar()->setValue(10 * tree.visualRect(tree.Model()->IndexOf(rows[0])).height() + 1);
+        QCOMPARE(frozen->verticalScrollBar()->value(), tree.verticalScrollBar()->value());
+        const QPoint inFrozen(10, frozen->viewport()->height() / 2);
+        const QModelIndex shown = frozen->indexAt(inFrozen);
+        QCOMPARE(shown.column(), 0);
+        QCOMPARE(tree.Model()->NodeAt(shown), tree.Model()->NodeAt(tree.indexAt(QPoint(300, inFrozen.y()))));
+
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier, inFrozen);
+        QCOMPARE(tree.FocusedNode(), tree.Model()->NodeAt(shown));
+        QVERIFY(tree.IsSelected(tree.Model()->NodeAt(shown)));
+
+        tree.SetExpanded(rows[2], true);
+        QVERIFY(frozen->isExpanded(tree.Model()->IndexOf(rows[2])));
+        QVERIFY(frozen->visualRect(tree.Model()->IndexOf(child)).isValid());
+        tree.horizontalScrollBar()->setValue(0);
+        QVERIFY(!frozen->isVisible());
     }
 };
 
