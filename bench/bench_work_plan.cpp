@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "SQLUtils.h"
 #include "SqlMonitor.h"
+#include "VSTree.h"
 #include "dBuildPWorks.h"
 
 #include <QApplication>
