@@ -3,7 +3,9 @@
 #include "GetBuild.h"
 #include "MainForm.h"
 #include "dBuild.h"
+#include "dBuildFWorks.h"
 #include "dBuildOrgs.h"
+#include "dBuildPWorks.h"
 #include "dBuildRates.h"
 
 namespace {
@@ -18,6 +20,7 @@ TRegisterSession mainSession() {
         return SelectServedBuild(build, TMainForm::instance()->CurrOrg().AOrgINN);
     };
     session.orgINN = [] { return TMainForm::instance()->CurrOrg().AOrgINN; };
+    session.orgName = [] { return TMainForm::instance()->CurrOrg().AOrgName; };
     session.currentYear = [] { return TMainForm::instance()->FCurrYear; };
     session.setCurrentYear = [](int year) { TMainForm::instance()->FCurrYear = year; };
     return session;
@@ -33,4 +36,6 @@ void RegisterWindows() {
     Register<TdBuildForm>(1);
     Register<TdBuildOrgsForm>(2);
     Register<TdBuildRatesForm>(3);
+    Register<TdBuildPWorksForm>(4);
+    Register<TdBuildFWorksForm>(5);
 }

@@ -4,7 +4,15 @@
 
 #include <QTimer>
 
-TLazyTreeModel::TLazyTreeModel(QObject* parent) : TreeModel(parent) {}
+TLazyTreeModel::TLazyTreeModel(QObject* parent) : TreeModel(parent) {
+    // Removed rows are released after these signals: their addresses may be reused by new rows.
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &TLazyTreeModel::ForgetRemovedRows);
+    connect(this, &QAbstractItemModel::modelReset, this, &TLazyTreeModel::ForgetRemovedRows);
+}
+
+void TLazyTreeModel::ForgetRemovedRows() {
+    m_initialized.removeIf([this](const TreeNode* node) { return !Contains(node); });
+}
 
 void TLazyTreeModel::InitChildren(TreeNode* node) {
     if (!node || m_initialized.contains(node))

@@ -9,7 +9,7 @@
 // A tree model whose rows load their children on first expansion. A row shows the expand button
 // while OnHasChildren says it has children, loaded or not; expanding it the first time (or calling
 // InitChildren) runs OnInitChildren once, which adds the children with AddChild. Collapsing keeps
-// them. Rows must not be removed from a lazy tree (the load state is kept per row).
+// them. Removing rows (or clearing the tree) forgets their load state.
 class TLazyTreeModel : public TreeModel {
     Q_OBJECT
 public:
@@ -30,5 +30,8 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
+    // Drops the load state of rows that left the tree (called while they still exist).
+    void ForgetRemovedRows();
+
     QSet<const TreeNode*> m_initialized;
 };

@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-TVSTree::TVSTree(QWidget* parent)
-    : QTreeView(parent), m_model(new TreeModel(this)), m_delegate(new TVSTEditDelegate(this)) {
+TVSTree::TVSTree(QWidget* parent, TreeModel* model)
+    : QTreeView(parent), m_model(model ? model : new TreeModel(this)),
+      m_delegate(new TVSTEditDelegate(this)) {
+    m_model->setParent(this);
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);

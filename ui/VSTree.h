@@ -44,7 +44,9 @@ inline constexpr TVSTColumnOptions VSTFixedColumnOptions = VSTColumnOptions | co
 class TVSTree : public QTreeView {
     Q_OBJECT
 public:
-    explicit TVSTree(QWidget* parent = nullptr);
+    // A tree over its own model, or over `model` (a TreeModel subclass such as TLazyTreeModel),
+    // which the tree then owns.
+    explicit TVSTree(QWidget* parent = nullptr, TreeModel* model = nullptr);
     ~TVSTree() override;
 
     TreeModel* Model() const { return m_model; }

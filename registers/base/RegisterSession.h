@@ -16,13 +16,15 @@ struct TRegisterSession {
     std::function<void(const TBuildRec&)> setCurrentBuild;
     // Lets the user choose a building of the current organization's served stock; true on OK.
     std::function<bool(TBuildRec&)> selectBuilding;
-    // The INN of the current organization.
+    // The INN and the (short) name of the current organization.
     std::function<QString()> orgINN;
+    std::function<QString()> orgName;
     // The reporting year last chosen in any register (0: none yet), and its setter.
     std::function<int()> currentYear;
     std::function<void(int)> setCurrentYear;
 
     TBuildRec CurrentBuild() const { return currentBuild ? currentBuild() : TBuildRec(); }
     QString OrgINN() const { return orgINN ? orgINN() : QString(); }
+    QString OrgName() const { return orgName ? orgName() : QString(); }
     int CurrentYear() const { return currentYear ? currentYear() : 0; }
 };

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -87,6 +88,10 @@ TCommandSpec Separator() {
     return {};
 }
 
+TCommandSpec ActionsMenu(std::vector<TCommandSpec> items) {
+    return {"btActions", QStringLiteral("Действия"), {}, QStyle::SP_FileDialogContentsView, std::move(items)};
+}
+
 QAction* TRegisterToolBars::Action(const char* name) const {
     for (QAction* a : actions) {
         if (a->objectName() == QLatin1String(name))
@@ -101,6 +106,23 @@ TRegisterToolBars CreateRegisterToolBars(QWidget* owner, QBoxLayout* layout, con
     for (const TCommandSpec& spec : bars.commands) {
         if (!spec.name) {
             made.commands->addSeparator();
+            continue;
+        }
+        if (!spec.items.empty()) {
+            auto* menu = new QMenu(owner);
+            for (const TCommandSpec& item : spec.items) {
+                QAction* action = MakeAction(owner, item);
+                made.actions << action;
+                menu->addAction(action);
+            }
+            auto* button = new QToolButton(made.commands);
+            button->setObjectName(QLatin1String(spec.name));
+            button->setText(spec.caption);
+            button->setIcon(Image(owner, spec.image));
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setMenu(menu);
+            made.commands->addWidget(button);
             continue;
         }
         QAction* action = MakeAction(owner, spec);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStyle>
 
+#include <vector>
+
 class QAction;
 class QBoxLayout;
 class QComboBox;
@@ -11,12 +13,14 @@ class QToolBar;
 class QWidget;
 
 // One command of a register's toolbar: object name, caption, hint and image. A command without a
-// name stands for a separator.
+// name stands for a separator. A command with items is a drop-down menu of those commands (the menu
+// button gets the name, caption and image; the items become the window's actions).
 struct TCommandSpec {
     const char* name = nullptr;
     QString caption;
     QString hint;
     QStyle::StandardPixmap image = QStyle::SP_CustomBase;
+    std::vector<TCommandSpec> items = {};
 };
 
 // The commands the registers share.
@@ -28,6 +32,8 @@ TCommandSpec EditCommand(const char* name = "actEdit", const QString& hint = {})
 TCommandSpec DeleteCommand(const char* name = "actDelete", const QString& hint = {});
 TCommandSpec NoteCommand();
 TCommandSpec Separator();
+// The drop-down menu "Действия" with the given commands.
+TCommandSpec ActionsMenu(std::vector<TCommandSpec> items);
 
 // The two toolbar rows of a register: the commands (images above captions, equal widths) and a
 // second row with "Отчетный год:" and the year list `edYear` and/or the building command

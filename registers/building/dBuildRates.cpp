@@ -1,13 +1,14 @@
 #include "dBuildRates.h"
 
 #include "DataMod.h"
-#include "Errors.h"
+#include "FacilityTree.h"
 #include "Format.h"
 #include "HSDialogs.h"
 #include "NumberText.h"
 #include "RateRec.h"
 #include "RowTracking.h"
 #include "SQLUtils.h"
+#include "TypedNumber.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int ColTariff = 2;
 const QColor GroupColor(234, 243, 251);
-
-// A stored or summed tariff read from the result: a decimal text with a point.
-Currency ReadCurrency(const QVariant& value) {
-    double number = 0;
-    if (!ParseNumberText(value.toString(), number))
-        return {};
-    return Currency::fromDouble(number);
-}
 
 // Tariffs of the facilities of the catalogue (level 1 and below) for one organization and
 // building; each facility gets the sum of the tariffs stored for it and for the facilities whose
@@ -96,10 +89,7 @@ TdBuildRatesForm::TdBuildRatesForm(TRegisterSession session, QWidget* parent)
     model->OnEditing = [](const TreeNode& n, int column) { return IsCellEditable(n, column); };
     model->OnNewText = [this](TreeNode& n, int, const QString& text) {
         auto& r = n.Rec<TRateRec>();
-        double value = 0;
-        if (!text.isEmpty() && !ParseNumberText(text, value))
-            throw EDomarixError(Format(QStringLiteral("\"%s\" не является числом"), {text}));
-        r.AR1 = Currency::fromDouble(value);
+        r.AR1 = TypedAmount(text);
         r.AChanged = r.AR1 != r.AOldR1;
         if (r.AChanged)
             FUnSaved = true;
@@ -139,7 +129,7 @@ void TdBuildRatesForm::RefreshData() {
         if (HasBuilding()) {
             QSqlQuery q = TDM::current()->query(RatesQuery(OrgINN(), FCurrBuild.AHOUSEGUID));
             TreeNode* prev = nullptr;
-            int prevLevel = 0;
+            int prevDepth = 0;
             while (q.next()) {
                 TRateRec r;
                 r.AFacID = q.value(0).toInt();
@@ -147,24 +137,11 @@ void TdBuildRatesForm::RefreshData() {
                 r.AFacName = q.value(2).toString();
                 r.AFacType = static_cast<quint16>(q.value(3).toUInt());
                 r.AFacEd = q.value(4).toString();
-                r.AR1 = ReadCurrency(q.value(5));
+                r.AR1 = StoredAmount(q.value(5));
                 r.Accept();
-                const int level = q.value(6).toInt();
-                // The row's place follows from its level against the previous row's.
-                TreeNode* parent = nullptr;
-                if (prev && level > 1) {
-                    const int up = prevLevel - level;
-                    if (up >= 0 && up <= 5) {
-                        TreeNode* sibling = prev;
-                        for (int i = 0; i < up && sibling->Parent(); ++i)
-                            sibling = sibling->Parent();
-                        parent = sibling->Parent();
-                    } else {
-                        parent = prev;
-                    }
-                }
-                prev = model->AddChild(parent, std::move(r));
-                prevLevel = level;
+                const int depth = q.value(6).toInt() - 1;
+                prev = model->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
+                prevDepth = depth;
             }
             model->ForEach([model](TreeNode& n) {
                 if (n.ChildCount() > 0)

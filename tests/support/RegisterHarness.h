@@ -40,6 +40,7 @@ inline TBuildRec LoadBuilding(const QString& guid) {
 // building picker.
 struct TestSession {
     QString inn;
+    QString orgName;
     TBuildRec current;
     int year = 0;
     TBuildRec pick;
@@ -56,6 +57,7 @@ struct TestSession {
             return true;
         };
         s.orgINN = [this] { return inn; };
+        s.orgName = [this] { return orgName; };
         s.currentYear = [this] { return year; };
         s.setCurrentYear = [this](int y) { year = y; };
         return s;

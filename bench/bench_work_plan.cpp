@@ -1,0 +1,152 @@
+// Opening the work plan of a building on the large data set (the whole catalogue with every
+// measure and the building's plan), against the statements the window sent, run and fetched by the
+// same connection. Prints the medians of both times, their ratio and the number of statements; for
+// comparison, the time of reading the same plan with one measures query per facility.
+//
+// Usage: bench_work_plan [DATABASE] [ROUNDS]
+#include "DataMod.h"
+#include "Format.h"
+#include "SQLUtils.h"
+#include "SqlMonitor.h"
+#include "VSTree.h"
+#include "dBuildPWorks.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString env(const char* name) {
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+// Runs the statements and reads every value of every row, as the window does.
+qint64 BareQueries(TDM& dm, const QStringList& statements) {
+    QElapsedTimer t;
+    t.start();
+    qint64 chars = 0;
+    for (const QString& sql : statements) {
+        QSqlQuery q = dm.query(sql);
+        const int columns = q.record().count();
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                chars += q.value(i).toString().size();
+        }
+    }
+    const qint64 elapsed = t.nsecsElapsed();
+    if (chars == 0)
+        std::fprintf(stderr, "no data\n");
+    return elapsed;
+}
+
+// The measures of each visible facility read one facility at a time.
+QStringList PerFacilityStatements(TDM& dm, int year, const QString& inn, const QString& guid) {
+    QStringList statements{TdBuildPWorksForm::FacilitiesQuery()};
+    QSqlQuery q = dm.query(TdBuildPWorksForm::FacilitiesQuery());
+    while (q.next())
+        statements << Format(
+            "SELECT MS.measure_id, MS.measure_name, \r\nMS.measure_ed, MS.measure_ed_2, MS.PP_opt, "
+            "\r\nIFNULL(T1.PP,0) AS PP,\r\nIFNULL(T1.PV,0.0) AS PV\r\nFROM Measures MS\r\nLEFT OUTER "
+            "JOIN  (\r\nSELECT\r\nPW.PP,\r\nPW.PV,\r\nPW.measure_id\r\nFROM Plan_works PW\r\nWHERE "
+            "PW.year = %d AND PW.org_UO_inn = %s AND PW.HOUSEGUID = %s\r\n) T1 ON (MS.measure_id = "
+            "T1.measure_id)\r\nWHERE MS.facility_id = %d\r\nORDER BY MS.measure_ord, MS.measure_name",
+            {year, StrToSQL(inn), StrToSQL(guid), q.value(0).toInt()});
+    return statements;
+}
+
+// Opens the window on the building, shows it and paints its first screen; returns the statements.
+QStringList OpenPlan(TDM& dm, const TBuildRec& build, const QString& inn, int year, qint64& elapsed,
+                     int& rows) {
+    QStringList statements;
+    auto connection =
+        QObject::connect(&dm.monitor(), &SqlMonitor::linesAppended, [&](const QStringList& block) {
+            if (block.value(0).startsWith(QLatin1String("--Section")))
+                statements << block.value(2);
+        });
+    TRegisterSession session;
+    session.currentBuild = [&] { return build; };
+    session.orgINN = [&] { return inn; };
+    session.currentYear = [&] { return year; };
+    QElapsedTimer t;
+    t.start();
+    {
+        TdBuildPWorksForm form(session);
+        form.resize(1000, 800);
+        form.show();
+        form.grab();
+        elapsed = t.nsecsElapsed();
+        rows = form.VST1()->Model()->TotalCount();
+        form.hide();
+    }
+    QObject::disconnect(connection);
+    return statements;
+}
+
+void Settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+double Median(std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? double(v[n / 2]) : (double(v[n / 2 - 1]) + double(v[n / 2])) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString database = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ostrel");
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+
+    TDM dm;
+    dm.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
+             env("DOMARIX_DB_PASS"), database});
+    // The building with the largest plan of the current year.
+    const int year = QDate::currentDate().year();
+    QSqlQuery q =
+        dm.query(Format("SELECT org_UO_inn, HOUSEGUID FROM Plan_works WHERE year = %d GROUP BY org_UO_inn, "
+                        "HOUSEGUID ORDER BY COUNT(*) DESC LIMIT 1",
+                        {year}));
+    if (!q.next()) {
+        std::fprintf(stderr, "no work plan in %s\n", qPrintable(database));
+        return 1;
+    }
+    const QString inn = q.value(0).toString();
+    TBuildRec build;
+    build.AHOUSEGUID = q.value(1).toString();
+    build.AAddrBuild = QStringLiteral("1");
+
+    qint64 ignored = 0;
+    int rows = 0;
+    OpenPlan(dm, build, inn, year, ignored, rows); // warm-up
+    Settle();
+    std::vector<qint64> window, bare, perFacility;
+    QStringList statements;
+    const QStringList old = PerFacilityStatements(dm, year, inn, build.AHOUSEGUID);
+    for (int r = 0; r < rounds; ++r) {
+        qint64 w = 0;
+        statements = OpenPlan(dm, build, inn, year, w, rows);
+        window.push_back(w);
+        bare.push_back(BareQueries(dm, statements));
+        perFacility.push_back(BareQueries(dm, old));
+        Settle();
+    }
+    const double wm = Median(window), bm = Median(bare), pm = Median(perFacility);
+    std::printf("work plan, %d rows, %d rounds (medians)\n", rows, rounds);
+    std::printf("window %7.2f ms, bare queries %7.2f ms (%lld statements), ratio %5.2f  (goal <= 1.50, <= 3 "
+                "statements)\n",
+                wm / 1e6, bm / 1e6, static_cast<long long>(statements.size()), wm / bm);
+    std::printf("one measures query per facility: bare queries %7.2f ms (%lld statements)\n", pm / 1e6,
+                static_cast<long long>(old.size()));
+    dm.close();
+    return 0;
+}

@@ -1,0 +1,299 @@
+#include "dBuildPWorks.h"
+
+#include "CommandRules.h"
+#include "DataMod.h"
+#include "FacilityTree.h"
+#include "Format.h"
+#include "PlanWorkRec.h"
+#include "RowTracking.h"
+#include "SQLUtils.h"
+#include "TypedNumber.h"
+#include "VSTEditors.h"
+#include "VSTUtils.h"
+#include "VSTree.h"
+#include "WorkTexts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHash>
+#include <QMenu>
+#include <QSqlQuery>
+
+#include <vector>
+
+namespace {
+
+constexpr int ColVolume = 2;
+constexpr int ColPeriodicity = 4;
+const QColor FacilityColor(234, 243, 251);
+const QColor UnplannedColor(248, 248, 248);
+const QColor UnplannedText(128, 128, 128);
+const QColor Group1Text(128, 0, 0);
+const QColor Group2Text(0, 0, 128);
+
+} // namespace
+
+TdBuildPWorksForm::TdBuildPWorksForm(TRegisterSession session, QWidget* parent)
+    : TRegisterForm(std::move(session),
+                    {{SaveCommand(), CancelCommand(), Separator(),
+                      ActionsMenu({{"actSetOptPP", QStringLiteral("Установить рекомендуемую периодичность"),
+                                    QStringLiteral("Установить рекомендуемую периодичность"),
+                                    QStyle::SP_ArrowForward}}),
+                      Separator(), CloseCommand()},
+                     true,
+                     true},
+                    parent) {
+    setObjectName(QStringLiteral("dBuildPWorksForm"));
+    setWindowTitle(QStringLiteral("Планы мероприятий"));
+
+    FVST1 = new TVSTree(this);
+    FVST1->setObjectName(QStringLiteral("VST1"));
+    FVST1->SetGridLines(true);
+    FVST1->SetDefaultRowHeight(20);
+    FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AddVSTColumn(FVST1, 330, QStringLiteral("Услуга, мероприятие"), 7, VSTFixedColumnOptions, Qt::AlignLeft);
+    AddVSTColumn(FVST1, 100, QStringLiteral("Ед.изм."), 7, VSTColumnOptions, Qt::AlignHCenter);
+    AddVSTColumn(FVST1, 140, QStringLiteral("Плановый объем"), 7, VSTColumnOptions, Qt::AlignHCenter);
+    AddVSTColumn(FVST1, 110, QStringLiteral("Рекоменд. периодичность (раз в год)"), 7, VSTColumnOptions,
+                 Qt::AlignHCenter);
+    AddVSTColumn(FVST1, 110, QStringLiteral("План. периодичность (раз в год)"), 7, VSTColumnOptions,
+                 Qt::AlignHCenter);
+    Body()->addWidget(FVST1);
+
+    TreeModel* model = FVST1->Model();
+    model->OnGetText = [](const TreeNode& n, int column) -> QString {
+        const auto& r = n.Rec<TPlanWorkRec>();
+        if (!r.IsMeasure())
+            return column == 0 ? r.AFacCode + u' ' + r.AFacName : QString();
+        switch (column) {
+        case 0:
+            return r.AMeasName;
+        case 1:
+            return r.AMeasED1;
+        case ColVolume:
+            return PlanVolumeText(r.APV);
+        case 3:
+            return PeriodicityText(r.APPOpt);
+        default:
+            return PeriodicityText(r.APP);
+        }
+    };
+    model->OnIsBold = [](const TreeNode& n, int column) {
+        const auto& r = n.Rec<TPlanWorkRec>();
+        switch (column) {
+        case 0:
+            return r.AChanged;
+        case ColVolume:
+            return r.APV != r.AOldPV;
+        case ColPeriodicity:
+            return r.APP != r.AOldPP;
+        default:
+            return false;
+        }
+    };
+    model->OnGetBackground = [](const TreeNode& n, int) {
+        const auto& r = n.Rec<TPlanWorkRec>();
+        if (!r.IsMeasure())
+            return FacilityColor;
+        return r.APP == 0 && r.APV.raw == 0 ? UnplannedColor : QColor();
+    };
+    model->OnGetTextColor = [this](const TreeNode& n, int column) {
+        const auto& r = n.Rec<TPlanWorkRec>();
+        if (!r.IsMeasure() ||
+            (FVST1->IsSelected(&n) && FVST1->FocusedNode() == &n && FVST1->FocusedColumn() == column))
+            return QColor();
+        if (r.APP == 0 && r.APV.raw == 0)
+            return UnplannedText;
+        if (r.AWGroup == QLatin1String("1"))
+            return Group1Text;
+        if (r.AWGroup == QLatin1String("2"))
+            return Group2Text;
+        return QColor();
+    };
+    model->OnEditing = [](const TreeNode& n, int column) { return IsCellEditable(n, column); };
+    model->OnNewText = [this](TreeNode& n, int column, const QString& text) {
+        auto& r = n.Rec<TPlanWorkRec>();
+        if (column == ColVolume)
+            r.APV = TypedAmount(text);
+        else if (column == ColPeriodicity)
+            r.APP = TypedWholeNumber(text);
+        r.AChanged = r.Differs();
+        if (r.AChanged)
+            FUnSaved = true;
+        FVST1->Model()->InvalidateNode(&n);
+    };
+    FVST1->OnCreateEditor = [](TreeNode& n, int column) -> std::unique_ptr<TVSTCustomEditor> {
+        if (!IsCellEditable(n, column))
+            return nullptr;
+        const auto& r = n.Rec<TPlanWorkRec>();
+        if (column == ColVolume)
+            return CreateFloatEditor(vtTabl, r.APV.toString(), 2, 10000000, -1);
+        return CreateIntEditor(vtTabl, QString::number(r.APP), 366, 0);
+    };
+    FVST1->OnAfterCellPaint = [](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
+        if (IsCellEditable(n, column))
+            DrawBottomDots(painter, rect);
+    };
+    connect(FVST1, &TVSTree::focusChanged, this,
+            [this](TreeNode* node, int column) { VSTFocusEdit(FVST1, node, column); });
+
+    QAction* setOptPP = Action("actSetOptPP");
+    BindCommand(
+        setOptPP, [this] { actSetOptPPExecute(); }, [this] { return FVST1->Model()->RootNodeCount() > 0; });
+    FPmPlanWorks = new QMenu(this);
+    FPmPlanWorks->setObjectName(QStringLiteral("pmPlanWorks"));
+    FPmPlanWorks->addAction(setOptPP);
+    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FVST1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        CommandRules::instance().evaluate();
+        FPmPlanWorks->popup(FVST1->viewport()->mapToGlobal(pos));
+    });
+
+    Start();
+}
+
+TdBuildPWorksForm::~TdBuildPWorksForm() {
+    // The grid's handlers use the window: the grid goes first.
+    delete FVST1;
+}
+
+bool TdBuildPWorksForm::IsCellEditable(const TreeNode& node, int column) {
+    const auto& r = node.Rec<TPlanWorkRec>();
+    if (!r.IsMeasure())
+        return false;
+    return column == ColVolume || (column == ColPeriodicity && (r.APPOpt != 0 || r.APP != 0));
+}
+
+QString TdBuildPWorksForm::FacilitiesQuery() {
+    return QStringLiteral("SELECT\r\n"
+                          "FC.facility_id,\r\n"
+                          "FC.facility_code,\r\n"
+                          "FC.facility_name,\r\n"
+                          "FC.facility_type,\r\n"
+                          "FC.facility_level,\r\n"
+                          "FC.wgroup\r\n"
+                          "FROM Facilities FC\r\n"
+                          "WHERE FC.facility_level > 0 AND FC.is_hide = 0\r\n"
+                          "ORDER BY FC.facility_id");
+}
+
+QString TdBuildPWorksForm::MeasuresQuery(int year, const QString& orgInn, const QString& guid) {
+    return Format(QStringLiteral("SELECT MS.facility_id, MS.measure_id, MS.measure_name, \r\n"
+                                 "MS.measure_ed, MS.measure_ed_2, MS.PP_opt, \r\n"
+                                 "IFNULL(T1.PP,0) AS PP,\r\n"
+                                 "IFNULL(T1.PV,0.0) AS PV\r\n"
+                                 "FROM Measures MS\r\n"
+                                 "INNER JOIN Facilities FC ON (MS.facility_id = FC.facility_id)\r\n"
+                                 "LEFT OUTER JOIN  (\r\n"
+                                 "SELECT\r\n"
+                                 "PW.PP,\r\n"
+                                 "PW.PV,\r\n"
+                                 "PW.measure_id\r\n"
+                                 "FROM Plan_works PW\r\n"
+                                 "WHERE PW.year = %d AND PW.org_UO_inn = %s AND PW.HOUSEGUID = %s\r\n"
+                                 ") T1 ON (MS.measure_id = T1.measure_id)\r\n"
+                                 "WHERE FC.facility_level > 0 AND FC.is_hide = 0\r\n"
+                                 "ORDER BY MS.facility_id, MS.measure_ord, MS.measure_name"),
+                  {year, StrToSQL(orgInn), StrToSQL(guid)});
+}
+
+void TdBuildPWorksForm::RefreshData() {
+    if (edYear()->count() == 0 || !HasBuilding())
+        return;
+    TreeModel* model = FVST1->Model();
+    model->BeginUpdate();
+    try {
+        model->Clear();
+        LoadFacilities();
+    } catch (...) {
+        model->EndUpdate();
+        throw;
+    }
+    model->EndUpdate();
+    FUnSaved = false;
+}
+
+// The catalogue and the measures of every facility in it, read by two statements; each facility
+// gets its measures as soon as it is placed, so they come before its sub-facilities.
+void TdBuildPWorksForm::LoadFacilities() {
+    QHash<qint32, std::vector<TPlanWorkRec>> measures;
+    {
+        QSqlQuery q = TDM::current()->query(MeasuresQuery(FCurrYear, OrgINN(), FCurrBuild.AHOUSEGUID));
+        while (q.next()) {
+            TPlanWorkRec r;
+            r.ALevel = 2;
+            r.AMeasID = q.value(1).toInt();
+            r.AMeasName = q.value(2).toString();
+            r.AMeasED1 = q.value(3).toString();
+            r.APPOpt = q.value(5).toInt();
+            r.APP = q.value(6).toInt();
+            r.APV = StoredAmount(q.value(7));
+            r.Accept();
+            measures[q.value(0).toInt()].push_back(std::move(r));
+        }
+    }
+    TreeModel* model = FVST1->Model();
+    QSqlQuery q = TDM::current()->query(FacilitiesQuery());
+    TreeNode* prev = nullptr;
+    int prevDepth = 0;
+    while (q.next()) {
+        TPlanWorkRec r;
+        r.ALevel = 1;
+        r.AFacID = q.value(0).toInt();
+        r.AFacCode = q.value(1).toString();
+        r.AFacName = q.value(2).toString();
+        r.AFacType = static_cast<quint16>(q.value(3).toUInt());
+        r.AWGroup = q.value(5).toString();
+        const int depth = q.value(4).toInt() - 1;
+        const QString group = r.AWGroup;
+        TreeNode* node = model->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
+        prev = node;
+        prevDepth = depth;
+        const auto found = measures.find(node->Rec<TPlanWorkRec>().AFacID);
+        if (found == measures.end())
+            continue;
+        for (TPlanWorkRec& m : *found) {
+            m.AWGroup = group;
+            model->AddChild(node, std::move(m));
+        }
+    }
+}
+
+void TdBuildPWorksForm::actSetOptPPExecute() {
+    TreeModel* model = FVST1->Model();
+    EndCellEdit(FVST1);
+    model->ForEach([this](TreeNode& n) {
+        auto& r = n.Rec<TPlanWorkRec>();
+        if (!r.IsMeasure())
+            return;
+        r.APP = r.APPOpt;
+        r.AChanged = r.Differs();
+        if (r.AChanged)
+            FUnSaved = true;
+    });
+    model->InvalidateAll();
+}
+
+void TdBuildPWorksForm::SaveChanges() {
+    if (FVST1->Model()->RootNodeCount() == 0)
+        return;
+    const QString org = StrToSQL(OrgINN());
+    const QString guid = StrToSQL(FCurrBuild.AHOUSEGUID);
+    SaveRows<TPlanWorkRec>(
+        *FVST1->Model(),
+        [&](TPlanWorkRec& r) {
+            ExecSQLFmt(
+                QStringLiteral("DELETE FROM Plan_works WHERE year = %d AND org_UO_inn = %s AND HOUSEGUID = "
+                               "%s AND measure_id = %d;"),
+                {FCurrYear, org, guid, r.AMeasID});
+            ExecSQLFmt(
+                QStringLiteral("INSERT INTO Plan_works (year, org_UO_inn, HOUSEGUID, measure_id, PP, PV) "
+                               "VALUES (%d, %s, %s, %d, %d, %s);"),
+                {FCurrYear, org, guid, r.AMeasID, r.APP, r.APV.toString()});
+        },
+        [](const TPlanWorkRec& r) { return r.IsMeasure() && r.AChanged; });
+}
+
+void TdBuildPWorksForm::RevertAll() {
+    RevertRows<TPlanWorkRec>(*FVST1->Model());
+}
