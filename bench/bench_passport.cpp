@@ -135,7 +135,9 @@ QStringList openPassport(TDM& dm, qint64& elapsed) {
     QElapsedTimer t;
     t.start();
     {
-        TdBuildForm form({[&] { return build; }, [](const TBuildRec&) {}, [](TBuildRec&) { return false; }});
+        TRegisterSession session;
+        session.currentBuild = [&] { return build; };
+        TdBuildForm form(session);
         form.resize(1000, 800);
         form.show();
         form.grab(); // paints the first screen
