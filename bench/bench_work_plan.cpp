@@ -87,6 +87,24 @@ QStringList OpenPlan(TDM& dm, const TBuildRec& build, const QString& inn, int ye
     return statements;
 }
 
+// In a window already open, switches the reporting year to `year` and paints: the load of a plan
+// without the fixed cost of building the window.
+QStringList SwitchYear(TDM& dm, TdBuildPWorksForm& form, int year, qint64& elapsed) {
+    QStringList statements;
+    auto connection =
+        QObject::connect(&dm.monitor(), &SqlMonitor::linesAppended, [&](const QStringList& block) {
+            if (block.value(0).startsWith(QLatin1String("--Section")))
+                statements << block.value(2);
+        });
+    QElapsedTimer t;
+    t.start();
+    form.SetCurrYear(year);
+    form.grab();
+    elapsed = t.nsecsElapsed();
+    QObject::disconnect(connection);
+    return statements;
+}
+
 void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -140,11 +158,37 @@ int main(int argc, char** argv) {
         perFacility.push_back(BareQueries(dm, old));
         Settle();
     }
+    // Reloads in an open window, alternating between the plan's year and the one before.
+    std::vector<qint64> reload, reloadBare;
+    QStringList reloadStatements;
+    {
+        TRegisterSession session;
+        session.currentBuild = [&] { return build; };
+        session.orgINN = [&] { return inn; };
+        session.currentYear = [&] { return year; };
+        TdBuildPWorksForm form(session);
+        form.resize(1000, 800);
+        form.show();
+        form.grab();
+        for (int r = 0; r < rounds; ++r) {
+            qint64 w = 0;
+            SwitchYear(dm, form, year - 1, w);
+            reloadStatements = SwitchYear(dm, form, year, w);
+            reload.push_back(w);
+            reloadBare.push_back(BareQueries(dm, reloadStatements));
+            Settle();
+        }
+        form.hide();
+    }
     const double wm = Median(window), bm = Median(bare), pm = Median(perFacility);
     std::printf("work plan, %d rows, %d rounds (medians)\n", rows, rounds);
     std::printf("window %7.2f ms, bare queries %7.2f ms (%lld statements), ratio %5.2f  (goal <= 1.50, <= 3 "
                 "statements)\n",
                 wm / 1e6, bm / 1e6, static_cast<long long>(statements.size()), wm / bm);
+    const double rm = Median(reload), rbm = Median(reloadBare);
+    std::printf(
+        "year switch in an open window %7.2f ms, bare queries %7.2f ms (%lld statements), ratio %5.2f\n",
+        rm / 1e6, rbm / 1e6, static_cast<long long>(reloadStatements.size()), rm / rbm);
     std::printf("one measures query per facility: bare queries %7.2f ms (%lld statements)\n", pm / 1e6,
                 static_cast<long long>(old.size()));
     dm.close();
