@@ -1,5 +1,7 @@
 #include "VSTUtils.h"
 
+#include "VSTEditors.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -23,6 +25,15 @@ void VSTHeaderClickSort(TVSTree* tree, int column, Qt::MouseButton button) {
 void VSTClearSelection(TVSTree* tree) {
     if (tree->Model()->RootNodeCount() > 0)
         tree->ClearSelected();
+}
+
+void VSTEditableCells(TVSTree* tree, std::function<bool(const TreeNode&, int)> editable) {
+    tree->OnAfterCellPaint = [editable](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
+        if (editable(n, column))
+            DrawBottomDots(painter, rect);
+    };
+    QObject::connect(tree, &TVSTree::focusChanged, tree,
+                     [tree](TreeNode* node, int column) { VSTFocusEdit(tree, node, column); });
 }
 
 void VSTFocusEdit(TVSTree* tree, TreeNode* node, int column) {

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 // Helpers the tree-grid windows share.
@@ -27,6 +29,10 @@ void VSTClearSelection(TVSTree* tree);
 // edge, lies beyond it or starts under the fixed columns is scrolled into view; then, when a row is
 // given and the column is not the first, the focused column of that row is edited.
 void VSTFocusEdit(TVSTree* tree, TreeNode* node, int column);
+
+// The in-place editing of a register grid: the cells that `editable` accepts are marked with
+// bottom dots, and a cell that gets the focus opens its editor (VSTFocusEdit).
+void VSTEditableCells(TVSTree* tree, std::function<bool(const TreeNode&, int)> editable);
 
 // Solid line in the button-shadow colour along the top of a cell, one pixel past its right edge.
 void DrawTopLine(QPainter* painter, const QRect& rect);

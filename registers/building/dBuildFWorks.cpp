@@ -286,12 +286,7 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
         const Currency value = (*MonthsOf(n.Rec<TFactWorkRec>(), column, false))[FMonth];
         return CreateFloatEditor(vtTabl, value.toString(), 2, column == ColCosts ? 100000000 : 1000000, 0);
     };
-    FVST1->OnAfterCellPaint = [](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
-        if (IsCellEditable(n, column))
-            DrawBottomDots(painter, rect);
-    };
-    connect(FVST1, &TVSTree::focusChanged, this,
-            [this](TreeNode* node, int column) { VSTFocusEdit(FVST1, node, column); });
+    VSTEditableCells(FVST1, IsCellEditable);
 
     Start();
 }

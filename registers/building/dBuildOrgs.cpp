@@ -60,12 +60,7 @@ TdBuildOrgsForm::TdBuildOrgsForm(TRegisterSession session, QWidget* parent)
         const auto& r = n.Rec<TServOrgRec>();
         return CreateVSTEditor(vtInsp, r.AOrgINN, r.AOrgName, QString(), 0, 0, 0, 0, 10);
     };
-    FVST1->OnAfterCellPaint = [](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
-        if (IsCellEditable(n, column))
-            DrawBottomDots(painter, rect);
-    };
-    connect(FVST1, &TVSTree::focusChanged, this,
-            [this](TreeNode* node, int column) { VSTFocusEdit(FVST1, node, column); });
+    VSTEditableCells(FVST1, IsCellEditable);
 
     Start();
 }

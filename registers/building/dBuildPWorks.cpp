@@ -130,12 +130,7 @@ TdBuildPWorksForm::TdBuildPWorksForm(TRegisterSession session, QWidget* parent)
             return CreateFloatEditor(vtTabl, r.APV.toString(), 2, 10000000, -1);
         return CreateIntEditor(vtTabl, QString::number(r.APP), 366, 0);
     };
-    FVST1->OnAfterCellPaint = [](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
-        if (IsCellEditable(n, column))
-            DrawBottomDots(painter, rect);
-    };
-    connect(FVST1, &TVSTree::focusChanged, this,
-            [this](TreeNode* node, int column) { VSTFocusEdit(FVST1, node, column); });
+    VSTEditableCells(FVST1, IsCellEditable);
 
     QAction* setOptPP = Action("actSetOptPP");
     BindCommand(

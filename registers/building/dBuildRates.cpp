@@ -101,12 +101,7 @@ TdBuildRatesForm::TdBuildRatesForm(TRegisterSession session, QWidget* parent)
         const auto& r = n.Rec<TRateRec>();
         return CreateFloatEditor(vtTabl, r.AR1.raw == 0 ? QString() : r.AR1.toString(), 3, 99999, 0);
     };
-    FVST1->OnAfterCellPaint = [](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
-        if (IsCellEditable(n, column))
-            DrawBottomDots(painter, rect);
-    };
-    connect(FVST1, &TVSTree::focusChanged, this,
-            [this](TreeNode* node, int column) { VSTFocusEdit(FVST1, node, column); });
+    VSTEditableCells(FVST1, IsCellEditable);
 
     Start();
 }
