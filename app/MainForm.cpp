@@ -11,6 +11,7 @@
 #include "MDIChild.h"
 #include "OrgQuery.h"
 #include "PortalHttpClient.h"
+#include "PortalSettings.h"
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -95,7 +96,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateViewChecks);
 
-    m_http = new TPortalHttpClient([this](qint64 bytes) { ProgressStep(int(bytes)); }, this);
+    auto* http = new TPortalHttpClient([this](qint64 bytes) { ProgressStep(int(bytes)); }, this);
+    // The authorities the sign-in trusted; the sign-in has already refused a file without any.
+    if (const QString caFile = PortalCaFile(); !caFile.isEmpty())
+        http->setCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
+    m_http = http;
 
     createActions();
     createMenus();

@@ -2,6 +2,7 @@
 
 #include "preauth.h"
 
+#include <QHostAddress>
 #include <QSettings>
 #include <QUrl>
 
@@ -42,4 +43,18 @@ QString PortalCryptKey() {
     QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
     const QString key = settings.value(QStringLiteral("Portal/CryptKey")).toString();
     return key.isEmpty() ? QString::fromLatin1(OstrelDefaultCryptKey) : key;
+}
+
+QString PortalCaFile() {
+    QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+    const QString path = settings.value(QStringLiteral("Portal/CaFile")).toString().trimmed();
+    return path.isEmpty() ? qEnvironmentVariable("DOMARIX_PORTAL_CA_FILE").trimmed() : path;
+}
+
+bool PlainHttpAllowed(const QUrl& url) {
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }

@@ -11,9 +11,14 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -23,6 +28,30 @@ constexpr int DefaultTimeoutMs = 30000;
 QMutex settingsMutex;
 QString currentCryptKey = QString::fromLatin1(OstrelDefaultCryptKey);
 int currentTimeoutMs = DefaultTimeoutMs;
+QString currentCaFile;
+QString lastTlsError;
+
+void setTlsError(const QString& text) {
+    QMutexLocker lock(&settingsMutex);
+    lastTlsError = text;
+}
+
+// The TLS settings of an https exchange: the peer is always verified, against the CA file's
+// authorities when one is given. Nothing (and *error) when the CA file holds no certificate.
+std::optional<QSslConfiguration> tlsConfiguration(const QString& caFile, QString* error) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (authorities.isEmpty()) {
+            *error = QStringLiteral("no certificate could be read from the CA file %1").arg(caFile);
+            return std::nullopt;
+        }
+        tls.setCaCertificates(authorities);
+    }
+    return tls;
+}
 
 QByteArray formField(const char* name, const QByteArray& value) {
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(QString::fromUtf8(value));
@@ -58,6 +87,16 @@ void ostrel_set_cryptkey(const QString& key) {
     currentCryptKey = key.isEmpty() ? QString::fromLatin1(OstrelDefaultCryptKey) : key;
 }
 
+void ostrel_set_ca_file(const QString& path) {
+    QMutexLocker lock(&settingsMutex);
+    currentCaFile = path;
+}
+
+QString ostrel_tls_error() {
+    QMutexLocker lock(&settingsMutex);
+    return lastTlsError;
+}
+
 void ostrel_set_timeout(int milliseconds) {
     QMutexLocker lock(&settingsMutex);
     currentTimeoutMs = milliseconds < 1 ? DefaultTimeoutMs : milliseconds;
@@ -66,6 +105,7 @@ void ostrel_set_timeout(int milliseconds) {
 QString ostrel_web_auth(const QString& url, const QString& userLogin, const QString& userPassword,
                         const QString& proxyHost, qint32 proxyPort, bool proxyAuth, const QString& proxyLogin,
                         const QString& proxyPassword) {
+    setTlsError(QString());
     QUrl target(url);
     target.setUserInfo(QString());
     const QString scheme = target.scheme().toLower();
@@ -84,10 +124,12 @@ QString ostrel_web_auth(const QString& url, const QString& userLogin, const QStr
 
     QString key;
     int timeoutMs;
+    QString caFile;
     {
         QMutexLocker lock(&settingsMutex);
         key = currentCryptKey;
         timeoutMs = currentTimeoutMs;
+        caFile = currentCaFile;
     }
 
     QByteArray body;
@@ -114,7 +156,24 @@ QString ostrel_web_auth(const QString& url, const QString& userLogin, const QStr
     QNetworkRequest request(target);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     request.setTransferTimeout(timeoutMs);
+    if (scheme == QLatin1String("https")) {
+        QString error;
+        const auto tls = tlsConfiguration(caFile, &error);
+        if (!tls) {
+            qWarning("preauth: %s", qPrintable(error));
+            setTlsError(error);
+            return {};
+        }
+        request.setSslConfiguration(*tls);
+    }
     QNetworkReply* reply = manager.post(request, body);
+    // The certificate's faults are recorded, never ignored: the handshake fails and the body, sent
+    // only over an established connection, never leaves.
+    QStringList certificateFaults;
+    QObject::connect(reply, &QNetworkReply::sslErrors, [&](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors)
+            certificateFaults << e.errorString();
+    });
 
     // The body is read as it arrives, and no further than the cap: a reply that outgrows it is cut
     // off there.
@@ -155,6 +214,11 @@ QString ostrel_web_auth(const QString& url, const QString& userLogin, const QStr
         result = QString::fromUtf8(received);
     } else if (status != 0) {
         qWarning("preauth: the portal answered with HTTP status %d", status);
+    } else if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+        const QString why =
+            certificateFaults.isEmpty() ? reply->errorString() : certificateFaults.join(QStringLiteral("; "));
+        qWarning("preauth: the portal's secure connection was refused (%s)", qPrintable(why));
+        setTlsError(why);
     } else {
         qWarning("preauth: no reply from the portal (%s)", qPrintable(reply->errorString()));
     }

@@ -31,6 +31,9 @@ void ostrel_set_cryptkey(const QString& key);
 // An empty result means there was no reply: the portal or the proxy could not be reached, the
 // time limit passed, the answer was not a successful HTTP reply, or it was larger than
 // OstrelMaxReplyBytes.
+// Over https the portal's certificate and host name are always checked, against the authorities of
+// ostrel_set_ca_file or else the system's; when the check fails nothing of the sign-in is sent, the
+// result is empty and ostrel_tls_error tells why.
 QString ostrel_web_auth(const QString& url, const QString& userLogin, const QString& userPassword,
                         const QString& proxyHost, qint32 proxyPort, bool proxyAuth, const QString& proxyLogin,
                         const QString& proxyPassword);
@@ -44,3 +47,13 @@ QString hex2str(const QString& text);
 // Time limit of one ostrel_web_auth exchange in milliseconds (default 30000). Values below 1 restore
 // the default.
 void ostrel_set_timeout(int milliseconds);
+
+// The certificate authorities an https exchange trusts: a file of PEM certificates, which then
+// replaces the system's authorities. An empty path restores the system's. A file without a
+// readable certificate refuses every https exchange (the system's are not used in its stead).
+void ostrel_set_ca_file(const QString& path);
+
+// Why the secure connection of the last ostrel_web_auth call was refused (the certificate was not
+// trusted, did not name the portal's host, the handshake failed, or the CA file could not be read);
+// empty when the last call did not fail that way.
+QString ostrel_tls_error();

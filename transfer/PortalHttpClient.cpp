@@ -1,6 +1,8 @@
 #include "PortalHttpClient.h"
 
 #include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <memory>
 
 TPortalHttpClient::TPortalHttpClient(BytesSent bytesSent, QObject* parent)
@@ -13,6 +15,14 @@ QNetworkReply* TPortalHttpClient::createRequest(Operation op, const QNetworkRequ
         portalRequest.setRawHeader("Accept", Accept);
     if (!portalRequest.header(QNetworkRequest::UserAgentHeader).isValid())
         portalRequest.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(UserAgent));
+    if (portalRequest.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        QSslConfiguration tls = portalRequest.sslConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_authorities.isEmpty())
+            tls.setCaCertificates(m_authorities);
+        portalRequest.setSslConfiguration(tls);
+    }
     QNetworkReply* reply = QNetworkAccessManager::createRequest(op, portalRequest, outgoingData);
     if (m_bytesSent) {
         // uploadProgress reports totals: pass on what each report adds.

@@ -109,11 +109,46 @@ if [ "$(cat "$state/sql.sum" 2>/dev/null)" != "$sum" ]; then
 fi
 "$here/grant-app-account.sh" "$state" ostrel
 
+# ---- TLS -----------------------------------------------------------------------------------------
+# The portal server also serves its scripts over TLS, with a certificate for 127.0.0.1 issued by a
+# test certificate authority of this state folder (made once; its key never leaves the folder). A
+# client trusts that authority by its certificate file, DOMARIX_PORTAL_CA_FILE.
+env_before=$(cat "$env_file")
+tls="$state/tls"
+mkdir -p "$tls"
+if [ ! -s "$tls/ca.pem" ] || [ ! -s "$tls/ca-key.pem" ] ||
+    ! openssl x509 -in "$tls/ca.pem" -noout -checkend 86400 >/dev/null 2>&1; then
+    openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$tls/ca-key.pem" 2>/dev/null
+    openssl req -x509 -new -key "$tls/ca-key.pem" -sha256 -days 3650 -out "$tls/ca.pem" \
+        -subj "/O=Domarix local portal/CN=Domarix local portal test CA" \
+        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+    rm -f "$tls/server.pem"
+fi
+if [ ! -s "$tls/server.pem" ] || [ ! -s "$tls/server-key.pem" ] || [ "$tls/ca.pem" -nt "$tls/server.pem" ] ||
+    ! openssl x509 -in "$tls/server.pem" -noout -checkend 86400 >/dev/null 2>&1; then
+    openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$tls/server-key.pem" 2>/dev/null
+    openssl req -new -key "$tls/server-key.pem" -subj "/O=Domarix local portal/CN=127.0.0.1" \
+        -out "$tls/server.csr" 2>/dev/null
+    printf '%s\n' "basicConstraints=critical,CA:FALSE" "keyUsage=critical,digitalSignature" \
+        "extendedKeyUsage=serverAuth" "subjectAltName=IP:127.0.0.1" \
+        "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" >"$tls/server.ext"
+    openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca-key.pem" -CAcreateserial \
+        -sha256 -days 825 -extfile "$tls/server.ext" -out "$tls/server.pem" 2>/dev/null
+    rm -f "$tls/server.csr" "$tls/server.ext"
+fi
+grep -q '^DOMARIX_PORTAL_TLS_PORT=' "$env_file" || echo "DOMARIX_PORTAL_TLS_PORT=$(free_port)" >>"$env_file"
+sed -i -e '/^DOMARIX_PORTAL_TLS_CERT=/d' -e '/^DOMARIX_PORTAL_TLS_KEY=/d' -e '/^DOMARIX_PORTAL_CA_FILE=/d' "$env_file"
+printf '%s\n' "DOMARIX_PORTAL_TLS_CERT=$tls/server.pem" "DOMARIX_PORTAL_TLS_KEY=$tls/server-key.pem" \
+    "DOMARIX_PORTAL_CA_FILE=$tls/ca.pem" >>"$env_file"
+. "$env_file"
+# ---- end of TLS ---------------------------------------------------------------------------------
+
 # ---- The demo release ---------------------------------------------------------------------------
 # A signed stand-in setup in files/download, so that the update path can be tried against this
 # portal. The signing key is made once per state folder and never leaves it. The announced version
 # is DOMARIX_PORTAL_VERSION from the environment (default: the program's own, 1.0.4.0); the download
-# URL follows it unless portal.env names another one. A changed portal.env restarts the server.
+# URL follows it unless portal.env names another one. A portal.env changed here or by the TLS
+# section restarts the server.
 demo_key="$state/demo-release-key.pem"
 if [ ! -f "$demo_key" ]; then
     "$here/../../updater/sign-release.sh" --new-key "$demo_key" >"$state/demo-release-key.pub"
@@ -140,13 +175,12 @@ if [ ! -f "$demo_sig" ] || [ ! -f "$demo_dir/$demo_setup.manifest" ] ||
     [ "$demo_dir/$demo_setup" -nt "$demo_sig" ] || [ "$demo_key" -nt "$demo_sig" ]; then
     "$here/../../updater/sign-release.sh" --version "$demo_version" "$demo_key" "$demo_dir/$demo_setup" >/dev/null
 fi
-demo_env_before=$(cat "$env_file")
 sed -i -e '/^DOMARIX_PORTAL_VERSION=/d' \
     -e '\#^DOMARIX_PORTAL_APP_URL=http://127\.0\.0\.1:[0-9]*/download/Domarix_[^/]*_setup\.exe$#d' "$env_file"
 echo "DOMARIX_PORTAL_VERSION=$demo_version" >>"$env_file"
 grep -q '^DOMARIX_PORTAL_APP_URL=' "$env_file" ||
     echo "DOMARIX_PORTAL_APP_URL=http://127.0.0.1:$DOMARIX_PORTAL_PORT/download/$demo_setup" >>"$env_file"
-if [ "$demo_env_before" != "$(cat "$env_file")" ] && [ -f "$state/portal-server.pid" ]; then
+if [ "$env_before" != "$(cat "$env_file")" ] && [ -f "$state/portal-server.pid" ]; then
     demo_pid=$(cat "$state/portal-server.pid")
     if kill -0 "$demo_pid" 2>/dev/null; then
         kill "$demo_pid"
@@ -165,7 +199,8 @@ if [ -n "$server" ] && [ -x "$server" ]; then
         echo $! >"$state/portal-server.pid"
         # Ready when it accepts connections on its port.
         for _ in $(seq 1 50); do
-            (exec 3<>"/dev/tcp/127.0.0.1/$DOMARIX_PORTAL_PORT") 2>/dev/null && break
+            (exec 3<>"/dev/tcp/127.0.0.1/$DOMARIX_PORTAL_PORT") 2>/dev/null &&
+                (exec 3<>"/dev/tcp/127.0.0.1/$DOMARIX_PORTAL_TLS_PORT") 2>/dev/null && break
             kill -0 "$(cat "$state/portal-server.pid")" 2>/dev/null || break
             sleep 0.1
         done
@@ -174,6 +209,7 @@ if [ -n "$server" ] && [ -x "$server" ]; then
             exit 1
         fi
     fi
-    echo "Local portal server: http://127.0.0.1:$DOMARIX_PORTAL_PORT/ (log in $state/portal-server.log)"
+    echo "Local portal server: http://127.0.0.1:$DOMARIX_PORTAL_PORT/ and https://127.0.0.1:$DOMARIX_PORTAL_TLS_PORT/" \
+        "(test CA $DOMARIX_PORTAL_CA_FILE; log in $state/portal-server.log)"
 fi
 echo "Local portal: MariaDB on 127.0.0.1:$DOMARIX_DB_PORT (state in $state)"

@@ -72,14 +72,23 @@ std::optional<PortalConfig> PortalConfig::load(const QString& path, QString* err
     text("DOMARIX_FTP_PASS", &c.ftpPass);
     text("DOMARIX_PORTAL_FILES", &c.filesDir);
     text("DOMARIX_PORTAL_REPLY_DIR", &c.replyDir);
+    text("DOMARIX_PORTAL_TLS_CERT", &c.tlsCertFile);
+    text("DOMARIX_PORTAL_TLS_KEY", &c.tlsKeyFile);
 
     int port = 0;
+    int tlsPort = 0;
     if (!readPort(values, QStringLiteral("DOMARIX_PORTAL_PORT"), true, &port, error) ||
+        !readPort(values, QStringLiteral("DOMARIX_PORTAL_TLS_PORT"), true, &tlsPort, error) ||
         !readPort(values, QStringLiteral("DOMARIX_DB_PORT"), false, &c.dbPort, error) ||
         !readPort(values, QStringLiteral("DOMARIX_DB_REPLY_PORT"), false, &c.replyDbPort, error) ||
         !readPort(values, QStringLiteral("DOMARIX_FTP_PORT"), false, &c.ftpPort, error))
         return std::nullopt;
     c.port = quint16(port);
+    c.tlsPort = quint16(tlsPort);
+    if (c.tlsCertFile.isEmpty() != c.tlsKeyFile.isEmpty()) {
+        *error = QStringLiteral("DOMARIX_PORTAL_TLS_CERT and DOMARIX_PORTAL_TLS_KEY go together");
+        return std::nullopt;
+    }
 
     if (values.contains(QStringLiteral("DOMARIX_PORTAL_MAX_BODY"))) {
         bool ok = false;

@@ -9,6 +9,11 @@ struct PortalConfig {
     // Where the server listens.
     QString listenAddress = QStringLiteral("127.0.0.1");
     quint16 port = 0; // 0: any free port (the log tells which)
+    // The same scripts over TLS, when a certificate and its key are given (PEM files).
+    quint16 tlsPort = 0; // 0: any free port (the log tells which)
+    QString tlsCertFile;
+    QString tlsKeyFile;
+    bool tlsEnabled() const { return !tlsCertFile.isEmpty() && !tlsKeyFile.isEmpty(); }
 
     // The portal database the scripts work in.
     QString dbHost = QStringLiteral("127.0.0.1");

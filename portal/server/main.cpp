@@ -10,6 +10,44 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+
+namespace {
+
+// The server's TLS settings from its certificate (the first of the file; the rest are sent along as
+// its chain) and its private key; nothing when either cannot be read.
+std::optional<QSslConfiguration> tlsConfiguration(const PortalConfig& config, QString* error) {
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(config.tlsCertFile, QSsl::Pem);
+    if (chain.isEmpty()) {
+        *error = QStringLiteral("no certificate in %1").arg(config.tlsCertFile);
+        return std::nullopt;
+    }
+    QFile keyFile(config.tlsKeyFile);
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(config.tlsKeyFile, keyFile.errorString());
+        return std::nullopt;
+    }
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key(pem, QSsl::Ec);
+    if (key.isNull())
+        key = QSslKey(pem, QSsl::Rsa);
+    if (key.isNull()) {
+        *error = QStringLiteral("no EC or RSA private key in %1").arg(config.tlsKeyFile);
+        return std::nullopt;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
+    return tls;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -62,6 +100,23 @@ int main(int argc, char* argv[]) {
                     .arg(config.port)
                     .arg(server.errorString()));
         return 1;
+    }
+    if (config.tlsEnabled()) {
+        const auto tls = tlsConfiguration(config, &error);
+        if (!tls) {
+            logLine(error);
+            return 2;
+        }
+        if (!server.listenTls(address, config.tlsPort, *tls)) {
+            logLine(QStringLiteral("cannot listen with TLS on %1:%2: %3")
+                        .arg(config.listenAddress)
+                        .arg(config.tlsPort)
+                        .arg(server.tlsErrorString()));
+            return 1;
+        }
+        // Logged before the plain port: whoever waits for that line finds this one already there.
+        logLine(
+            QStringLiteral("listening with TLS on %1:%2").arg(config.listenAddress).arg(server.tlsPort()));
     }
     config.settleDefaults(server.port());
     scripts.add(std::make_unique<SignInScript>(config));

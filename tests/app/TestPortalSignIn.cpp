@@ -1,7 +1,9 @@
 #include "DatabaseSession.h"
+#include "ForeignAuthority.h"
 #include "LocalPortalEnv.h"
 #include "MessageSeam.h"
 #include "PortalServerProcess.h"
+#include "PortalSettings.h"
 #include "PortalSignIn.h"
 #include "PortalUsers.h"
 #include "ProxyPasswordStore.h"
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -21,10 +24,15 @@ namespace {
 const QString FailureText =
     QStringLiteral("Не удалось подключиться к системе с заданными параметрами входа\r\n");
 
-void usePortal(const QString& url) {
-    QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"))
-        .setValue(QStringLiteral("Portal/Url"), url);
+void usePortal(const QString& url, const QString& caFile = {}) {
+    QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+    settings.setValue(QStringLiteral("Portal/Url"), url);
+    settings.setValue(QStringLiteral("Portal/CaFile"), caFile);
 }
+
+const QString TlsRefusal =
+    FailureText + QStringLiteral("Защищённое соединение с порталом не установлено, логин и пароль "
+                                 "не отправлены:\r\n");
 
 // A reply of `count` lines whose database lines point at the test database's server.
 QString preparedReply(int count, const QString& version = QStringLiteral("1.0.4.0"),
@@ -58,6 +66,9 @@ class TestPortalSignIn : public QObject {
     Q_OBJECT
     QTemporaryDir m_settingsDir;
     QTemporaryDir m_replyDir;
+    QTemporaryDir m_tlsDir;
+    QString m_caFile;
+    QString m_foreignCaFile;
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<PortalServerProcess> m_portal;
     std::unique_ptr<PortalServerProcess> m_prepared;
@@ -85,6 +96,13 @@ private slots:
         const QMap<QString, QString> database{{QStringLiteral("DOMARIX_DB_NAME"), m_db->name()}};
         m_portal = std::make_unique<PortalServerProcess>(env, database);
         QVERIFY2(m_portal->start(&error), qPrintable(error));
+        QVERIFY2(m_portal->tlsPort() != 0 && !env.caFile.isEmpty(),
+                 "the local portal has no TLS certificate: start it again with portal-start.sh");
+        m_caFile = env.caFile;
+        m_foreignCaFile = makeForeignAuthority(m_tlsDir.path(), &error);
+        QVERIFY2(!m_foreignCaFile.isEmpty(), qPrintable(error));
+        // The authorities come from the settings here, not from the test command's environment.
+        qunsetenv("DOMARIX_PORTAL_CA_FILE");
 
         writeReply(QStringLiteral("lines17"), preparedReply(17));
         writeReply(QStringLiteral("lines18"), preparedReply(18));
@@ -230,6 +248,107 @@ private slots:
                 .replace(QStringLiteral("ftp_pass=f"), QStringLiteral("ftp_pass=***"));
         QCOMPARE(shown, expected);
         QVERIFY(!shown.contains(testEnv("DOMARIX_DB_PASS")));
+    }
+
+    void signInOverHttps() {
+        usePortal(m_portal->tlsUrl(), m_caFile);
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(m_db->name());
+        ConPrm.AUserLog = QStringLiteral("ivan.petrov");
+        ConPrm.AUserPwd = QStringLiteral("Pw-Ivan-1");
+        QCOMPARE(PortalSignIn(session, [] { return false; }), TSignInEnd::Connected);
+        QVERIFY(MessageSeam::history().isEmpty());
+        QVERIFY(dm.isConnected());
+        QCOMPARE(AppPrm.AUserID, m_ivanId);
+        QCOMPARE(AppPrm.AOrgINN, QStringLiteral("7701234567"));
+    }
+
+    void httpsWithAWrongCertificateIsRefused_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("authority"); // "local", "foreign" or "" (the system's)
+        QTest::addColumn<QString>("why");
+        QTest::newRow("certificate of another authority") << "127.0.0.1"
+                                                          << "foreign"
+                                                          << "issuer";
+        QTest::newRow("only the system's authorities") << "127.0.0.1"
+                                                       << ""
+                                                       << "issuer";
+        QTest::newRow("host name not in the certificate") << "localhost"
+                                                          << "local"
+                                                          << "host name";
+    }
+    void httpsWithAWrongCertificateIsRefused() {
+        QFETCH(QString, host);
+        QFETCH(QString, authority);
+        QFETCH(QString, why);
+        usePortal(QStringLiteral("https://%1:%2").arg(host).arg(m_portal->tlsPort()),
+                  authority == "local"     ? m_caFile
+                  : authority == "foreign" ? m_foreignCaFile
+                                           : QString());
+        const QString before = m_portal->log();
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(m_db->name());
+        ConPrm.AUserLog = QStringLiteral("ivan.petrov");
+        ConPrm.AUserPwd = QStringLiteral("Pw-Ivan-1");
+        MessageSeam::setNextAnswer(mrOk);
+        QCOMPARE(PortalSignIn(session, [] { return false; }), TSignInEnd::Cancelled);
+        QVERIFY(!dm.isConnected());
+        QCOMPARE(MessageSeam::history().size(), 1);
+        const QString shown = MessageSeam::history()[0].text;
+        QVERIFY2(shown.startsWith(TlsRefusal), qPrintable(shown));
+        QVERIFY2(shown.mid(TlsRefusal.size()).contains(why, Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY2(!m_portal->log().mid(before.size()).contains(QStringLiteral("/ap.php")),
+                 qPrintable(m_portal->log()));
+    }
+
+    void plainHttpOnlyToThisComputer_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:8080" << true;
+        QTest::newRow("another loopback address") << "http://127.1.2.3:8080" << true;
+        QTest::newRow("IPv6 loopback") << "http://[::1]:8080" << true;
+        QTest::newRow("localhost") << "http://LocalHost:8080" << true;
+        QTest::newRow("a name") << "http://portal.example" << false;
+        QTest::newRow("a name that begins like loopback") << "http://127.0.0.1.example.com" << false;
+        QTest::newRow("a name that ends like localhost") << "http://evil-localhost" << false;
+        QTest::newRow("a local network address") << "http://192.168.1.10" << false;
+        QTest::newRow("unspecified address") << "http://0.0.0.0:8080" << false;
+    }
+    void plainHttpOnlyToThisComputer() {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(PlainHttpAllowed(QUrl(url)), allowed);
+    }
+
+    void plainHttpToAnotherComputerIsRefused() {
+        // ".invalid" never resolves: should the refusal fail, nothing leaves this computer either.
+        usePortal(QStringLiteral("http://portal.invalid:8080"));
+        TDM dm;
+        TDatabaseSession session(dm);
+        ConPrm.AUserLog = QStringLiteral("ivan.petrov");
+        ConPrm.AUserPwd = QStringLiteral("Pw-Ivan-1");
+        MessageSeam::setNextAnswer(mrOk);
+        QCOMPARE(PortalSignIn(session, [] { return false; }), TSignInEnd::Cancelled);
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history()[0].text,
+                 FailureText +
+                     QStringLiteral("Адрес портала http://portal.invalid:8080 не защищён: без шифрования "
+                                    "(http) вход возможен только на этом компьютере, укажите адрес "
+                                    "https://. Логин и пароль не отправлены."));
+    }
+
+    void caFileSettingComesBeforeTheEnvironment() {
+        QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+        settings.remove(QStringLiteral("Portal/CaFile"));
+        QCOMPARE(PortalCaFile(), QString());
+        qputenv("DOMARIX_PORTAL_CA_FILE", "/from/environment.pem");
+        QCOMPARE(PortalCaFile(), QStringLiteral("/from/environment.pem"));
+        settings.setValue(QStringLiteral("Portal/CaFile"), QStringLiteral("/from/settings.pem"));
+        QCOMPARE(PortalCaFile(), QStringLiteral("/from/settings.pem"));
+        qunsetenv("DOMARIX_PORTAL_CA_FILE");
+        settings.remove(QStringLiteral("Portal/CaFile"));
     }
 
     void versionDifferenceHandsOverToTheUpdater_data() {

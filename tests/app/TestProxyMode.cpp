@@ -25,6 +25,7 @@ class TestProxyMode : public QObject {
     QTemporaryDir m_settingsDir;
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<PortalServerProcess> m_portal;
+    QString m_caFile;
     int m_userId = 0;
 
     // The sign-in values of the test user, through the proxy on `port` with that proxy login.
@@ -55,6 +56,7 @@ private slots:
         m_portal = std::make_unique<PortalServerProcess>(
             env, QMap<QString, QString>{{QStringLiteral("DOMARIX_DB_NAME"), m_db->name()}});
         QVERIFY2(m_portal->start(&error), qPrintable(error));
+        m_caFile = env.caFile;
         QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"))
             .setValue(QStringLiteral("Portal/Url"), m_portal->url());
     }
@@ -64,16 +66,30 @@ private slots:
     }
 
     void signInAndConnectThroughProxy_data() {
+        QTest::addColumn<bool>("https");
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
-        QTest::newRow("no proxy authentication") << ""
+        QTest::newRow("no proxy authentication") << false << ""
                                                  << "";
-        QTest::newRow("Basic proxy authentication") << "plogin"
+        QTest::newRow("Basic proxy authentication") << false << "plogin"
                                                     << "Proxy-Pw-9";
+        QTest::newRow("https, Basic proxy authentication") << true << "plogin"
+                                                           << "Proxy-Pw-9";
     }
     void signInAndConnectThroughProxy() {
+        QFETCH(bool, https);
         QFETCH(QString, login);
         QFETCH(QString, password);
+        QVERIFY2(!https || (m_portal->tlsPort() != 0 && !m_caFile.isEmpty()),
+                 "the local portal has no TLS certificate: start it again with portal-start.sh");
+        QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+        settings.setValue(QStringLiteral("Portal/Url"), https ? m_portal->tlsUrl() : m_portal->url());
+        settings.setValue(QStringLiteral("Portal/CaFile"), https ? m_caFile : QString());
+        auto plainAgain = qScopeGuard([this] {
+            QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+            settings.setValue(QStringLiteral("Portal/Url"), m_portal->url());
+            settings.remove(QStringLiteral("Portal/CaFile"));
+        });
         TinyproxyProcess proxy({}, login, password);
         QString error;
         QVERIFY2(proxy.start(&error), qPrintable(error));
@@ -109,7 +125,8 @@ private slots:
 
         // Both the sign-in and the database connection went through the proxy.
         const QString log = proxy.log();
-        QVERIFY2(log.contains(QStringLiteral(":%1").arg(m_portal->port())), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral(":%1").arg(https ? m_portal->tlsPort() : m_portal->port())),
+                 qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("CONNECT")) && log.contains(QString::number(AppPrm.ASQLPort)),
                  qPrintable(log));
         QVERIFY(!log.contains(QStringLiteral("Pw-Proxy-3")));

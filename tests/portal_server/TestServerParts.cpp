@@ -178,6 +178,11 @@ void TestServerParts::configFile_data() {
     QTest::newRow("port out of range")
         << QByteArray("DOMARIX_DB_USER=u\nDOMARIX_DB_PORT=70000\n") << false << "DOMARIX_DB_PORT";
     QTest::newRow("no database user") << QByteArray("DOMARIX_DB_HOST=h\n") << false << "DOMARIX_DB_USER";
+    QTest::newRow("TLS port out of range") << QByteArray("DOMARIX_DB_USER=u\nDOMARIX_PORTAL_TLS_PORT=-1\n")
+                                           << false << "DOMARIX_PORTAL_TLS_PORT";
+    QTest::newRow("TLS certificate without its key")
+        << QByteArray("DOMARIX_DB_USER=u\nDOMARIX_PORTAL_TLS_CERT=/x/server.pem\n") << false
+        << "DOMARIX_PORTAL_TLS_KEY";
 }
 
 void TestServerParts::configFile() {

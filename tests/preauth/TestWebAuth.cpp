@@ -1,5 +1,7 @@
-// ostrel_web_auth against the real portal server, directly and through a real tinyproxy with and
-// without Basic authentication, and against loopback stand-ins that record what crosses the wire.
+// ostrel_web_auth against the real portal server, in plain HTTP and over TLS with the local portal's
+// test authority, directly and through a real tinyproxy with and without Basic authentication, and
+// against loopback stand-ins that record what crosses the wire.
+#include "ForeignAuthority.h"
 #include "FreePort.h"
 #include "LocalPortalEnv.h"
 #include "PortalServerProcess.h"
@@ -8,6 +10,8 @@
 #include "TinyproxyProcess.h"
 #include "preauth.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -31,6 +35,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void direct();
+    void httpsWithTheTestAuthority();
+    void httpsRefused_data();
+    void httpsRefused();
     void throughProxy_data();
     void throughProxy();
     void unreachable_data();
@@ -43,6 +50,8 @@ private slots:
     void silentPortalEndsAtTimeLimit();
 
 private:
+    QTemporaryDir m_dir;
+    QString m_foreignAuthority;
     LocalPortalEnv m_env;
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<PortalServerProcess> m_server;
@@ -63,6 +72,10 @@ void TestWebAuth::initTestCase() {
         m_env,
         QMap<QString, QString>{{"DOMARIX_DB_NAME", m_db->name()}, {"DOMARIX_PORTAL_CRYPTKEY", CryptKey}});
     QVERIFY2(m_server->start(&error), qPrintable(error));
+    QVERIFY2(m_server->tlsPort() != 0 && !m_env.caFile.isEmpty(),
+             "the local portal has no TLS certificate: start it again with portal-start.sh");
+    m_foreignAuthority = makeForeignAuthority(m_dir.path(), &error);
+    QVERIFY2(!m_foreignAuthority.isEmpty(), qPrintable(error));
     ostrel_set_cryptkey(CryptKey);
 }
 
@@ -77,44 +90,119 @@ void TestWebAuth::direct() {
     QVERIFY(reply.contains("\r\norg_inn="));
 }
 
+void TestWebAuth::httpsWithTheTestAuthority() {
+    ostrel_set_ca_file(m_env.caFile);
+    const QString reply = ostrel_web_auth(m_server->tlsUrl("/ap.php"), Login, Password, {}, 0, false, {}, {});
+    ostrel_set_ca_file({});
+    QCOMPARE(lineCount(reply), 18);
+    QVERIFY(reply.contains("\r\nsql_pass="));
+    QCOMPARE(ostrel_tls_error(), QString());
+}
+
+void TestWebAuth::httpsRefused_data() {
+    QTest::addColumn<QString>("caFile"); // "foreign", "none" (a file without a certificate) or a path
+    QTest::addColumn<QString>("host");   // the host name the address gives
+    QTest::addColumn<bool>("viaProxy");
+    QTest::addColumn<QString>("why"); // part of ostrel_tls_error()
+    QTest::newRow("another authority") << "foreign"
+                                       << "127.0.0.1" << false << "issuer";
+    QTest::newRow("another authority, through the proxy") << "foreign"
+                                                          << "127.0.0.1" << true << "issuer";
+    QTest::newRow("host name not in the certificate") << "local"
+                                                      << "localhost" << false << "host name";
+    QTest::newRow("only the system's authorities") << ""
+                                                   << "127.0.0.1" << false << "issuer";
+    QTest::newRow("CA file without a certificate") << "none"
+                                                   << "127.0.0.1" << false << "CA file";
+    QTest::newRow("CA file missing") << "missing"
+                                     << "127.0.0.1" << false << "CA file";
+}
+
+void TestWebAuth::httpsRefused() {
+    QFETCH(QString, caFile);
+    QFETCH(QString, host);
+    QFETCH(bool, viaProxy);
+    QFETCH(QString, why);
+    if (caFile == "foreign")
+        caFile = m_foreignAuthority;
+    else if (caFile == "local")
+        caFile = m_env.caFile;
+    else if (caFile == "none" || caFile == "missing")
+        caFile = m_dir.filePath(caFile + ".pem");
+    if (caFile.endsWith("none.pem")) {
+        QFile notACertificate(caFile);
+        QVERIFY(notACertificate.open(QIODevice::WriteOnly));
+        notACertificate.write("not a certificate\n");
+    }
+    TinyproxyProcess proxy({m_server->tlsPort()});
+    QString error;
+    if (viaProxy)
+        QVERIFY2(proxy.start(&error), qPrintable(error));
+    const QString before = m_server->log();
+
+    ostrel_set_ca_file(caFile);
+    const QString url = QStringLiteral("https://%1:%2/ap.php").arg(host).arg(m_server->tlsPort());
+    const QString reply =
+        viaProxy ? ostrel_web_auth(url, Login, Password, "127.0.0.1", proxy.port(), false, {}, {})
+                 : ostrel_web_auth(url, Login, Password, {}, 0, false, {}, {});
+    ostrel_set_ca_file({});
+    QVERIFY2(reply.isEmpty(), qPrintable(reply));
+    QVERIFY2(ostrel_tls_error().contains(why, Qt::CaseInsensitive), qPrintable(ostrel_tls_error()));
+    // Nothing of the sign-in reached the portal's scripts.
+    QVERIFY2(!m_server->log().mid(before.size()).contains("/ap.php"), qPrintable(m_server->log()));
+    if (viaProxy)
+        QVERIFY2(proxy.log().contains("CONNECT"), qPrintable(proxy.log()));
+}
+
 void TestWebAuth::throughProxy_data() {
+    QTest::addColumn<bool>("https");
     QTest::addColumn<QString>("proxyUser"); // what tinyproxy demands; empty: nothing
     QTest::addColumn<bool>("flag");
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("signedIn");
-    QTest::newRow("open proxy") << QString() << false << QString() << QString() << true;
-    QTest::newRow("open proxy, credentials given") << QString() << true << "proxyuser"
+    QTest::newRow("open proxy") << false << QString() << false << QString() << QString() << true;
+    QTest::newRow("open proxy, credentials given") << false << QString() << true << "proxyuser"
                                                    << "proxypass" << true;
-    QTest::newRow("basic auth") << "proxyuser" << true << "proxyuser"
+    QTest::newRow("basic auth") << false << "proxyuser" << true << "proxyuser"
                                 << "proxypass" << true;
-    QTest::newRow("basic auth, flag off") << "proxyuser" << false << "proxyuser"
+    QTest::newRow("basic auth, flag off") << false << "proxyuser" << false << "proxyuser"
                                           << "proxypass" << false;
-    QTest::newRow("basic auth, wrong password") << "proxyuser" << true << "proxyuser"
+    QTest::newRow("basic auth, wrong password") << false << "proxyuser" << true << "proxyuser"
                                                 << "wrong" << false;
-    QTest::newRow("basic auth, wrong login") << "proxyuser" << true << "someone"
+    QTest::newRow("basic auth, wrong login") << false << "proxyuser" << true << "someone"
                                              << "proxypass" << false;
+    // https crosses the proxy as a CONNECT tunnel to the portal's TLS port.
+    QTest::newRow("https, open proxy") << true << QString() << false << QString() << QString() << true;
+    QTest::newRow("https, basic auth") << true << "proxyuser" << true << "proxyuser"
+                                       << "proxypass" << true;
+    QTest::newRow("https, basic auth, wrong password") << true << "proxyuser" << true << "proxyuser"
+                                                       << "wrong" << false;
 }
 
 void TestWebAuth::throughProxy() {
+    QFETCH(bool, https);
     QFETCH(QString, proxyUser);
     QFETCH(bool, flag);
     QFETCH(QString, login);
     QFETCH(QString, password);
     QFETCH(bool, signedIn);
-    TinyproxyProcess proxy({m_server->port()}, proxyUser,
-                           proxyUser.isEmpty() ? QString() : QStringLiteral("proxypass"));
+    const quint16 port = https ? m_server->tlsPort() : m_server->port();
+    TinyproxyProcess proxy({port}, proxyUser, proxyUser.isEmpty() ? QString() : QStringLiteral("proxypass"));
     QString error;
     QVERIFY2(proxy.start(&error), qPrintable(error));
     const QString before = m_server->log();
 
-    const QString reply = ostrel_web_auth(m_server->url("/ap.php"), Login, Password, "127.0.0.1",
-                                          proxy.port(), flag, login, password);
+    ostrel_set_ca_file(m_env.caFile);
+    const QString reply = ostrel_web_auth(https ? m_server->tlsUrl("/ap.php") : m_server->url("/ap.php"),
+                                          Login, Password, "127.0.0.1", proxy.port(), flag, login, password);
+    ostrel_set_ca_file({});
     if (signedIn) {
         QCOMPARE(lineCount(reply), 18);
         // The exchange went through the proxy, not around it.
-        QVERIFY2(proxy.log().contains(QStringLiteral("127.0.0.1:%1/ap.php").arg(m_server->port())),
-                 qPrintable(proxy.log()));
+        const QString seen = https ? QStringLiteral("CONNECT 127.0.0.1:%1").arg(port)
+                                   : QStringLiteral("127.0.0.1:%1/ap.php").arg(port);
+        QVERIFY2(proxy.log().contains(seen), qPrintable(proxy.log()));
     } else {
         QVERIFY2(reply.isEmpty(), qPrintable(reply));
         QCOMPARE(m_server->log(), before); // the portal saw nothing

@@ -37,6 +37,9 @@ bool LocalPortalEnv::load(LocalPortalEnv* env, QString* error) {
     env->dbSocket = take("DOMARIX_DB_SOCKET");
     env->adminPass = take("DOMARIX_DB_ADMIN_PASS");
     env->state = state;
+    env->tlsCert = values.value(QStringLiteral("DOMARIX_PORTAL_TLS_CERT"));
+    env->tlsKey = values.value(QStringLiteral("DOMARIX_PORTAL_TLS_KEY"));
+    env->caFile = values.value(QStringLiteral("DOMARIX_PORTAL_CA_FILE"));
     if (state.isEmpty())
         missing << QStringLiteral("DOMARIX_STATE");
     if (!missing.isEmpty()) {

@@ -12,6 +12,11 @@ struct LocalPortalEnv {
     QString dbSocket;
     QString adminPass;
     QString state;
+    // The portal server's TLS certificate and key and the test authority that issued them (empty
+    // when the local portal was started without them).
+    QString tlsCert;
+    QString tlsKey;
+    QString caFile;
 
     // Reads the values; on failure returns false and sets *error (which names what is missing).
     static bool load(LocalPortalEnv* env, QString* error);

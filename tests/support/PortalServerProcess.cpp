@@ -20,6 +20,11 @@ PortalServerProcess::PortalServerProcess(const LocalPortalEnv& env, const QMap<Q
     }
     m_settings.insert(QStringLiteral("DOMARIX_PORTAL_LISTEN"), QStringLiteral("127.0.0.1"));
     m_settings.insert(QStringLiteral("DOMARIX_PORTAL_PORT"), QStringLiteral("0"));
+    if (!env.tlsCert.isEmpty() && !env.tlsKey.isEmpty()) {
+        m_settings.insert(QStringLiteral("DOMARIX_PORTAL_TLS_CERT"), env.tlsCert);
+        m_settings.insert(QStringLiteral("DOMARIX_PORTAL_TLS_KEY"), env.tlsKey);
+        m_settings.insert(QStringLiteral("DOMARIX_PORTAL_TLS_PORT"), QStringLiteral("0"));
+    }
     for (auto it = settings.begin(); it != settings.end(); ++it)
         m_settings.insert(it.key(), it.value());
 }
@@ -61,6 +66,10 @@ bool PortalServerProcess::start(QString* error) {
         const auto match = listening.match(log());
         if (match.hasMatch()) {
             m_port = quint16(match.captured(1).toUInt());
+            // The server logs its TLS port before the plain one.
+            static const QRegularExpression tls(
+                QStringLiteral("listening with TLS on 127\\.0\\.0\\.1:(\\d+)"));
+            m_tlsPort = quint16(tls.match(log()).captured(1).toUInt());
             return true;
         }
         if (m_process.state() == QProcess::NotRunning)
@@ -73,6 +82,10 @@ bool PortalServerProcess::start(QString* error) {
 
 QString PortalServerProcess::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+QString PortalServerProcess::tlsUrl(const QString& path) const {
+    return m_tlsPort ? QStringLiteral("https://127.0.0.1:%1%2").arg(m_tlsPort).arg(path) : QString();
 }
 
 QString PortalServerProcess::log() const {

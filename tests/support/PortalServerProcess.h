@@ -1,5 +1,5 @@
 // The real portal-server program run by a test on a free loopback port with a generated settings
-// file. Stopped on destruction.
+// file, and on a second one over TLS with the local portal's certificate. Stopped on destruction.
 #pragma once
 
 #include "LocalPortalEnv.h"
@@ -23,6 +23,9 @@ public:
     quint16 port() const { return m_port; }
     // The server's address, optionally followed by a path ("/ap.php").
     QString url(const QString& path = {}) const;
+    // The same over TLS ("https://127.0.0.1:PORT…"); 0 and empty when the server has no certificate.
+    quint16 tlsPort() const { return m_tlsPort; }
+    QString tlsUrl(const QString& path = {}) const;
     // Everything the server wrote so far.
     QString log() const;
     QString workDir() const { return m_dir.path(); }
@@ -33,4 +36,5 @@ private:
     QStringList m_extraArguments;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
 };

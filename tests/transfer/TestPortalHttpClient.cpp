@@ -1,9 +1,13 @@
+#include "ForeignAuthority.h"
+#include "LocalPortalEnv.h"
 #include "PortalHttpClient.h"
+#include "PortalServerProcess.h"
 
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -85,6 +89,52 @@ private slots:
         RecordingPeer second;
         finish(client.get(QNetworkRequest(second.url())));
         QVERIFY2(second.head().contains("Cookie: s=1"), second.head().constData());
+    }
+
+    // Over https the portal's certificate must come from the given authorities and name its host;
+    // otherwise no request reaches the portal.
+    void httpsChecksThePortalsCertificate_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("authority"); // "local", "foreign" or "" (the system's)
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("the local portal's authority") << "127.0.0.1"
+                                                      << "local" << true;
+        QTest::newRow("another authority") << "127.0.0.1"
+                                           << "foreign" << false;
+        QTest::newRow("only the system's authorities") << "127.0.0.1"
+                                                       << "" << false;
+        QTest::newRow("host name not in the certificate") << "localhost"
+                                                          << "local" << false;
+    }
+    void httpsChecksThePortalsCertificate() {
+        QFETCH(QString, host);
+        QFETCH(QString, authority);
+        QFETCH(bool, reached);
+        LocalPortalEnv env;
+        QString error;
+        QVERIFY2(LocalPortalEnv::load(&env, &error), qPrintable(error));
+        PortalServerProcess portal(env, {});
+        QVERIFY2(portal.start(&error), qPrintable(error));
+        QVERIFY2(portal.tlsPort() != 0, "the local portal has no TLS certificate: start it again");
+        QTemporaryDir dir;
+        QString caFile = env.caFile;
+        if (authority == "foreign")
+            caFile = makeForeignAuthority(dir.path(), &error);
+        QVERIFY2(!caFile.isEmpty(), qPrintable(error));
+
+        TPortalHttpClient client({});
+        if (!authority.isEmpty())
+            client.setCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
+        QNetworkReply* reply = client.get(QNetworkRequest(
+            QUrl(QStringLiteral("https://%1:%2/no-such-file").arg(host).arg(portal.tlsPort()))));
+        finish(reply);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reached) {
+            QCOMPARE(status, 404);
+        } else {
+            QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+            QVERIFY(!portal.log().contains(QStringLiteral("/no-such-file")));
+        }
     }
 };
 
