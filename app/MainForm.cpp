@@ -11,6 +11,8 @@
 #include "MDIChild.h"
 #include "OrgQuery.h"
 #include "PortalHttpClient.h"
+#include "PortalSettings.h"
+#include "PortalTransfer.h"
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -96,6 +98,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateViewChecks);
 
     m_http = new TPortalHttpClient([this](qint64 bytes) { ProgressStep(int(bytes)); }, this);
+    TTransferLink transfer;
+    transfer.http = m_http;
+    transfer.portalAddress = PortalAddress();
+    transfer.orgINN = [this] { return FCurrOrg.AOrgINN; };
+    transfer.progressStart = [this](int maximum) { ProgressStart(maximum); };
+    transfer.progressSet = [this](int value) { ProgressSet(value); };
+    SetTransferLink(transfer);
 
     createActions();
     createMenus();
@@ -112,8 +121,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
     // The MDI area goes after this object's members: it must not call back into them.
     disconnect(m_mdi, nullptr, this, nullptr);
-    if (g_mainForm == this)
+    if (g_mainForm == this) {
         g_mainForm = nullptr;
+        SetTransferLink({});
+    }
 }
 
 TMainForm* TMainForm::instance() {
