@@ -9,6 +9,7 @@
 #include "dBuildPWorks.h"
 #include "dBuildRates.h"
 #include "dOrgDocs.h"
+#include "dOrgPhotos.h"
 
 namespace {
 
@@ -42,4 +43,5 @@ void RegisterWindows() {
     Register<TdBuildFWorksForm>(5);
     Register<TdBuildDocsForm>(6);
     Register<TdOrgDocsForm>(7);
+    Register<TdOrgPhotosForm>(14);
 }

@@ -36,6 +36,7 @@ void TPhotoThumbLoader::StartNext() {
         }
         QNetworkReply* reply = http->get(QNetworkRequest(QUrl(PhotoThumbUrl(item.albumId, item.guid))));
         m_running.insert(reply, item.guid);
+        ++m_started;
         connect(reply, &QNetworkReply::finished, this, [this, reply] { Finished(reply); });
     }
     if (m_queue.isEmpty() && m_running.isEmpty())

@@ -23,6 +23,8 @@ public:
     void Request(int albumId, const QString& guid);
     // Requests waiting or running.
     int Pending() const { return int(m_queue.size() + m_running.size()); }
+    // Requests sent so far.
+    int Started() const { return m_started; }
 
 signals:
     void thumbReady(const QString& guid, const QImage& picture);
@@ -41,4 +43,5 @@ private:
     QList<Item> m_queue;
     QHash<QNetworkReply*, QString> m_running;
     QSet<QString> m_asked;
+    int m_started = 0;
 };

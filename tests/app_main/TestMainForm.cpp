@@ -13,6 +13,7 @@
 #include "dBuild.h"
 #include "dBuildDocs.h"
 #include "dOrgDocs.h"
+#include "dOrgPhotos.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -209,7 +210,7 @@ private slots:
         QCOMPARE(form->FCurrBuild.AHOUSEGUID, builds[1].AHOUSEGUID);
     }
 
-    // The document commands open their registers, on the main window's building and year.
+    // The document and gallery commands open their registers, on the main window's year.
     void documentCommandsOpenTheirWindows() {
         RegisterWindows();
         auto form = openMainForm(false, userInn);
@@ -225,6 +226,11 @@ private slots:
         QVERIFY(orgDocs);
         QCOMPARE(orgDocs->VST2()->Model()->GetFirst()->Rec<TDocGroupRec>().ADGrType, 2);
         QVERIFY(orgDocs != static_cast<QWidget*>(buildDocs));
+        action(*form, "actViewOrgPhotos")->trigger();
+        auto* photos =
+            qobject_cast<TdOrgPhotosForm*>(form->FindFormByClass(&TdOrgPhotosForm::staticMetaObject));
+        QVERIFY(photos);
+        QVERIFY(photos->CurrAlbRec());
     }
 
     void monitorShowsEveryStatement() {
