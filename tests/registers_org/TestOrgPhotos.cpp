@@ -122,6 +122,16 @@ private slots:
         QTRY_COMPARE(w.form.ThumbLoader()->Pending(), 0);
         QCOMPARE(w.form.ThumbLoader()->Started(), photos);
         QCOMPARE(fasade->Rec<TPhotoRec>().APhotoPrev.size(), QSize(180, 90));
+        // The row is painted with its preview at (5, 5), the name beside it.
+        w.form.SelectAlbum(1);
+        w.form.VDT1()->SetFocusedCell(fasade, 0);
+        const QRect row = w.form.VDT1()->visualRect(w.form.VDT1()->Model()->IndexOf(fasade));
+        QCOMPARE(row.height(), 190);
+        const QImage shot = w.form.VDT1()->viewport()->grab().toImage();
+        const QColor inside = shot.pixelColor(row.topLeft() + QPoint(5 + 90, 5 + 45));
+        QVERIFY2(qAbs(inside.green() - QColor(Qt::darkGreen).green()) < 12 && inside.red() < 12,
+                 qPrintable(inside.name()));
+        QCOMPARE(shot.pixelColor(row.topLeft() + QPoint(5, 5 + 45)), QColor(44, 63, 101)); // focus frame
         // Demo photos whose files this portal does not hold: the placeholder, no message.
         TreeNode* other = w.form.VDT1()->Model()->GetFirst();
         if (other == fasade)

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -329,6 +330,11 @@ void TestPortalTransfer::silentPortalEndsWithTimeLimit() {
     FixedPeer peer("", false);
     m_portal.link(peer.address(), 400);
     TUploadedFile file;
+    // While the transfer waits, the program goes on: timers fire (and windows repaint).
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(40);
     QElapsedTimer clock;
     clock.start();
     try {
@@ -338,6 +344,7 @@ void TestPortalTransfer::silentPortalEndsWithTimeLimit() {
         QVERIFY2(e.message().startsWith(QStringLiteral("Портал не ответил")), qPrintable(e.message()));
     }
     QVERIFY(clock.elapsed() < 10000);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     QCOMPARE(m_portal.progressPos, 0);
     // A preview from the silent portal: the placeholder, no error.
     QImage preview;
