@@ -12,6 +12,7 @@
 #include "OrgQuery.h"
 #include "PortalHttpClient.h"
 #include "PortalSettings.h"
+#include "PortalTransfer.h"
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -101,6 +102,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     if (const QString caFile = PortalCaFile(); !caFile.isEmpty())
         http->setCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
     m_http = http;
+    TTransferLink transfer;
+    transfer.http = m_http;
+    transfer.portalAddress = PortalAddress();
+    transfer.orgINN = [this] { return FCurrOrg.AOrgINN; };
+    transfer.progressStart = [this](int maximum) { ProgressStart(maximum); };
+    transfer.progressSet = [this](int value) { ProgressSet(value); };
+    SetTransferLink(transfer);
 
     createActions();
     createMenus();
@@ -117,8 +125,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
     // The MDI area goes after this object's members: it must not call back into them.
     disconnect(m_mdi, nullptr, this, nullptr);
-    if (g_mainForm == this)
+    if (g_mainForm == this) {
         g_mainForm = nullptr;
+        SetTransferLink({});
+    }
 }
 
 TMainForm* TMainForm::instance() {

@@ -3,10 +3,13 @@
 #include "GetBuild.h"
 #include "MainForm.h"
 #include "dBuild.h"
+#include "dBuildDocs.h"
 #include "dBuildFWorks.h"
 #include "dBuildOrgs.h"
 #include "dBuildPWorks.h"
 #include "dBuildRates.h"
+#include "dOrgDocs.h"
+#include "dOrgPhotos.h"
 
 namespace {
 
@@ -38,4 +41,7 @@ void RegisterWindows() {
     Register<TdBuildRatesForm>(3);
     Register<TdBuildPWorksForm>(4);
     Register<TdBuildFWorksForm>(5);
+    Register<TdBuildDocsForm>(6);
+    Register<TdOrgDocsForm>(7);
+    Register<TdOrgPhotosForm>(14);
 }

@@ -192,6 +192,8 @@ fi
 # The portal HTTP server, once it is built.
 server="${build:+$build/portal/server/portal-server}"
 if [ -n "$server" ] && [ -x "$server" ]; then
+    # The demo's documents and photos get small real files (those that exist are kept).
+    "$server" --config "$env_file" --files "$state/files" --seed-demo-files >>"$state/portal-server.log" 2>&1 || true
     if [ -f "$state/portal-server.pid" ] && kill -0 "$(cat "$state/portal-server.pid")" 2>/dev/null; then
         :
     else

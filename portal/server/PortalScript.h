@@ -12,5 +12,8 @@ public:
     virtual ~PortalScript() = default;
     // The path the script answers, e.g. "/ap.php".
     virtual QString path() const = 0;
+    // Whether a folder script (path ending with "/") answers every path below it, not only the
+    // paths one segment below.
+    virtual bool answersSubtree() const { return false; }
     virtual HttpResponse handle(const HttpRequest& request) = 0;
 };

@@ -1,7 +1,12 @@
 // portal-server: the local portal's HTTP server.
 // Usage: portal-server --config STATE/portal.env --files STATE/files [--reply-dir DIR]
+//        portal-server --config STATE/portal.env --files STATE/files --seed-demo-files
+#include "DemoFiles.h"
+#include "DocFileScript.h"
 #include "DownloadScript.h"
 #include "HttpServer.h"
+#include "OrgFilesScript.h"
+#include "PhotoFileScript.h"
 #include "PortalConfig.h"
 #include "ScriptRegistry.h"
 #include "ServerLog.h"
@@ -63,7 +68,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption replyDirOption(
         QStringLiteral("reply-dir"), QStringLiteral("Test mode: hand-made sign-in replies, LOGIN.txt each."),
         QStringLiteral("dir"));
-    parser.addOptions({configOption, filesOption, replyDirOption});
+    const QCommandLineOption seedOption(QStringLiteral("seed-demo-files"),
+                                        QStringLiteral("Write the missing files of the demo data and end."));
+    parser.addOptions({configOption, filesOption, replyDirOption, seedOption});
     parser.process(app);
 
     if (!parser.isSet(configOption)) {
@@ -84,6 +91,16 @@ int main(int argc, char* argv[]) {
     if (!config.filesDir.isEmpty() && !QDir().mkpath(config.filesDir)) {
         logLine(QStringLiteral("cannot create the file area %1").arg(config.filesDir));
         return 2;
+    }
+
+    if (parser.isSet(seedOption)) {
+        const int written = seedDemoFiles(config, &error);
+        if (written < 0) {
+            logLine(QStringLiteral("demo files: %1").arg(error));
+            return 1;
+        }
+        logLine(QStringLiteral("demo files: %1 written").arg(written));
+        return 0;
     }
 
     const QHostAddress address(config.listenAddress);
@@ -121,6 +138,9 @@ int main(int argc, char* argv[]) {
     config.settleDefaults(server.port());
     scripts.add(std::make_unique<SignInScript>(config));
     scripts.add(std::make_unique<DownloadScript>(config));
+    scripts.add(std::make_unique<DocFileScript>(config));
+    scripts.add(std::make_unique<PhotoFileScript>(config));
+    scripts.add(std::make_unique<OrgFilesScript>(config));
 
     logLine(QStringLiteral("listening on %1:%2 (database %3 at %4:%5)")
                 .arg(config.listenAddress)

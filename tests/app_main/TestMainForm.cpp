@@ -9,7 +9,11 @@
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"
+#include "VSTree.h"
 #include "dBuild.h"
+#include "dBuildDocs.h"
+#include "dOrgDocs.h"
+#include "dOrgPhotos.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -204,6 +208,29 @@ private slots:
         QCOMPARE(passport->CurrBuild().AHOUSEGUID, builds[0].AHOUSEGUID);
         passport->SetCurrBuild(builds[1]);
         QCOMPARE(form->FCurrBuild.AHOUSEGUID, builds[1].AHOUSEGUID);
+    }
+
+    // The document and gallery commands open their registers, on the main window's year.
+    void documentCommandsOpenTheirWindows() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        form->FCurrYear = QDate::currentDate().year() - 1;
+        action(*form, "actViewBuildDocs")->trigger();
+        auto* buildDocs =
+            qobject_cast<TdBuildDocsForm*>(form->FindFormByClass(&TdBuildDocsForm::staticMetaObject));
+        QVERIFY(buildDocs);
+        QCOMPARE(buildDocs->CurrYear(), form->FCurrYear);
+        action(*form, "actViewOrgDocs")->trigger();
+        auto* orgDocs = qobject_cast<TdOrgDocsForm*>(form->FindFormByClass(&TdOrgDocsForm::staticMetaObject));
+        QVERIFY(orgDocs);
+        QCOMPARE(orgDocs->VST2()->Model()->GetFirst()->Rec<TDocGroupRec>().ADGrType, 2);
+        QVERIFY(orgDocs != static_cast<QWidget*>(buildDocs));
+        action(*form, "actViewOrgPhotos")->trigger();
+        auto* photos =
+            qobject_cast<TdOrgPhotosForm*>(form->FindFormByClass(&TdOrgPhotosForm::staticMetaObject));
+        QVERIFY(photos);
+        QVERIFY(photos->CurrAlbRec());
     }
 
     void monitorShowsEveryStatement() {
