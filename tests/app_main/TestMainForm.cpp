@@ -206,6 +206,24 @@ private slots:
         QCOMPARE(form->FCurrBuild.AHOUSEGUID, builds[1].AHOUSEGUID);
     }
 
+    // The commands of the registers with editor dialogs open their windows.
+    void recordRegistersOpenFromTheirCommands_data() {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("windowName");
+        QTest::newRow("terminated contracts") << "actViewDelBuilds"
+                                              << "dDelBuildsForm";
+    }
+    void recordRegistersOpenFromTheirCommands() {
+        QFETCH(QString, actionName);
+        QFETCH(QString, windowName);
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        action(*form, actionName)->trigger();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(form->mdiArea()->subWindowList().first()->widget()->objectName(), windowName);
+    }
+
     void monitorShowsEveryStatement() {
         auto form = openMainForm(true, userInn);
         auto* log = form->findChild<QPlainTextEdit*>(QStringLiteral("memSQL"));
