@@ -8,6 +8,7 @@
 #include "dBuildPWorks.h"
 #include "dBuildRates.h"
 #include "dDelBuilds.h"
+#include "dPurRes.h"
 
 namespace {
 
@@ -40,4 +41,5 @@ void RegisterWindows() {
     Register<TdBuildPWorksForm>(4);
     Register<TdBuildFWorksForm>(5);
     Register<TdDelBuildsForm>(10);
+    Register<TdPurResForm>(13);
 }
