@@ -7,6 +7,7 @@
 #include "dBuildOrgs.h"
 #include "dBuildPWorks.h"
 #include "dBuildRates.h"
+#include "dBuildRedFees.h"
 #include "dDelBuilds.h"
 #include "dPurRes.h"
 
@@ -40,6 +41,7 @@ void RegisterWindows() {
     Register<TdBuildRatesForm>(3);
     Register<TdBuildPWorksForm>(4);
     Register<TdBuildFWorksForm>(5);
+    Register<TdBuildRedFeesForm>(8);
     Register<TdDelBuildsForm>(10);
     Register<TdPurResForm>(13);
 }

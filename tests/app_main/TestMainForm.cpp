@@ -212,6 +212,8 @@ private slots:
         QTest::addColumn<QString>("windowName");
         QTest::newRow("terminated contracts") << "actViewDelBuilds"
                                               << "dDelBuildsForm";
+        QTest::newRow("fee reductions") << "actViewBuildRedFees"
+                                        << "dBuildRedFeesForm";
         QTest::newRow("purchased resources") << "actViewPurRes"
                                              << "dPurResForm";
     }
