@@ -2,6 +2,7 @@
 
 #include "GetBuild.h"
 #include "MainForm.h"
+#include "dBadWorks.h"
 #include "dBuild.h"
 #include "dBuildFWorks.h"
 #include "dBuildOrgs.h"
@@ -43,5 +44,6 @@ void RegisterWindows() {
     Register<TdBuildFWorksForm>(5);
     Register<TdBuildRedFeesForm>(8);
     Register<TdDelBuildsForm>(10);
+    Register<TdBadWorksForm>(11);
     Register<TdPurResForm>(13);
 }

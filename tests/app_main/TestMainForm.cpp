@@ -214,6 +214,8 @@ private slots:
                                               << "dDelBuildsForm";
         QTest::newRow("fee reductions") << "actViewBuildRedFees"
                                         << "dBuildRedFeesForm";
+        QTest::newRow("poor-quality findings") << "actViewBadWorks"
+                                               << "dBadWorksForm";
         QTest::newRow("purchased resources") << "actViewPurRes"
                                              << "dPurResForm";
     }
