@@ -2,6 +2,7 @@
 
 #include "GetBuild.h"
 #include "MainForm.h"
+#include "dBadWorks.h"
 #include "dBuild.h"
 #include "dBuildDocs.h"
 #include "dBuildFWorks.h"
@@ -10,6 +11,9 @@
 #include "dBuildRates.h"
 #include "dOrgDocs.h"
 #include "dOrgPhotos.h"
+#include "dBuildRedFees.h"
+#include "dDelBuilds.h"
+#include "dPurRes.h"
 
 namespace {
 
@@ -44,4 +48,8 @@ void RegisterWindows() {
     Register<TdBuildDocsForm>(6);
     Register<TdOrgDocsForm>(7);
     Register<TdOrgPhotosForm>(14);
+    Register<TdBuildRedFeesForm>(8);
+    Register<TdDelBuildsForm>(10);
+    Register<TdBadWorksForm>(11);
+    Register<TdPurResForm>(13);
 }

@@ -233,6 +233,30 @@ private slots:
         QVERIFY(photos->CurrAlbRec());
     }
 
+    // The commands of the registers with editor dialogs open their windows.
+    void recordRegistersOpenFromTheirCommands_data() {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("windowName");
+        QTest::newRow("terminated contracts") << "actViewDelBuilds"
+                                              << "dDelBuildsForm";
+        QTest::newRow("fee reductions") << "actViewBuildRedFees"
+                                        << "dBuildRedFeesForm";
+        QTest::newRow("poor-quality findings") << "actViewBadWorks"
+                                               << "dBadWorksForm";
+        QTest::newRow("purchased resources") << "actViewPurRes"
+                                             << "dPurResForm";
+    }
+    void recordRegistersOpenFromTheirCommands() {
+        QFETCH(QString, actionName);
+        QFETCH(QString, windowName);
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        action(*form, actionName)->trigger();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(form->mdiArea()->subWindowList().first()->widget()->objectName(), windowName);
+    }
+
     void monitorShowsEveryStatement() {
         auto form = openMainForm(true, userInn);
         auto* log = form->findChild<QPlainTextEdit*>(QStringLiteral("memSQL"));

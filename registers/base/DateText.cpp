@@ -1,0 +1,33 @@
+#include "DateText.h"
+
+#include <QLocale>
+
+namespace {
+
+// The first character of the locale's short date format that is not part of a field.
+QChar DateSeparator() {
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    for (QChar c : format) {
+        if (!c.isLetter())
+            return c;
+    }
+    return u'.';
+}
+
+} // namespace
+
+QString LocaleDateText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    const QChar sep = DateSeparator();
+    return QStringLiteral("%1%2%3%4%5")
+        .arg(date.day(), 2, 10, QChar(u'0'))
+        .arg(sep)
+        .arg(date.month(), 2, 10, QChar(u'0'))
+        .arg(sep)
+        .arg(date.year(), 4, 10, QChar(u'0'));
+}
+
+QString LocaleDateText(const QDateTime& date) {
+    return date.isNull() ? QString() : LocaleDateText(date.date());
+}

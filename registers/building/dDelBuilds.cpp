@@ -1,0 +1,209 @@
+#include "dDelBuilds.h"
+
+#include "AddrImages.h"
+#include "CommandRules.h"
+#include "DataMod.h"
+#include "DelBuildRec.h"
+#include "Format.h"
+#include "HSDialogs.h"
+#include "RowTracking.h"
+#include "SQLUtils.h"
+#include "VSTEditors.h"
+#include "VSTUtils.h"
+#include "VSTree.h"
+#include "YearlyNote.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int ColNote = 1;
+constexpr int NoteMaxLength = 120;
+
+TRegisterBars DelBuildsBars() {
+    TCommandSpec note = NoteCommand();
+    note.hint = QStringLiteral("Примечание");
+    return {{AddCommand("actDelBuildIns", QStringLiteral("Добавить дом")),
+             DeleteCommand("actDelBuildDel", QStringLiteral("Удалить дом")), Separator(), SaveCommand(),
+             CancelCommand(), Separator(), note, Separator(), CloseCommand()},
+            true,
+            false};
+}
+
+} // namespace
+
+TdDelBuildsForm::TdDelBuildsForm(TRegisterSession session, QWidget* parent)
+    : TRegisterForm(std::move(session), DelBuildsBars(), parent) {
+    setObjectName(QStringLiteral("dDelBuildsForm"));
+    setWindowTitle(QStringLiteral("Перечень домов, в отношении которых договора были расторгнуты"));
+    // Edits not saved are dropped on a year switch without a question.
+    FAskOnYearSwitch = false;
+
+    FVST1 = new TVSTree(this);
+    FVST1->setObjectName(QStringLiteral("VST1"));
+    FVST1->SetDefaultRowHeight(20);
+    FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AddVSTColumn(FVST1, 300, QStringLiteral("Адрес"), 7, VSTFixedColumnOptions, Qt::AlignLeft);
+    AddVSTColumn(FVST1, 300, QStringLiteral("Причина расторжения договора"), 7, VSTColumnOptions,
+                 Qt::AlignLeft);
+    Body()->addWidget(FVST1);
+
+    TreeModel* model = FVST1->Model();
+    model->OnGetText = [](const TreeNode& n, int column) {
+        const auto& r = n.Rec<TDelBuildRec>();
+        return column == 0 ? BuildAddrText(r.ABuild) : r.ANote;
+    };
+    model->OnGetIcon = [](const TreeNode&, int column) { return column == 0 ? AddrImage(3) : QIcon(); };
+    model->OnIsBold = [](const TreeNode& n, int column) {
+        return column == ColNote && n.Rec<TDelBuildRec>().AChanged;
+    };
+    model->OnEditing = [](const TreeNode&, int column) { return column == ColNote; };
+    model->OnNewText = [this](TreeNode& n, int column, const QString& text) {
+        if (column != ColNote)
+            return;
+        auto& r = n.Rec<TDelBuildRec>();
+        r.ANote = text;
+        r.AChanged = r.ANote != r.AOldNote;
+        if (r.AChanged)
+            FUnSaved = true;
+    };
+    FVST1->OnCreateEditor = [](TreeNode& n, int column) -> std::unique_ptr<TVSTCustomEditor> {
+        if (column != ColNote)
+            return nullptr;
+        return CreateTextEditor(vtTabl, n.Rec<TDelBuildRec>().ANote, NoteMaxLength);
+    };
+    FVST1->OnAfterCellPaint = [](QPainter* painter, const TreeNode&, int column, const QRect& rect) {
+        if (column == ColNote)
+            DrawBottomDots(painter, rect);
+    };
+    connect(FVST1, &TVSTree::focusChanged, this,
+            [this](TreeNode* node, int column) { VSTFocusEdit(FVST1, node, column); });
+    connect(FVST1, &TVSTree::scrolled, this, [this] { EndCellEdit(FVST1); });
+
+    BindCommand(Action("actDelBuildIns"), [this] { actDelBuildInsExecute(); });
+    BindCommand(
+        Action("actDelBuildDel"), [this] { actDelBuildDelExecute(); },
+        [this] { return CurrDelBuildRec() != nullptr; });
+    BindCommand(Action("actNote"), [this] { EditYearlyNote(TRepNote::DelBuilds, FCurrYear, OrgINN()); });
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmDelBuilds"));
+    menu->addAction(Action("actDelBuildIns"));
+    menu->addAction(Action("actDelBuildDel"));
+    menu->addSeparator();
+    menu->addAction(actSave());
+    menu->addAction(actCancel());
+    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FVST1, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& pos) { menu->popup(FVST1->viewport()->mapToGlobal(pos)); });
+
+    Start();
+}
+
+TdDelBuildsForm::~TdDelBuildsForm() {
+    // The grid's handlers use the window: the grid goes first.
+    delete FVST1;
+}
+
+TDelBuildRec* TdDelBuildsForm::CurrDelBuildRec() const {
+    TreeNode* n = FVST1->GetFirstSelected();
+    return n ? &n->Rec<TDelBuildRec>() : nullptr;
+}
+
+void TdDelBuildsForm::RefreshData() {
+    FUnSaved = false;
+    if (OrgINN().isEmpty())
+        return;
+    TreeModel* model = FVST1->Model();
+    model->BeginUpdate();
+    model->Clear();
+    QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
+                                                              "BL.AOGUID,\r\n"
+                                                              "BL.HOUSEGUID,\r\n"
+                                                              "BL.addr_town,\r\n"
+                                                              "BL.addr_street,\r\n"
+                                                              "BL.addr_street_st,\r\n"
+                                                              "BL.addr_build,\r\n"
+                                                              "BL.addr_ord,\r\n"
+                                                              "DB.del_note\r\n"
+                                                              "FROM Buildings BL\r\n"
+                                                              "INNER JOIN Del_builds DB ON (BL.HOUSEGUID = "
+                                                              "DB.HOUSEGUID)\r\n"
+                                                              "WHERE DB.org_UO_INN = %s\r\n"
+                                                              "AND year = %d\r\n"
+                                                              "ORDER BY BL.addr_town, BL.addr_street, "
+                                                              "BL.addr_ord, BL.addr_build"),
+                                               {StrToSQL(OrgINN()), FCurrYear}));
+    while (q.next()) {
+        TDelBuildRec r;
+        r.ABuild.ALevel = 1;
+        r.ABuild.AAOGUID = q.value(0).toString();
+        r.ABuild.AHOUSEGUID = q.value(1).toString();
+        r.ABuild.AAddrTown = q.value(2).toString();
+        r.ABuild.AAddrStrNm = q.value(3).toString();
+        r.ABuild.AAddrStrSt = q.value(4).toString();
+        r.ABuild.AAddrBuild = q.value(5).toString();
+        r.ABuild.AAddrOrd = q.value(6).toInt();
+        r.ANote = q.value(7).toString();
+        r.AOldNote = r.ANote;
+        model->AddChild(nullptr, std::move(r));
+    }
+    model->EndUpdate();
+}
+
+void TdDelBuildsForm::actDelBuildInsExecute() {
+    if (!FSession.selectBuilding)
+        return;
+    TBuildRec build;
+    if (!FSession.selectBuilding(build))
+        return;
+    TreeModel* model = FVST1->Model();
+    for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
+        if (n->Rec<TDelBuildRec>().ABuild.AHOUSEGUID == build.AHOUSEGUID) {
+            FVST1->SetFocusedCell(n, 0);
+            FVST1->ScrollIntoView(n);
+            return;
+        }
+    }
+    ExecSQLScript(
+        MakeInsertSQL(QStringLiteral("Del_builds"), {build.AHOUSEGUID, OrgINN(), FCurrYear},
+                      {QStringLiteral("HOUSEGUID"), QStringLiteral("org_UO_inn"), QStringLiteral("year")}));
+    TDelBuildRec r;
+    r.ABuild = build;
+    r.ABuild.ALevel = 1;
+    TreeNode* n = model->AddChild(nullptr, std::move(r));
+    FVST1->SetFocusedCell(n, 0);
+    FVST1->ScrollIntoView(n);
+}
+
+void TdDelBuildsForm::actDelBuildDelExecute() {
+    TreeNode* n = FVST1->GetFirstSelected();
+    if (!n)
+        return;
+    const TBuildRec build = n->Rec<TDelBuildRec>().ABuild;
+    if (!MsgConfirmFmt(QStringLiteral("Удалить здание %s\r\nиз списка обслуживаемых домов?"),
+                       {BuildAddrText(build)}))
+        return;
+    ExecSQLFmt(
+        QStringLiteral("DELETE FROM Del_builds WHERE HOUSEGUID = %s AND year = %d AND org_UO_inn = %s"),
+        {StrToSQL(build.AHOUSEGUID), FCurrYear, StrToSQL(OrgINN())});
+    if (FVST1->IsEditing())
+        FVST1->CancelEditNode();
+    FVST1->Model()->DeleteNode(n);
+}
+
+void TdDelBuildsForm::SaveChanges() {
+    SaveRows<TDelBuildRec>(*FVST1->Model(), [this](TDelBuildRec& r) {
+        ExecSQLFmt(
+            QStringLiteral("UPDATE Del_builds SET del_note = %s WHERE year = %d AND org_UO_inn = %s AND "
+                           "HOUSEGUID = %s "),
+            {StrToSQL(r.ANote), FCurrYear, StrToSQL(OrgINN()), StrToSQL(r.ABuild.AHOUSEGUID)});
+    });
+}
+
+void TdDelBuildsForm::RevertAll() {
+    RevertRows<TDelBuildRec>(*FVST1->Model());
+}

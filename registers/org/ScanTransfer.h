@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// The scan of a finding in the portal's file area: the key the portal gave it, the file's name
+// without extension, its lower-case extension without the point and its size.
+struct TScanFile {
+    QString guid;
+    QString name;
+    QString ext;
+    qint64 size = 0;
+};
+
+// How the findings register reaches the portal's file area: choosing the file to attach, uploading
+// it and deleting a stored file by its server name ("<guid>.<ext>"). Each operation reports its own
+// failures and returns false (empty path: cancelled). The program connects the portal file
+// routines here; until it does, the register offers neither "Прикрепить файл" nor "Удалить
+// прикрепленный файл".
+struct TScanTransfer {
+    std::function<QString()> askFile;
+    std::function<bool(const QString& path, TScanFile& file)> upload;
+    std::function<bool(const QString& serverName)> remove;
+
+    bool IsConnected() const { return askFile && upload && remove; }
+};
+
+void SetScanTransfer(TScanTransfer transfer);
+const TScanTransfer& ScanTransfer();
