@@ -7,6 +7,7 @@
 #include "dBuildOrgs.h"
 #include "dBuildPWorks.h"
 #include "dBuildRates.h"
+#include "dDemands.h"
 
 namespace {
 
@@ -38,4 +39,5 @@ void RegisterWindows() {
     Register<TdBuildRatesForm>(3);
     Register<TdBuildPWorksForm>(4);
     Register<TdBuildFWorksForm>(5);
+    Register<TdDemandsForm>(12);
 }

@@ -9,7 +9,9 @@
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"
+#include "VSTree.h"
 #include "dBuild.h"
+#include "dDemands.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -204,6 +206,21 @@ private slots:
         QCOMPARE(passport->CurrBuild().AHOUSEGUID, builds[0].AHOUSEGUID);
         passport->SetCurrBuild(builds[1]);
         QCOMPARE(form->FCurrBuild.AHOUSEGUID, builds[1].AHOUSEGUID);
+    }
+
+    // The residents' channel commands open their windows for the current organization.
+    void residentsCommandsOpenTheirWindows() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        CommandRules::instance().evaluate();
+        QVERIFY(action(*form, "actViewDemands")->isEnabled());
+        action(*form, "actViewDemands")->trigger();
+        auto* demands = qobject_cast<TdDemandsForm*>(form->FindFormByClass(&TdDemandsForm::staticMetaObject));
+        QVERIFY(demands);
+        QCOMPARE(demands->windowTitle(), QStringLiteral("Заявки с сайта"));
+        // The demo organization has unread requests, which every period lists.
+        QVERIFY(demands->VST1()->Model()->RootNodeCount() > 0);
     }
 
     void monitorShowsEveryStatement() {
