@@ -7,6 +7,7 @@
 #include "dBuildOrgs.h"
 #include "dBuildPWorks.h"
 #include "dBuildRates.h"
+#include "dBulletins.h"
 #include "dDemands.h"
 
 namespace {
@@ -39,5 +40,6 @@ void RegisterWindows() {
     Register<TdBuildRatesForm>(3);
     Register<TdBuildPWorksForm>(4);
     Register<TdBuildFWorksForm>(5);
+    Register<TdBulletinsForm>(9);
     Register<TdDemandsForm>(12);
 }

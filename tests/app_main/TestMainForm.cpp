@@ -11,6 +11,7 @@
 #include "TestDb.h"
 #include "VSTree.h"
 #include "dBuild.h"
+#include "dBulletins.h"
 #include "dDemands.h"
 
 #include <QAction>
@@ -221,6 +222,14 @@ private slots:
         QCOMPARE(demands->windowTitle(), QStringLiteral("Заявки с сайта"));
         // The demo organization has unread requests, which every period lists.
         QVERIFY(demands->VST1()->Model()->RootNodeCount() > 0);
+
+        action(*form, "actViewBulletins")->trigger();
+        auto* bulletins =
+            qobject_cast<TdBulletinsForm*>(form->FindFormByClass(&TdBulletinsForm::staticMetaObject));
+        QVERIFY(bulletins);
+        QCOMPARE(bulletins->windowTitle(), QStringLiteral("Объявления"));
+        // The demo organization's announcements in force.
+        QVERIFY(bulletins->VST1()->Model()->RootNodeCount() > 0);
     }
 
     void monitorShowsEveryStatement() {
