@@ -9,6 +9,7 @@
 #include "dBuildRates.h"
 #include "dBulletins.h"
 #include "dDemands.h"
+#include "dFlatCounters.h"
 
 namespace {
 
@@ -42,4 +43,5 @@ void RegisterWindows() {
     Register<TdBuildFWorksForm>(5);
     Register<TdBulletinsForm>(9);
     Register<TdDemandsForm>(12);
+    Register<TdFlatCountersForm>(16);
 }

@@ -13,6 +13,7 @@
 #include "dBuild.h"
 #include "dBulletins.h"
 #include "dDemands.h"
+#include "dFlatCounters.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -230,6 +231,15 @@ private slots:
         QCOMPARE(bulletins->windowTitle(), QStringLiteral("Объявления"));
         // The demo organization's announcements in force.
         QVERIFY(bulletins->VST1()->Model()->RootNodeCount() > 0);
+
+        QVERIFY(action(*form, "actViewFlatCounters")->isEnabled());
+        action(*form, "actViewFlatCounters")->trigger();
+        auto* readings =
+            qobject_cast<TdFlatCountersForm*>(form->FindFormByClass(&TdFlatCountersForm::staticMetaObject));
+        QVERIFY(readings);
+        QCOMPARE(readings->windowTitle(), QStringLiteral("Показания счетчиков"));
+        QCOMPARE(readings->VST1()->ColumnCount(), 14);
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 3);
     }
 
     void monitorShowsEveryStatement() {
