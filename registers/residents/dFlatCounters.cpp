@@ -81,6 +81,20 @@ TdFlatCountersForm::TdFlatCountersForm(TRegisterSession session, QWidget* parent
     Body()->addWidget(FVST1);
     if (FVST1->ColumnCount() == 0)
         BuildTableColumns(FVST1, ReadingsTable);
+    // The marks of readings that need a look, beside the columns of the description.
+    FFlagColumn = AddVSTColumn(FVST1, 150, QStringLiteral("Отметка"), 7, VSTColumnOptions | coAllowClick,
+                               Qt::AlignLeft);
+    for (const TFieldRec& f : GetTableDef(ReadingsTable).AFields) {
+        if (f.AFieldName == QLatin1String("evid_id"))
+            FIdVI = f.AVI;
+    }
+    FVST1->Model()->OnGetText = [this, cellText = FVST1->Model()->OnGetText](const TreeNode& n, int column) {
+        if (column != FFlagColumn)
+            return cellText(n, column);
+        if (FIdVI < 0 || !n.Is<TTablRec>() || FIdVI >= n.Rec<TTablRec>().AValues.size())
+            return QString();
+        return FFlags.value(n.Rec<TTablRec>().AValues.at(FIdVI).AFieldValue.toLongLong());
+    };
     FVST1->Model()->OnCompareNodes = [this](const TreeNode& a, const TreeNode& b, int column) {
         return CompareTableCells(FVST1, a, b, column);
     };
@@ -103,11 +117,17 @@ TdFlatCountersForm::~TdFlatCountersForm() {
 
 void TdFlatCountersForm::actRequeryExecute() {
     const QDate after = FEdDT1->IsEmpty() ? QDate() : FEdDT1->DateTime().date();
+    const int typeKey = FCbCType->currentData().toInt();
     FVST1->BeginUpdate();
     FVST1->Clear();
+    FFlags.clear();
     FVST1->EndUpdate();
-    LoadTableRows(FVST1, ReadingsTable, ReadingsCondition(OrgINN(), FCbCType->currentData().toInt(), after),
-                  1, QStringLiteral("CN.account_id, CN.ctype_id"));
+    LoadTableRows(FVST1, ReadingsTable, ReadingsCondition(OrgINN(), typeKey, after), 1,
+                  QStringLiteral("CN.account_id, CN.ctype_id"));
+    if (FVST1->Model()->RootNodeCount() > 0) {
+        FFlags = ReadingFlags(LoadReadingHistory(OrgINN(), typeKey, after));
+        FVST1->Model()->InvalidateAll();
+    }
     // A sorted grid stays sorted.
     if (FVST1->SortColumn() >= 0)
         FVST1->SortTree(FVST1->SortColumn(), FVST1->SortDirection());

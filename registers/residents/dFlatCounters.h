@@ -2,6 +2,8 @@
 
 #include "RegisterForm.h"
 
+#include <QHash>
+
 class QComboBox;
 class TVSTDateBox;
 class TVSTree;
@@ -21,6 +23,8 @@ public:
     QAction* actRequery() const { return FActRequery; }
     QAction* actExpExcel() const { return Action("actExpExcel"); }
     QAction* actExpTxt() const { return Action("actExpTxt"); }
+    // The column of the readings' marks ("Отметка").
+    int FlagColumn() const { return FFlagColumn; }
 
 protected:
     // The grid stays empty until "Выборка".
@@ -34,4 +38,8 @@ private:
     QComboBox* FCbCType;
     TVSTDateBox* FEdDT1;
     QAction* FActRequery;
+    int FFlagColumn = -1;
+    // The value index of the reading's id, and the marks of the readings shown by id.
+    int FIdVI = -1;
+    QHash<qint64, QString> FFlags;
 };

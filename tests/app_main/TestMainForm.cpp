@@ -238,7 +238,7 @@ private slots:
             qobject_cast<TdFlatCountersForm*>(form->FindFormByClass(&TdFlatCountersForm::staticMetaObject));
         QVERIFY(readings);
         QCOMPARE(readings->windowTitle(), QStringLiteral("Показания счетчиков"));
-        QCOMPARE(readings->VST1()->ColumnCount(), 14);
+        QCOMPARE(readings->VST1()->ColumnCount(), 15);
         QCOMPARE(form->mdiArea()->subWindowList().size(), 3);
     }
 

@@ -1,5 +1,7 @@
+#include "AnsiCodec.h"
 #include "FileDialogSeam.h"
 #include "MessageSeam.h"
+#include "ReadingRows.h"
 #include "RegisterHarness.h"
 #include "ResidentsFixture.h"
 #include "SqlMonitor.h"
@@ -14,6 +16,7 @@
 namespace {
 
 const QString Org = QStringLiteral("3543424424");
+const QString MarksOrg = QStringLiteral("3579812501"); // the readings of the marks
 constexpr int ColNo = 0;
 constexpr int ColAccount = 1;
 constexpr int ColValue = 11;
@@ -64,6 +67,25 @@ private slots:
                 .replace(QStringLiteral("%1"), StrToSQL(Org))
                 .replace(QStringLiteral("%2"), StrToSQL(guid)),
             {}));
+        // A meter read monthly: +10, +10, +80 (a jump), 0, −10; another one below the billing's
+        // reading; a third that only started.
+        ExecSQLScript(
+            Format(QStringLiteral("DELETE FROM Counters_evid WHERE org_inn = %s"), {StrToSQL(MarksOrg)}));
+        ExecSQLScript(Format(
+            QStringLiteral(
+                "INSERT INTO Counters_evid (evid_id, org_inn, account_id, HOUSEGUID, ctype_id, count_num, "
+                "prev_value, evid_value, evid_date) VALUES "
+                "(99901, %1, 2000, %2, 4, 'A', NULL, 100, '2024-01-01'), "
+                "(99902, %1, 2000, %2, 4, 'A', NULL, 110, '2024-02-01'), "
+                "(99903, %1, 2000, %2, 4, 'A', NULL, 120, '2024-03-01'), "
+                "(99904, %1, 2000, %2, 4, 'A', NULL, 200, '2024-04-01'), "
+                "(99905, %1, 2000, %2, 4, 'A', NULL, 200, '2024-05-01'), "
+                "(99906, %1, 2000, %2, 4, 'A', NULL, 190, '2024-06-01'), "
+                "(99907, %1, 2001, %2, 4, 'B', 60, 50, '2024-06-01'), "
+                "(99908, %1, 2002, %2, 4, 'C', NULL, 5, '2024-06-01')")
+                .replace(QStringLiteral("%1"), StrToSQL(MarksOrg))
+                .replace(QStringLiteral("%2"), StrToSQL(guid)),
+            {}));
     }
     void cleanupTestCase() { db.reset(); }
     void init() {
@@ -86,7 +108,7 @@ private slots:
         TestSession s = Session();
         RegisterWindow<TdFlatCountersForm> w(s);
         QCOMPARE(w.model()->RootNodeCount(), 0);
-        QCOMPARE(w.form.VST1()->ColumnCount(), 14);
+        QCOMPARE(w.form.VST1()->ColumnCount(), 15); // and the marks
         QCOMPARE(w.model()->ColumnCaption(ColValue), QStringLiteral("Показания"));
         QCOMPARE(w.form.cbCType()->currentText(), QStringLiteral("Все счетчики"));
         QCOMPARE(w.form.edDT1()->DateTime().date(), QDate::currentDate().addDays(-1));
@@ -94,8 +116,7 @@ private slots:
         QVERIFY(w.Enabled(w.form.actExpTxt()));
     }
 
-    // The organization's readings by type and submission date, ordered by account and type; one
-    // statement.
+    // The organization's readings by type and submission date, ordered by account and type.
     void selection_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QDate>("after");
@@ -115,7 +136,8 @@ private slots:
         Choose(w.form, type, after);
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actRequery());
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
+        // The rows, and the history of their meters for the marks.
+        QCOMPARE(db->dm().monitor().sectionCount() - before, numbers.isEmpty() ? 1 : 2);
         QCOMPARE(Column(w.model(), ColNo), numbers);
         QCOMPARE(w.Enabled(w.form.actExpExcel()), !numbers.isEmpty());
     }
@@ -190,6 +212,65 @@ private slots:
         w.Trigger(w.form.actExpTxt());
         QVERIFY(!QFile::exists(path));
         QVERIFY(opened.isEmpty());
+    }
+
+    // The marks of a meter's readings against the previous reading and the usual consumption.
+    void readingMarks_data() {
+        QTest::addColumn<QList<double>>("values"); // monthly readings of one meter
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("steady") << QList<double>{1, 2, 3, 4} << QStringList{"", "", "", ""};
+        QTest::newRow("jump after two")
+            << QList<double>{0, 10, 20, 51} << QStringList{"", "", "", "Скачок расхода"};
+        QTest::newRow("three times is usual") << QList<double>{0, 10, 20, 50} << QStringList{"", "", "", ""};
+        QTest::newRow("jump needs history") << QList<double>{0, 10, 100} << QStringList{"", "", ""};
+        QTest::newRow("down and zero")
+            << QList<double>{5, 4, 4, 6} << QStringList{"", "Меньше предыдущих", "Нулевой расход", ""};
+    }
+    void readingMarks() {
+        QFETCH(QList<double>, values);
+        QFETCH(QStringList, marks);
+        std::vector<TReadingSample> samples;
+        // Given out of order: the marks follow the dates.
+        for (int i = int(values.size()) - 1; i >= 0; --i)
+            samples.push_back(
+                {i + 1, QStringLiteral("m"), QDateTime(QDate(2024, 1 + i, 1), QTime(0, 0)), values[i]});
+        samples.push_back({100, QStringLiteral("other"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)), 0});
+        const QHash<qint64, QString> flags = ReadingFlags(samples);
+        QStringList got;
+        for (int i = 0; i < values.size(); ++i)
+            got << flags.value(i + 1);
+        QCOMPARE(got, marks);
+        QVERIFY(!flags.contains(100));
+    }
+
+    // The marks in the grid: from the meter's history before the selected dates too, sortable and
+    // exported with the row.
+    void marksInTheGrid() {
+        TestSession s = Session();
+        s.inn = MarksOrg;
+        RegisterWindow<TdFlatCountersForm> w(s);
+        Choose(w.form, 4, QDate(2024, 3, 15));
+        w.Trigger(w.form.actRequery());
+        const int flag = w.form.FlagColumn();
+        QCOMPARE(w.model()->ColumnCaption(flag), QStringLiteral("Отметка"));
+        QCOMPARE(Column(w.model(), ColNo), (QStringList{"99904", "99905", "99906", "99907", "99908"}));
+        QCOMPARE(Column(w.model(), flag), (QStringList{"Скачок расхода", "Нулевой расход",
+                                                       "Меньше предыдущих", "Меньше предыдущих", ""}));
+        emit w.form.VST1()->headerClicked(flag, Qt::LeftButton);
+        QCOMPARE(Column(w.model(), flag).first(), QString());
+        const QString path = dir.filePath(QStringLiteral("marks.txt"));
+        FileDialogSeam::setNextFileName(path);
+        w.Trigger(w.form.actExpTxt());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines[0].startsWith("99908;"));
+        QVERIFY(lines[0].endsWith(";\r"));
+        QVERIFY(lines[1].startsWith("99904;") || lines[1].startsWith("99906;") ||
+                lines[1].startsWith("99907;"));
+        QVERIFY(lines[1].endsWith(ToAnsi(QStringLiteral(";Меньше предыдущих\r"))) ||
+                lines[1].endsWith(ToAnsi(QStringLiteral(";Нулевой расход\r"))) ||
+                lines[1].endsWith(ToAnsi(QStringLiteral(";Скачок расхода\r"))));
     }
 
     void exportToExcel() {
