@@ -219,7 +219,7 @@ void TdDemandsForm::actDemNoteInsExecute() {
     rec.ADNoteText.clear();
     if (Rec(*request).AChildCount > 0)
         FModel->InitChildren(request);
-    if (!EditDemNote(rec, amIns))
+    if (!EditDemNote(rec, amIns, OrgINN()))
         return;
     Rec(*request).ADemStatus = 1;
     rec.ALevel = 2;

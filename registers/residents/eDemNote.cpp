@@ -7,9 +7,14 @@
 #include "RunEditor.h"
 #include "SQLUtils.h"
 
+#include "ReplyTemplates.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,8 +50,31 @@ TeDemNoteForm::TeDemNoteForm(QWidget* parent) : TOkCancelForm(parent) {
     FEdDNoteText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     FEdDNoteText->setTabChangesFocus(true);
     label->setBuddy(FEdDNoteText);
+    auto* templates = new QHBoxLayout;
+    templates->setContentsMargins(0, 0, 0, 0);
+    FCbTemplates = new QComboBox(Body());
+    FCbTemplates->setObjectName(QStringLiteral("cbTemplates"));
+    FCbTemplates->setToolTip(QStringLiteral("Начать ответ с шаблона"));
+    FCbTemplates->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FCbTemplates->setMinimumContentsLength(20);
+    FBtnAddTemplate = new QToolButton(Body());
+    FBtnAddTemplate->setObjectName(QStringLiteral("btnAddTemplate"));
+    FBtnAddTemplate->setText(QStringLiteral("В шаблоны"));
+    FBtnAddTemplate->setToolTip(QStringLiteral("Сохранить ответ как шаблон"));
+    FBtnDelTemplate = new QToolButton(Body());
+    FBtnDelTemplate->setObjectName(QStringLiteral("btnDelTemplate"));
+    FBtnDelTemplate->setText(QStringLiteral("Удалить шаблон"));
+    FBtnDelTemplate->setToolTip(QStringLiteral("Удалить выбранный шаблон"));
+    templates->addWidget(label);
+    templates->addStretch(1);
+    templates->addWidget(FCbTemplates, 2);
+    templates->addWidget(FBtnAddTemplate);
+    templates->addWidget(FBtnDelTemplate);
+    connect(FCbTemplates, &QComboBox::activated, this, [this](int index) { UseTemplate(index); });
+    connect(FBtnAddTemplate, &QToolButton::clicked, this, [this] { AddTemplate(); });
+    connect(FBtnDelTemplate, &QToolButton::clicked, this, [this] { DeleteTemplate(); });
     body->addWidget(FEdDemText, 1);
-    body->addWidget(label);
+    body->addLayout(templates);
     body->addWidget(FEdDNoteText, 1);
     resize(480, 360);
 }
@@ -56,6 +84,49 @@ void TeDemNoteForm::SetData(const TDemRec& rec, TDBActionMode mode) {
     FMode = mode;
     FEdDemText->setPlainText(rec.ADemText);
     SetUncutPlainText(FEdDNoteText, rec.ADNoteText, MaxTextLength);
+}
+
+void TeDemNoteForm::SetOrgINN(const QString& inn) {
+    FOrgINN = inn;
+    FTemplates = LoadReplyTemplates(inn);
+    FillTemplates();
+}
+
+// The first item is the prompt; the templates follow in the order they were added.
+void TeDemNoteForm::FillTemplates() {
+    FCbTemplates->clear();
+    FCbTemplates->addItem(FTemplates.isEmpty() ? QStringLiteral("Шаблонов нет")
+                                               : QStringLiteral("Шаблоны ответов"));
+    for (const QString& text : FTemplates)
+        FCbTemplates->addItem(ReplyTemplateCaption(text));
+    FCbTemplates->setCurrentIndex(0);
+    FBtnDelTemplate->setEnabled(false);
+}
+
+void TeDemNoteForm::UseTemplate(int index) {
+    FBtnDelTemplate->setEnabled(index > 0);
+    if (index <= 0 || index > FTemplates.size())
+        return;
+    FEdDNoteText->insertPlainText(FTemplates.at(index - 1));
+    FEdDNoteText->setFocus();
+}
+
+void TeDemNoteForm::AddTemplate() {
+    const QString text = FEdDNoteText->toPlainText().trimmed();
+    if (text.isEmpty() || FTemplates.contains(text))
+        return;
+    FTemplates << text;
+    SaveReplyTemplates(FOrgINN, FTemplates);
+    FillTemplates();
+}
+
+void TeDemNoteForm::DeleteTemplate() {
+    const int index = FCbTemplates->currentIndex();
+    if (index <= 0 || index > FTemplates.size())
+        return;
+    FTemplates.removeAt(index - 1);
+    SaveReplyTemplates(FOrgINN, FTemplates);
+    FillTemplates();
 }
 
 bool TeDemNoteForm::actOKUpdate() {
@@ -98,6 +169,8 @@ void TeDemNoteForm::actOKExecute() {
     accept();
 }
 
-bool EditDemNote(TDemRec& rec, TDBActionMode mode) {
-    return RunEditor(CreateFormOnce<TeDemNoteForm>(), mode, rec);
+bool EditDemNote(TDemRec& rec, TDBActionMode mode, const QString& orgINN) {
+    TeDemNoteForm& form = CreateFormOnce<TeDemNoteForm>();
+    form.SetOrgINN(orgINN);
+    return RunEditor(form, mode, rec);
 }

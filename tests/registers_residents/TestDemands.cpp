@@ -11,9 +11,14 @@
 #include "dDemands.h"
 #include "eDemNote.h"
 
+#include "ReplyTemplates.h"
+
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -29,6 +34,7 @@ class TestDemands : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TestDb> db;
+    QTemporaryDir settingsDir;
     int me = 0;    // the signed-in user
     int other = 0; // another user of the organization
     int named = 0; // applicants
@@ -77,6 +83,10 @@ private:
 
 private slots:
     void initTestCase() {
+        // The reply templates live in settings of this test only.
+        QVERIFY(settingsDir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
         guid =
             Value(QStringLiteral("SELECT HOUSEGUID FROM Buildings WHERE addr_street <> '' ORDER BY HOUSEGUID "
@@ -348,6 +358,46 @@ private slots:
         QCOMPARE(
             Value(Format(QStringLiteral("SELECT demand_status FROM Demands WHERE demand_id = %d"), {d1})),
             QStringLiteral("0"));
+    }
+
+    // Reply templates: the reply typed becomes one, a template starts a reply; they are kept per
+    // organization and can be removed.
+    void replyTemplates() {
+        SaveReplyTemplates(Org, {});
+        TestSession s = Session();
+        RegisterWindow<TdDemandsForm> w(s);
+        Select(w.form.VST1(), Request(w.model(), d3));
+        const QString text = QStringLiteral("Заявка принята, мастер придёт завтра");
+        int itemsBefore = 0;
+        int itemsAfter = 0;
+        WhenModal<TeDemNoteForm>([&](TeDemNoteForm* f) {
+            itemsBefore = f->cbTemplates()->count();
+            TypeText(f->edDNoteText(), text);
+            f->btnAddTemplate()->click();
+            itemsAfter = f->cbTemplates()->count();
+            f->edDNoteText()->clear();
+            f->cbTemplates()->setCurrentIndex(1);
+            emit f->cbTemplates()->activated(1);
+            CommandRules::instance().evaluate();
+            f->btnOK()->click();
+        });
+        w.Trigger(w.form.actDemNoteIns());
+        QCOMPARE(itemsBefore, 1);
+        QCOMPARE(itemsAfter, 2);
+        QCOMPARE(LoadReplyTemplates(Org), QStringList{text});
+        QVERIFY(LoadReplyTemplates(QStringLiteral("3570504213")).isEmpty());
+        QCOMPARE(
+            Rows(Format(QStringLiteral("SELECT dnote_text FROM Demand_notes WHERE demand_id = %d"), {d3})),
+            QStringList{text});
+
+        TeDemNoteForm form;
+        form.SetOrgINN(Org);
+        QCOMPARE(form.cbTemplates()->itemText(1), ReplyTemplateCaption(text));
+        form.cbTemplates()->setCurrentIndex(1);
+        emit form.cbTemplates()->activated(1);
+        form.btnDelTemplate()->click();
+        QVERIFY(LoadReplyTemplates(Org).isEmpty());
+        QCOMPARE(form.cbTemplates()->count(), 1);
     }
 
     // An own reply that is not the latest of its request cannot be withdrawn.
