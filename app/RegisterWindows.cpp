@@ -14,6 +14,9 @@
 #include "dBuildRedFees.h"
 #include "dDelBuilds.h"
 #include "dPurRes.h"
+#include "dBulletins.h"
+#include "dDemands.h"
+#include "dFlatCounters.h"
 
 namespace {
 
@@ -52,4 +55,7 @@ void RegisterWindows() {
     Register<TdDelBuildsForm>(10);
     Register<TdBadWorksForm>(11);
     Register<TdPurResForm>(13);
+    Register<TdBulletinsForm>(9);
+    Register<TdDemandsForm>(12);
+    Register<TdFlatCountersForm>(16);
 }

@@ -1,14 +1,16 @@
 #include "FileDialogSeam.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 
 namespace FileDialogSeam {
 
 namespace {
 
-QStringList& names() {
-    static QStringList queue;
-    return queue;
+QList<QString>& queued() {
+    static QList<QString> names;
+    return names;
 }
 
 QList<Request>& requests() {
@@ -16,14 +18,19 @@ QList<Request>& requests() {
     return list;
 }
 
+std::function<bool(const QString&)>& opener() {
+    static std::function<bool(const QString&)> fn;
+    return fn;
+}
+
 } // namespace
 
 void setNextFileName(const QString& path) {
-    names().append(path);
+    queued().append(path);
 }
 
 int pendingFileNames() {
-    return int(names().size());
+    return int(queued().size());
 }
 
 const QList<Request>& history() {
@@ -31,21 +38,50 @@ const QList<Request>& history() {
 }
 
 void reset() {
-    names().clear();
+    queued().clear();
     requests().clear();
+    opener() = nullptr;
+}
+
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
+                        const QString& filter, const QString& defaultSuffix) {
+    QString answer;
+    if (!queued().isEmpty()) {
+        answer = queued().takeFirst();
+    } else {
+        QFileDialog dialog(parent, caption, fileName, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(defaultSuffix);
+        // The program asks about overwriting itself.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            answer = dialog.selectedFiles().first();
+    }
+    requests().append({caption, fileName, filter, defaultSuffix, answer});
+    return answer;
 }
 
 // Takes the queued name, or shows the dialog when none is queued.
-static QString Ask(QWidget* parent, const QString& caption, const QString& filter) {
-    const QString answer = names().isEmpty()
+static QString AskOpen(QWidget* parent, const QString& caption, const QString& filter) {
+    const QString answer = queued().isEmpty()
                                ? QFileDialog::getOpenFileName(parent, caption, QString(), filter)
-                               : names().takeFirst();
-    requests().append({caption, filter, answer});
+                               : queued().takeFirst();
+    requests().append({caption, QString(), filter, QString(), answer});
     return answer;
+}
+
+bool openDocument(const QString& path) {
+    if (opener())
+        return opener()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setDocumentOpener(std::function<bool(const QString&)> fn) {
+    opener() = std::move(fn);
 }
 
 } // namespace FileDialogSeam
 
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    return FileDialogSeam::Ask(parent, caption, filter);
+    return FileDialogSeam::AskOpen(parent, caption, filter);
 }

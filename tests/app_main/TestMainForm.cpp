@@ -14,6 +14,9 @@
 #include "dBuildDocs.h"
 #include "dOrgDocs.h"
 #include "dOrgPhotos.h"
+#include "dBulletins.h"
+#include "dDemands.h"
+#include "dFlatCounters.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -255,6 +258,38 @@ private slots:
         action(*form, actionName)->trigger();
         QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(form->mdiArea()->subWindowList().first()->widget()->objectName(), windowName);
+    }
+
+    // The residents' channel commands open their windows for the current organization.
+    void residentsCommandsOpenTheirWindows() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        CommandRules::instance().evaluate();
+        QVERIFY(action(*form, "actViewDemands")->isEnabled());
+        action(*form, "actViewDemands")->trigger();
+        auto* demands = qobject_cast<TdDemandsForm*>(form->FindFormByClass(&TdDemandsForm::staticMetaObject));
+        QVERIFY(demands);
+        QCOMPARE(demands->windowTitle(), QStringLiteral("Заявки с сайта"));
+        // The demo organization has unread requests, which every period lists.
+        QVERIFY(demands->VST1()->Model()->RootNodeCount() > 0);
+
+        action(*form, "actViewBulletins")->trigger();
+        auto* bulletins =
+            qobject_cast<TdBulletinsForm*>(form->FindFormByClass(&TdBulletinsForm::staticMetaObject));
+        QVERIFY(bulletins);
+        QCOMPARE(bulletins->windowTitle(), QStringLiteral("Объявления"));
+        // The demo organization's announcements in force.
+        QVERIFY(bulletins->VST1()->Model()->RootNodeCount() > 0);
+
+        QVERIFY(action(*form, "actViewFlatCounters")->isEnabled());
+        action(*form, "actViewFlatCounters")->trigger();
+        auto* readings =
+            qobject_cast<TdFlatCountersForm*>(form->FindFormByClass(&TdFlatCountersForm::staticMetaObject));
+        QVERIFY(readings);
+        QCOMPARE(readings->windowTitle(), QStringLiteral("Показания счетчиков"));
+        QCOMPARE(readings->VST1()->ColumnCount(), 15);
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 3);
     }
 
     void monitorShowsEveryStatement() {

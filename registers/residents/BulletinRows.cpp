@@ -1,0 +1,91 @@
+#include "BulletinRows.h"
+
+#include "Format.h"
+#include "SQLUtils.h"
+
+#include <QSqlQuery>
+
+QString BulletinsSQL(const QString& orgINN) {
+    return Format(QStringLiteral("SELECT\r\n"
+                                 "BL.bull_id,\r\n"
+                                 "BL.bull_note,\r\n"
+                                 "BL.bull_text,\r\n"
+                                 "BL.bull_cdate,\r\n"
+                                 "BL.bull_edate,\r\n"
+                                 "BL.all_build\r\n"
+                                 "FROM Bulletins BL\r\n"
+                                 "INNER JOIN Users US ON (BL.user_id = US.user_id)\r\n"
+                                 "WHERE bull_edate > Now()\r\n"
+                                 "AND US.org_inn = %s\r\n"
+                                 "ORDER BY BL.bull_id DESC"),
+                  {StrToSQL(orgINN)});
+}
+
+TBullRec ReadBulletin(const QSqlQuery& q) {
+    TBullRec r;
+    r.ABullID = q.value(0).toInt();
+    r.ABullNote = q.value(1).toString();
+    r.ABullText = q.value(2).toString();
+    r.ABullCDate = q.value(3).toDateTime();
+    r.ABullEDate = QDateTime(q.value(4).toDate(), QTime(0, 0));
+    r.AAllBuild = q.value(5).toInt() != 0;
+    return r;
+}
+
+QString BullBuildsSQL(qint32 bullId) {
+    return Format(QStringLiteral("SELECT\r\n"
+                                 "BL.AOGUID,\r\n"
+                                 "BL.HOUSEGUID,\r\n"
+                                 "BL.addr_town,\r\n"
+                                 "BL.addr_street,\r\n"
+                                 "BL.addr_street_st,\r\n"
+                                 "BL.addr_build,\r\n"
+                                 "BL.addr_ord\r\n"
+                                 "FROM Buildings BL\r\n"
+                                 "INNER JOIN Build_bulletins BB ON (BL.HOUSEGUID = BB.HOUSEGUID)\r\n"
+                                 "WHERE BB.bull_id = %d\r\n"
+                                 "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
+                  {bullId});
+}
+
+TBuildRec ReadBullBuild(const QSqlQuery& q) {
+    TBuildRec b;
+    b.ALevel = 3;
+    b.AAOGUID = q.value(0).toString();
+    b.AHOUSEGUID = q.value(1).toString();
+    b.AAddrTown = q.value(2).toString();
+    b.AAddrStrNm = q.value(3).toString();
+    b.AAddrStrSt = q.value(4).toString();
+    b.AAddrBuild = q.value(5).toString();
+    b.AAddrOrd = q.value(6).toInt();
+    return b;
+}
+
+QString OwnBulletinCondition(qint32 bullId, const QString& orgINN) {
+    return Format(
+        QStringLiteral("bull_id = %d AND user_id IN (SELECT user_id FROM Users WHERE org_inn = %s)"),
+        {bullId, StrToSQL(orgINN)});
+}
+
+QString BullScopeText(bool allBuild) {
+    return allBuild ? QStringLiteral("Весь жилфонд УК") : QStringLiteral("Выборочно");
+}
+
+QString BullCellText(const TBullRec& r, int column) {
+    switch (column) {
+    case 0:
+        return QString::number(r.ABullID);
+    case 1:
+        return r.ABullCDate.toString(QStringLiteral("dd.MM.yyyy"));
+    case 2:
+        return r.ABullNote;
+    case 3:
+        return r.ABullText;
+    case 4:
+        return r.ABullEDate.toString(QStringLiteral("dd.MM.yyyy"));
+    case 5:
+        return BullScopeText(r.AAllBuild);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+class TVSTree;
+class TreeNode;
+
+// The selection and the order of the meter readings grid, without the window.
+
+// The condition of the organization's readings: of one meter type (key 0: every type) submitted
+// on or after `after` (a null date: any time).
+QString ReadingsCondition(const QString& orgINN, int typeKey, const QDate& after);
+
+// Order of two rows of a table grid by a column: numbers as numbers, dates as dates, other values
+// as texts (locale-aware); empty values first. Negative, 0 or positive.
+int CompareTableCells(const TVSTree* tree, const TreeNode& a, const TreeNode& b, int column);
+
+// A submitted reading as the anomaly check sees it.
+struct TReadingSample {
+    qint64 id = 0;
+    QString meter; // the meter: account, type and serial number
+    QDateTime date;
+    double value = 0;
+    bool hasPrev = false; // the previous reading the billing accepted, when known
+    double prev = 0;
+};
+
+// Marks of readings that need a look, by reading id, for the readings in `samples` (the history
+// of the meters, in any order). A reading is compared with the previous reading of its meter (the
+// billing's, or else the meter's submission before it):
+//   "Меньше предыдущих" — the reading went down;
+//   "Нулевой расход"    — it did not move;
+//   "Скачок расхода"    — the consumption is more than three times the meter's usual one (the
+//                         median of at least two earlier positive consumptions).
+// Several marks are joined by ", "; readings without a mark are not in the result.
+QHash<qint64, QString> ReadingFlags(std::vector<TReadingSample> samples);
+
+// The history the marks of a selection need: the organization's readings of the type (0: every
+// type) from a year before `after` on (a null date: all), as TReadingSample rows.
+QString ReadingHistorySQL(const QString& orgINN, int typeKey, const QDate& after);
+std::vector<TReadingSample> LoadReadingHistory(const QString& orgINN, int typeKey, const QDate& after);

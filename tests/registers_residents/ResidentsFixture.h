@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DataMod.h"
+#include "Format.h"
+#include "SQLUtils.h"
+#include "SessionParams.h"
+#include "TestDb.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+// What the residents' register tests share: a portal user of their own, signed in as the session,
+// and reading rows back.
+
+// A portal user of the organization; returns its id.
+inline int AddPortalUser(const QString& login, const QString& inn, const QString& f, const QString& n,
+                         const QString& o) {
+    return static_cast<int>(ExecSQLInsert(
+        Format(QStringLiteral("INSERT INTO Users (user_login, user_pass_hash, org_inn, userf, usern, usero) "
+                              "VALUES (%s, 'x', %s, %s, %s, %s)"),
+               {StrToSQL(login), StrToSQL(inn), StrToSQL(f), StrToSQL(n), StrToSQL(o)})));
+}
+
+// Makes the user the signed-in one (as the sign-in fills the session records).
+inline void SignInAs(int userId, const QString& login, const QString& f, const QString& n, const QString& o,
+                     const QString& inn) {
+    AppPrm.AUserID = userId;
+    AppPrm.AUserF = f;
+    AppPrm.AUserN = n;
+    AppPrm.AUserO = o;
+    AppPrm.AOrgINN = inn;
+    ConPrm.AUserLog = login;
+}
+
+// The rows of a query as "a|b|c" texts.
+inline QStringList Rows(const QString& sql) {
+    QSqlQuery q = TDM::current()->query(sql);
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+inline QString Value(const QString& sql) {
+    const QStringList rows = Rows(sql);
+    return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first();
+}
+
+// Makes every UPDATE of `table` fail while `condition` (on NEW) holds.
+inline void FailUpdates(const TestDb& db, const QString& table, const QString& condition) {
+    TestDb::adminExec(
+        QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`failupd_%2` BEFORE UPDATE ON `%1`.`%2` "
+                       "FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                       "'refused by test'; END IF //")
+            .arg(db.name(), table, condition));
+}
+
+inline void StopFailingUpdates(const TestDb& db, const QString& table) {
+    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`failupd_%2`").arg(db.name(), table));
+}

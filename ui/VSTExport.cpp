@@ -1,0 +1,243 @@
+#include "VSTExport.h"
+
+#include "AnsiCodec.h"
+#include "Errors.h"
+#include "FileDialogSeam.h"
+#include "HSDialogs.h"
+#include "NumberText.h"
+#include "VSTDateBox.h"
+#include "VSTInspectorTable.h"
+#include "VSTree.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QStandardPaths>
+
+#include <xlsxwriter.h>
+
+#include <vector>
+
+namespace {
+
+// Excel's limit for the text of a cell.
+constexpr int MaxCellText = 32767;
+
+// The progress of an export: a modal dialog that appears when the export takes a moment, keeps
+// the program painting and offers to cancel. The grid cannot change meanwhile (the dialog is
+// modal), and a grid that went away ends the export.
+class TExportProgress {
+public:
+    TExportProgress(TVSTree* tree, int total)
+        : FTree(tree), FDialog(QStringLiteral("Экспорт..."), QStringLiteral("Отмена"), 0, total) {
+        FDialog.setObjectName(QStringLiteral("ExportProgress"));
+        FDialog.setWindowTitle(QStringLiteral("Domarix"));
+        FDialog.setWindowModality(Qt::ApplicationModal);
+        FDialog.setMinimumDuration(400);
+        FDialog.setAutoClose(false);
+        FDialog.setAutoReset(false);
+        FTimer.start();
+    }
+    // After a row: lets pending events run now and then; false when the export is to stop.
+    bool Step(int done) {
+        if (FTimer.elapsed() >= 40) {
+            FTimer.restart();
+            FDialog.setValue(done);
+            QCoreApplication::processEvents();
+        }
+        return FTree && !FDialog.wasCanceled();
+    }
+
+private:
+    QPointer<TVSTree> FTree;
+    QProgressDialog FDialog;
+    QElapsedTimer FTimer;
+};
+
+std::vector<const TreeNode*> VisibleRows(const TVSTree* tree) {
+    std::vector<const TreeNode*> rows;
+    for (const TreeNode* n = tree->GetFirstVisible(); n; n = tree->GetNextVisible(n))
+        rows.push_back(n);
+    return rows;
+}
+
+// A date value of the inspector: in the field's edit format, or as the inspector writes dates.
+QDateTime ParseDate(const QString& text, const QString& editFormat) {
+    QStringList formats;
+    if (!editFormat.isEmpty())
+        formats << TVSTDateBox::QtFormat(editFormat);
+    formats << QStringLiteral("dd.MM.yyyy HH:mm:ss") << QStringLiteral("dd.MM.yyyy HH:mm")
+            << QStringLiteral("dd.MM.yyyy");
+    for (const QString& format : formats) {
+        const QDateTime dt = QDateTime::fromString(text, format);
+        if (dt.isValid())
+            return dt;
+        const QDate d = QDate::fromString(text, format);
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    return {};
+}
+
+QByteArray CellUtf8(const QString& text) {
+    return (text.size() > MaxCellText ? text.left(MaxCellText) : text).toUtf8();
+}
+
+[[noreturn]] void WorkbookFailed() {
+    throw EDomarixError(QStringLiteral("Ошибка создания книги Excel"));
+}
+
+} // namespace
+
+TExportCell ExportCell(const TVSTree* tree, const TreeNode& node, int column) {
+    TExportCell cell;
+    const TreeModel* model = tree->Model();
+    cell.text = model->OnGetText ? model->OnGetText(node, column) : QString();
+    const TVSTTableGrid* grid = TVSTTableGrid::Of(tree);
+    const int field = TableColumnField(tree, column);
+    if (!grid || field < 0 || !node.Is<TTablRec>())
+        return cell;
+    const TFieldRec& f = TableDef(grid->TableIdx()).AFields.at(field);
+    const TTablRec& row = node.Rec<TTablRec>();
+    if (f.AVI < 0 || f.AVI >= row.AValues.size() || !row.AValues.at(f.AVI).AFieldText.isEmpty())
+        return cell;
+    const QString& value = row.AValues.at(f.AVI).AFieldValue;
+    if (value.isEmpty())
+        return cell;
+    if (f.AValueKind == 3 || f.AValueKind == 4) {
+        double number = 0;
+        if (ParseNumberText(value, number)) {
+            cell.kind = TExportCell::Number;
+            cell.number = number;
+        }
+    } else if (f.AValueKind == 6) {
+        const QDateTime dt = ParseDate(value, f.AEditFormat);
+        if (dt.isValid()) {
+            cell.kind = dt.time() == QTime(0, 0) ? TExportCell::Date : TExportCell::DateTime;
+            cell.date = dt;
+        }
+    }
+    return cell;
+}
+
+QString XlsColumnName(int column) {
+    QString name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
+bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
+    const std::vector<const TreeNode*> rows = VisibleRows(tree);
+    const int columns = tree->ColumnCount();
+    QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    // Rows go to the file as they are written, so that a large grid needs little memory.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpDir.data();
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!book)
+        WorkbookFailed();
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* header = workbook_add_format(book);
+    format_set_bold(header);
+    lxw_format* dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "dd.mm.yyyy");
+    lxw_format* dateTimeFormat = workbook_add_format(book);
+    format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm:ss");
+    if (!sheet || !header || !dateFormat || !dateTimeFormat) {
+        workbook_close(book);
+        WorkbookFailed();
+    }
+    bool completed = true;
+    if (!rows.empty() && columns > 0) {
+        for (int c = 0; c < columns; ++c) {
+            const double width = std::max(tree->columnWidth(c), 40) / 7.0;
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+            worksheet_write_string(sheet, 0, lxw_col_t(c),
+                                   CellUtf8(tree->Model()->ColumnCaption(c)).constData(), header);
+        }
+        TExportProgress progress(tree, int(rows.size()));
+        for (size_t i = 0; i < rows.size() && completed; ++i) {
+            const lxw_row_t r = lxw_row_t(i + 1);
+            for (int c = 0; c < columns; ++c) {
+                const TExportCell cell = ExportCell(tree, *rows[i], c);
+                switch (cell.kind) {
+                case TExportCell::Number:
+                    worksheet_write_number(sheet, r, lxw_col_t(c), cell.number, nullptr);
+                    break;
+                case TExportCell::Date:
+                case TExportCell::DateTime: {
+                    const QDate d = cell.date.date();
+                    const QTime t = cell.date.time();
+                    lxw_datetime dt{d.year(), d.month(),  d.day(),
+                                    t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+                    worksheet_write_datetime(sheet, r, lxw_col_t(c), &dt,
+                                             cell.kind == TExportCell::Date ? dateFormat : dateTimeFormat);
+                    break;
+                }
+                case TExportCell::Text:
+                    if (!cell.text.isEmpty())
+                        worksheet_write_string(sheet, r, lxw_col_t(c), CellUtf8(cell.text).constData(),
+                                               nullptr);
+                    break;
+                }
+            }
+            completed = progress.Step(int(i + 1));
+        }
+    }
+    const lxw_error error = workbook_close(book);
+    if (!completed) {
+        QFile::remove(path);
+        return false;
+    }
+    if (error != LXW_NO_ERROR)
+        WorkbookFailed();
+    return true;
+}
+
+void VSTExportToExcel(TVSTree* tree, const QString& title) {
+    QDir dir(QDir::tempPath());
+    dir.mkpath(QStringLiteral("Domarix"));
+    dir.cd(QStringLiteral("Domarix"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = dir.filePath(QStringLiteral("%1 %2.xlsx").arg(title, stamp));
+    for (int n = 2; QFile::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 %2 (%3).xlsx").arg(title, stamp).arg(n));
+    if (!ExportGridToXlsx(tree, path))
+        return;
+    if (!FileDialogSeam::openDocument(path))
+        throw EDomarixError(QStringLiteral("Excel не найден"));
+}
+
+bool VSTExportToText(TVSTree* tree, const QString& path) {
+    const std::vector<const TreeNode*> rows = VisibleRows(tree);
+    if (rows.empty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        MsgError(QStringLiteral("Ошибка доступа к файлу ") + path);
+        return false;
+    }
+    const int columns = tree->ColumnCount();
+    TExportProgress progress(tree, int(rows.size()));
+    QStringList cells;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        cells.clear();
+        for (int c = 0; c < columns; ++c)
+            cells << ExportCell(tree, *rows[i], c).text;
+        file.write(ToAnsi(cells.join(u';') + QStringLiteral("\r\n")));
+        if (!progress.Step(int(i + 1))) {
+            file.close();
+            file.remove();
+            return false;
+        }
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw EDomarixError(QStringLiteral("Ошибка доступа к файлу ") + path);
+    return true;
+}
