@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "MessageSeam.h"
 #include "MsgDlgTypes.h"
+#include "Import.h"
 #include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -204,6 +205,19 @@ private slots:
         QCOMPARE(passport->CurrBuild().AHOUSEGUID, builds[0].AHOUSEGUID);
         passport->SetCurrBuild(builds[1]);
         QCOMPARE(form->FCurrBuild.AHOUSEGUID, builds[1].AHOUSEGUID);
+    }
+
+    void importCommandOpensTheImportWindow() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        action(*form, "actViewImport")->trigger();
+        auto* import = qobject_cast<TImportForm*>(form->FindFormByClass(&TImportForm::staticMetaObject));
+        QVERIFY(import);
+        QCOMPARE(import->windowTitle(), QStringLiteral("Загрузка выполненных работ из Norvex"));
+        QCOMPARE(import->OrgINN(), userInn);
+        action(*form, "actViewImport")->trigger();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
     }
 
     void monitorShowsEveryStatement() {
