@@ -1,6 +1,7 @@
 #include "RegisterWindows.h"
 
 #include "GetBuild.h"
+#include "Import.h"
 #include "MainForm.h"
 #include "dBadWorks.h"
 #include "dBuild.h"
@@ -40,6 +41,16 @@ template <class Form> void Register(int tag) {
     TMainForm::RegisterChildForm(tag, &Form::staticMetaObject, [] { return new Form(mainSession()); });
 }
 
+// What the import window takes from the main window: the organization and the progress bar.
+TImportSession importSession() {
+    TImportSession session;
+    session.orgINN = [] { return TMainForm::instance()->CurrOrg().AOrgINN; };
+    session.progressStart = [](int maximum) { TMainForm::instance()->ProgressStart(maximum); };
+    session.progressStep = [](int amount) { TMainForm::instance()->ProgressStep(amount); };
+    session.progressSet = [](int value) { TMainForm::instance()->ProgressSet(value); };
+    return session;
+}
+
 } // namespace
 
 void RegisterWindows() {
@@ -58,4 +69,6 @@ void RegisterWindows() {
     Register<TdBulletinsForm>(9);
     Register<TdDemandsForm>(12);
     Register<TdFlatCountersForm>(16);
+    TMainForm::RegisterChildForm(15, &TImportForm::staticMetaObject,
+                                 [] { return new TImportForm(importSession()); });
 }

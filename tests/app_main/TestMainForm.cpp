@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "MessageSeam.h"
 #include "MsgDlgTypes.h"
+#include "Import.h"
 #include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -290,6 +291,19 @@ private slots:
         QCOMPARE(readings->windowTitle(), QStringLiteral("Показания счетчиков"));
         QCOMPARE(readings->VST1()->ColumnCount(), 15);
         QCOMPARE(form->mdiArea()->subWindowList().size(), 3);
+    }
+
+    void importCommandOpensTheImportWindow() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        action(*form, "actViewImport")->trigger();
+        auto* import = qobject_cast<TImportForm*>(form->FindFormByClass(&TImportForm::staticMetaObject));
+        QVERIFY(import);
+        QCOMPARE(import->windowTitle(), QStringLiteral("Загрузка выполненных работ из Norvex"));
+        QCOMPARE(import->OrgINN(), userInn);
+        action(*form, "actViewImport")->trigger();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
     }
 
     void monitorShowsEveryStatement() {

@@ -1,0 +1,316 @@
+#include "Import.h"
+
+#include "CommandRules.h"
+#include "Format.h"
+#include "GetImpMode.h"
+#include "HSDialogs.h"
+#include "ImportFile.h"
+#include "ImportFileDialog.h"
+#include "ImportFormats.h"
+#include "ImportLoader.h"
+#include "ReceiptsUpload.h"
+#include "RegisterToolBars.h"
+#include "TreeModel.h"
+#include "VSTUtils.h"
+#include "VSTree.h"
+#include "preauth.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor EvenRowColor(248, 248, 248);
+const QColor LoadedColor(0, 128, 128);
+const QColor FailedColor(128, 0, 0);
+
+} // namespace
+
+TImportForm::TImportForm(TImportSession session, QWidget* parent)
+    : TMDIChildForm(parent), FSession(std::move(session)) {
+    setObjectName(QStringLiteral("ImportForm"));
+    setWindowTitle(QStringLiteral("Загрузка выполненных работ из Norvex"));
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+
+    TRegisterBars bars;
+    bars.commands = {
+        {"actOpen", QStringLiteral("Открыть"), QString(), QStyle::SP_DialogOpenButton},
+        Separator(),
+        {"actExec", QStringLiteral("Загрузить"), QStringLiteral("Загрузить"), QStyle::SP_ArrowDown},
+        {"actDryRun", QStringLiteral("Проверить"),
+         QStringLiteral("Проверить загрузку: загрузить и отменить изменения"), QStyle::SP_DialogApplyButton},
+        {"actStop", QStringLiteral("Стоп"), QStringLiteral("Остановить загрузку"), QStyle::SP_BrowserStop},
+        Separator(),
+        {"actClose", QStringLiteral("Закрыть"), QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton},
+    };
+    const TRegisterToolBars made = CreateRegisterToolBars(this, FLayout, bars);
+    FActOpen = made.Action("actOpen");
+    FActExec = made.Action("actExec");
+    FActDryRun = made.Action("actDryRun");
+    FActStop = made.Action("actStop");
+    FActClose = made.Action("actClose");
+    FActStop->setEnabled(false);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("pnlNote"));
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    strip->setPalette(pal);
+    auto* stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(8, 6, 8, 6);
+    FLBNote = new QLabel(QStringLiteral("Загрузка данных"), strip);
+    FLBNote->setObjectName(QStringLiteral("LBNote"));
+    QFont bold = FLBNote->font();
+    bold.setBold(true);
+    FLBNote->setFont(bold);
+    stripLayout->addWidget(FLBNote);
+    FLayout->addWidget(strip);
+    NewGrid({});
+
+    auto hasRows = [this] { return !FLoading && FVST1->Model()->RootNodeCount() > 0; };
+    BindCommand(
+        FActOpen, [this] { actOpenExecute(); }, [this] { return !FLoading; });
+    BindCommand(
+        FActExec, [this] { actExecExecute(false); }, hasRows);
+    BindCommand(
+        FActDryRun, [this] { actExecExecute(true); }, hasRows);
+    BindCommand(
+        FActStop, [this] { actStopExecute(); }, [this] { return FLoading && !FStopRequested; });
+    BindCommand(FActClose, [this] { close(); });
+}
+
+TImportForm::~TImportForm() = default;
+
+QString TImportForm::OrgINN() const {
+    return FSession.orgINN ? FSession.orgINN() : QString();
+}
+
+void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
+    // The columns change with the mode: the grid is made anew.
+    delete FVST1;
+    FVST1 = new TVSTree(this);
+    FVST1->setObjectName(QStringLiteral("VST1"));
+    FVST1->SetGridLines(true);
+    FVST1->SetDefaultRowHeight(20);
+    FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
+    FVST1->setSortingEnabled(false);
+    for (const TImpColumn& c : columns)
+        AddVSTColumn(FVST1, c.width, c.caption, 7, c.fixed ? VSTFixedColumnOptions : VSTColumnOptions,
+                     c.alignment);
+    TreeModel* model = FVST1->Model();
+    model->OnGetText = [](const TreeNode& n, int column) {
+        const TImpRec& r = n.Rec<TImpRec>();
+        return column < r.AFields.size() ? r.AFields.at(column) : r.ANote;
+    };
+    model->OnGetBackground = [](const TreeNode& n, int) {
+        return n.Index() % 2 == 0 ? EvenRowColor : QColor();
+    };
+    model->OnGetTextColor = [this](const TreeNode& n, int column) {
+        if (FVST1->FocusedNode() == &n && FVST1->FocusedColumn() == column)
+            return QColor();
+        switch (n.Rec<TImpRec>().AStatus) {
+        case TImpRec::Loaded:
+            return LoadedColor;
+        case TImpRec::Failed:
+            return FailedColor;
+        default:
+            return QColor();
+        }
+    };
+    FLayout->addWidget(FVST1, 1);
+}
+
+void TImportForm::ShowRows(const QList<TImpColumn>& columns, QList<TImpRec> rows) {
+    NewGrid(columns);
+    TreeModel* model = FVST1->Model();
+    model->BeginUpdate();
+    for (TImpRec& r : rows)
+        model->AddChild(nullptr, std::move(r));
+    model->EndUpdate();
+}
+
+void TImportForm::actOpenExecute() {
+    if (FLoading)
+        return;
+    const TImpMode mode = GetImpMode();
+    if (mode == imNone)
+        return;
+    FImpMode = mode;
+    NewGrid({});
+    FLBNote->clear();
+    switch (mode) {
+    case imNorvexWorks:
+        OpenNorvexWorks();
+        break;
+    case imReceipts:
+        SendReceipts();
+        break;
+    default:
+        OpenTextFile(mode);
+        break;
+    }
+}
+
+void TImportForm::OpenTextFile(TImpMode mode) {
+    const TImpFileFormat* format = ImpFileFormat(mode);
+    const QString path = ImpOpenFileName(this, format->filter, QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
+    const TImpFileDate date = ImpFileDate(path);
+    if (!date.date.isValid()) {
+        MsgError(date.ErrorText());
+        return;
+    }
+    FDate = date.date;
+    FLBNote->setText(Format(format->noteFormat, {FDate.toString(QStringLiteral("dd.MM.yyyy"))}));
+    NewGrid(ImpModeColumns(mode));
+    QList<TImpRec> rows;
+    if (!ReadImpFile(path, format->FieldCount(), rows)) {
+        MsgError(QStringLiteral("Ошибка доступа к файлу ") + QFileInfo(path).absoluteFilePath());
+        return;
+    }
+    ShowRows(ImpModeColumns(mode), std::move(rows));
+}
+
+void TImportForm::SendReceipts() {
+    const QString path = ImpOpenFileName(
+        this, QStringLiteral("Zip-архивы с квитанциями (*.zip)|*.zip|Все файлы|*"), QStringLiteral("zip"));
+    if (path.isEmpty())
+        return;
+    const TReceiptsUpload& upload = ReceiptsUpload();
+    if (!upload) {
+        MsgError(QStringLiteral("Передача архивов квитанций на портал в этой версии программы недоступна"));
+        return;
+    }
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : 0;
+    if (FSession.progressSet)
+        FSession.progressSet(0);
+    if (FSession.progressStart)
+        FSession.progressStart(int(std::min<qint64>(size, INT_MAX)));
+    QString reply;
+    try {
+        qint64 shown = 0;
+        reply = upload(path, OrgINN(), size, [this, &shown](qint64 sent) {
+            if (FSession.progressStep && sent > shown)
+                FSession.progressStep(int(sent - shown));
+            shown = std::max(shown, sent);
+        });
+    } catch (...) {
+        if (FSession.progressSet)
+            FSession.progressSet(0);
+        throw;
+    }
+    if (FSession.progressSet)
+        FSession.progressSet(0);
+    if (reply == QLatin1String("ok"))
+        MsgInfo(QStringLiteral("Передача файла завершена"));
+    else
+        MsgError(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") + hex2str(reply));
+}
+
+void TImportForm::OpenNorvexWorks() {}
+
+void TImportForm::actStopExecute() {
+    if (!FLoading || FStopRequested)
+        return;
+    if (MsgConfirm(QStringLiteral("Остановить загрузку?")))
+        FStopRequested = true;
+}
+
+void TImportForm::actExecExecute(bool dryRun) {
+    if (FLoading)
+        return;
+    TreeModel* model = FVST1->Model();
+    std::vector<TImpRec*> rows;
+    std::vector<TreeNode*> nodes;
+    for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
+        rows.push_back(&n->Rec<TImpRec>());
+        nodes.push_back(n);
+    }
+    if (rows.empty())
+        return;
+
+    FErrCnt = 0;
+    FLoading = true;
+    FStopRequested = false;
+    FActStop->setEnabled(true);
+    if (FSession.progressStart)
+        FSession.progressStart(int(rows.size()));
+
+    // The grid, the progress bar and the events are served at most every FPaintInterval ms.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    size_t painted = 0;
+    int stepped = 0;
+    auto serve = [&](size_t upTo) {
+        for (; painted < upTo; ++painted)
+            model->InvalidateNode(nodes[painted]);
+        if (FSession.progressStep && int(upTo) > stepped)
+            FSession.progressStep(int(upTo) - stepped);
+        stepped = int(upTo);
+    };
+
+    TImpLoader loader(FImpMode, FDate, OrgINN());
+    loader.afterRow = [&](int index) {
+        emit rowProcessed(index);
+        if (sincePaint.elapsed() >= FPaintInterval) {
+            serve(size_t(index) + 1);
+            QCoreApplication::processEvents();
+            CommandRules::instance().evaluate();
+            sincePaint.restart();
+        }
+        return !FStopRequested;
+    };
+
+    auto finish = [&] {
+        serve(painted);
+        for (; painted < nodes.size(); ++painted)
+            model->InvalidateNode(nodes[painted]);
+        if (FSession.progressSet)
+            FSession.progressSet(0);
+        FLoading = false;
+        FStopRequested = false;
+        FActStop->setEnabled(false);
+    };
+
+    auto summary = [&](const TImpLoadResult& result) {
+        FErrCnt = result.errCnt;
+        if (result.HasErrors())
+            MsgError(result.SummaryText());
+        else
+            MsgInfo(result.SummaryText());
+        if (FCloseAfterLoad)
+            QTimer::singleShot(0, this, &QWidget::close);
+    };
+    try {
+        loader.Load(rows, dryRun);
+    } catch (...) {
+        // The summary of the rows done so far, then the error.
+        finish();
+        summary(loader.Result());
+        throw;
+    }
+    finish();
+    summary(loader.Result());
+}
+
+void TImportForm::closeEvent(QCloseEvent* event) {
+    if (FLoading) {
+        // The rows of the running load stay until it has ended.
+        FStopRequested = true;
+        FCloseAfterLoad = true;
+        event->ignore();
+        return;
+    }
+    TMDIChildForm::closeEvent(event);
+}

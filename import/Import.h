@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ImpRec.h"
+#include "MDIChild.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QVBoxLayout;
+class TVSTree;
+struct TImpColumn;
+
+// What the import window takes from the main window: the current organization and the progress bar.
+struct TImportSession {
+    std::function<QString()> orgINN;
+    std::function<void(int maximum)> progressStart;
+    std::function<void(int amount)> progressStep;
+    std::function<void(int value)> progressSet;
+};
+
+// The import window: "Открыть" asks for a mode and reads its input into the grid (a billing text
+// file, the works of a month from the Norvex database) or sends a receipts archive to the portal;
+// "Загрузить" loads the rows through the portal's procedures, marking each row loaded or failed,
+// and ends with a summary; "Проверить" does the same inside a transaction that is rolled back;
+// "Стоп" ends a load after the row in progress.
+//
+// During a load the window stays responsive: the grid, the progress bar and pending events are
+// served at most every FPaintInterval ms. Opening and loading wait until the load ends; closing the
+// window stops the load and closes it afterwards.
+class TImportForm : public TMDIChildForm {
+    Q_OBJECT
+public:
+    explicit TImportForm(TImportSession session, QWidget* parent = nullptr);
+    ~TImportForm() override;
+
+    QAction* actOpen() const { return FActOpen; }
+    QAction* actExec() const { return FActExec; }
+    QAction* actDryRun() const { return FActDryRun; }
+    QAction* actStop() const { return FActStop; }
+    QAction* actClose() const { return FActClose; }
+    QLabel* LBNote() const { return FLBNote; }
+    TVSTree* VST1() const { return FVST1; }
+    bool Loading() const { return FLoading; }
+
+    TImpMode FImpMode = imNone;
+    QDate FDate;
+    int FErrCnt = 0;
+    // Longest time between two repaints of a running load.
+    int FPaintInterval = 50;
+
+    // Replaces the grid by the columns and rows given (the rows' states as they are).
+    void ShowRows(const QList<TImpColumn>& columns, QList<TImpRec> rows);
+    QString OrgINN() const;
+
+signals:
+    // A row of a running load was processed (index in the grid).
+    void rowProcessed(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void actOpenExecute();
+    void actExecExecute(bool dryRun);
+    void actStopExecute();
+    void OpenTextFile(TImpMode mode);
+    void SendReceipts();
+    void OpenNorvexWorks();
+    void NewGrid(const QList<TImpColumn>& columns);
+
+    TImportSession FSession;
+    QVBoxLayout* FLayout = nullptr;
+    QLabel* FLBNote = nullptr;
+    TVSTree* FVST1 = nullptr;
+    QAction* FActOpen = nullptr;
+    QAction* FActExec = nullptr;
+    QAction* FActDryRun = nullptr;
+    QAction* FActStop = nullptr;
+    QAction* FActClose = nullptr;
+    bool FLoading = false;
+    bool FStopRequested = false;
+    bool FCloseAfterLoad = false;
+};

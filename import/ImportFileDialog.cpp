@@ -1,0 +1,57 @@
+#include "ImportFileDialog.h"
+
+#include <QFileDialog>
+
+namespace {
+
+QStringList& queued() {
+    static QStringList names;
+    return names;
+}
+
+QStringList& asked() {
+    static QStringList filters;
+    return filters;
+}
+
+// "Описание (A*.txt)|A*.txt|Все|*" → "Описание (A*.txt);;Все (*)".
+QString qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList items;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = parts.at(i + 1);
+        QString item = parts.at(i);
+        if (!item.endsWith(QStringLiteral("(") + pattern + u')'))
+            item += QStringLiteral(" (") + pattern + u')';
+        items << item;
+    }
+    return items.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+QString ImpOpenFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
+    asked().append(filter);
+    if (!queued().isEmpty())
+        return queued().takeFirst();
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(qtFilter(filter));
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+namespace ImpFileDialogSeam {
+void setNextFileNames(const QStringList& names) {
+    queued() = names;
+}
+const QStringList& askedFilters() {
+    return asked();
+}
+void reset() {
+    queued().clear();
+    asked().clear();
+}
+} // namespace ImpFileDialogSeam

@@ -1,0 +1,208 @@
+#include "ImportLoader.h"
+
+#include "DataMod.h"
+#include "Errors.h"
+#include "Format.h"
+#include "ImportChecks.h"
+#include "SQLUtils.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTime>
+
+namespace {
+
+const QString& F(const TImpRec& rec, int n) {
+    static const QString empty;
+    return n >= 1 && n <= rec.AFields.size() ? rec.AFields.at(n - 1) : empty;
+}
+
+QString S(const QString& text) {
+    return StrToSQL(text);
+}
+
+QString Call(const char* procedure, const QStringList& args) {
+    return QStringLiteral("CALL %1(%2)").arg(QLatin1String(procedure), args.join(QStringLiteral(", ")));
+}
+
+TDM& dm() {
+    TDM* d = TDM::current();
+    if (!d)
+        throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
+    return *d;
+}
+
+} // namespace
+
+QString TImpLoadResult::SummaryText() const {
+    const QString time =
+        QTime(0, 0).addMSecs(elapsedMs % (24 * 3600 * 1000)).toString(QStringLiteral("HH:mm:ss"));
+    const QString done = dryRun ? QStringLiteral("Проверка завершена") : QStringLiteral("Загрузка завершена");
+    QString text = errCnt > 0 ? done + QStringLiteral(" с ошибками\r\nВремя загрузки: ") + time +
+                                    QStringLiteral("\r\nОшибок: ") + QString::number(errCnt)
+                              : done + QStringLiteral("\r\nВремя загрузки: ") + time;
+    if (dryRun)
+        text += QStringLiteral("\r\nИзменения в базу данных не внесены");
+    else if (countersKept)
+        text += QStringLiteral("\r\nНи одна строка не загружена: прежние счетчики сохранены");
+    return text;
+}
+
+TImpLoader::TImpLoader(TImpMode mode, const QDate& date, const QString& currentINN)
+    : m_mode(mode), m_date(date), m_inn(currentINN) {}
+
+void TImpLoader::Exec(const QString& sql) {
+    dm().execute(sql);
+    // A transaction does not survive a reconnect: what follows would run outside it.
+    if (m_inTransaction && m_reconnected)
+        throw EDatabaseError(QStringLiteral("Связь с сервером баз данных прервалась во время загрузки"));
+}
+
+TImpLoadResult TImpLoader::Load(const std::vector<TImpRec*>& rows, bool dryRun) {
+    m_result = TImpLoadResult();
+    m_result.dryRun = dryRun;
+    QElapsedTimer timer;
+    timer.start();
+    m_first = true;
+    m_prevKey.clear();
+    m_houseGuid.clear();
+    m_reconnected = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&dm(), &TDM::reconnected, [this] { m_reconnected = true; });
+    try {
+        LoadRows(rows, dryRun);
+    } catch (...) {
+        QObject::disconnect(watch);
+        if (m_inTransaction) {
+            m_inTransaction = false;
+            try {
+                dm().execute(QStringLiteral("ROLLBACK"));
+            } catch (const EDatabaseError&) {
+                // The connection is gone, and the transaction with it.
+            }
+        }
+        m_result.elapsedMs = timer.elapsed();
+        throw;
+    }
+    QObject::disconnect(watch);
+    m_result.elapsedMs = timer.elapsed();
+    return m_result;
+}
+
+void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
+    if (dryRun || m_mode == imCounters) {
+        dm().execute(QStringLiteral("START TRANSACTION"));
+        m_inTransaction = true;
+    }
+    if (m_mode == imCounters)
+        Exec(QStringLiteral("DELETE FROM Counters WHERE org_inn = ") + S(m_inn));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ProcessRow(*rows[i], m_result);
+        ++m_result.processed;
+        if (afterRow && !afterRow(int(i))) {
+            m_result.stopped = i + 1 < rows.size();
+            break;
+        }
+    }
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        if (dryRun || m_result.loaded == 0) {
+            dm().execute(QStringLiteral("ROLLBACK"));
+            m_result.countersKept = !dryRun && m_mode == imCounters;
+        } else {
+            dm().execute(QStringLiteral("COMMIT"));
+        }
+    }
+}
+
+QString TImpLoader::LookupBuilding(const QString& code) {
+    // The code is a number: anything else finds no building and is never pasted into a statement.
+    // Only the current organization's buildings are looked up, so a row of another organization
+    // never marks that organization's flats.
+    if (!IsDigits(code) || code.size() > 9)
+        return QString();
+    const QString guid = GetSQLStrFmt(
+        QStringLiteral("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s AND build_index_2 = %s"),
+        {S(m_inn), code});
+    return guid == QLatin1String("False") ? QString() : guid;
+}
+
+void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
+    bool found = true;
+    if (m_mode == imAccounts) {
+        const QString& code = F(rec, 3);
+        if (m_first || code != m_prevKey) {
+            m_first = false;
+            m_prevKey = code;
+            m_houseGuid = LookupBuilding(code);
+            if (!m_houseGuid.isEmpty()) {
+                Exec(QStringLiteral("UPDATE Flats    SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
+                Exec(QStringLiteral("UPDATE Accounts SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
+            }
+        }
+        found = !m_houseGuid.isEmpty();
+    }
+
+    QStringList failed = ImpRowChecks(m_mode, rec, m_inn, found);
+    QString callError;
+    const QString call = failed.isEmpty() ? CallText(rec, callError) : QString();
+    if (!callError.isEmpty())
+        failed << callError;
+
+    if (m_mode == imNorvexWorks && (m_first || F(rec, 1) != m_prevKey)) {
+        m_first = false;
+        m_prevKey = F(rec, 1);
+        const int month = m_date.month();
+        Exec(Format(
+            QStringLiteral("UPDATE Fact_works SET FV1_%.2d = 0, FV2_%.2d = 0, FS_%.2d = 0 WHERE year = %d "
+                           "AND org_UO_inn = %s AND HOUSEGUID = %s;"),
+            {month, month, month, m_date.year(), S(m_inn), S(m_prevKey)}));
+    }
+
+    if (!failed.isEmpty()) {
+        rec.AStatus = TImpRec::Failed;
+        rec.ANote = failed.last();
+        result.errCnt += int(failed.size());
+        return;
+    }
+    try {
+        Exec(call);
+        rec.AStatus = TImpRec::Loaded;
+        rec.ANote = QStringLiteral("Загружено");
+        ++result.loaded;
+    } catch (const EDatabaseError& e) {
+        if (m_inTransaction && m_reconnected)
+            throw;
+        rec.AStatus = TImpRec::Failed;
+        rec.ANote = Format(QStringLiteral("Ошибка: %s"), {e.message()});
+        ++result.errCnt;
+    }
+}
+
+QString TImpLoader::CallText(const TImpRec& rec, QString& error) const {
+    switch (m_mode) {
+    case imAccounts:
+        return Call("pr_Imp_Accounts", {S(F(rec, 1)), S(F(rec, 2)), S(m_houseGuid), S(F(rec, 4)),
+                                        S(F(rec, 5)), S(m_date.toString(Qt::ISODate)), S(F(rec, 6))});
+    case imPayments: {
+        QString dmy;
+        if (!ImpPaymentDate(F(rec, 3), dmy, error))
+            return QString();
+        return Call("pr_Imp_Payments", {S(F(rec, 1)), S(F(rec, 2)), S(dmy), S(F(rec, 4)), S(F(rec, 5))});
+    }
+    case imCounters:
+        return Call("pr_Imp_Counters", {S(F(rec, 1)), S(F(rec, 2)), S(F(rec, 5)), S(F(rec, 3)), S(F(rec, 4)),
+                                        S(F(rec, 6)), S(F(rec, 7)), S(F(rec, 8))});
+    case imBalance:
+        return Call("pr_Imp_Account_balance", {S(F(rec, 1)), S(F(rec, 2)), S(F(rec, 3)), S(F(rec, 4)),
+                                               S(F(rec, 5)), S(F(rec, 6)), S(F(rec, 7))});
+    case imNorvexWorks:
+        return Call("pr_Imp_fact_work",
+                    {S(F(rec, 1)), S(m_inn), S(F(rec, 3)), S(F(rec, 4)), S(F(rec, 5)), S(F(rec, 6)),
+                     S(F(rec, 7)), S(F(rec, 8)), S(F(rec, 10)), QString::number(m_date.year()),
+                     QString::number(m_date.month()), S(F(rec, 9)), S(F(rec, 11)), S(F(rec, 12))});
+    default:
+        error = QStringLiteral("Неизвестный режим загрузки");
+        return QString();
+    }
+}

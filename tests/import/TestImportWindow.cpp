@@ -1,0 +1,383 @@
+#include "DataMod.h"
+#include "Format.h"
+#include "ImportTestKit.h"
+#include "MsgDlgTypes.h"
+#include "ReceiptsUpload.h"
+#include "SQLUtils.h"
+#include "TestDb.h"
+
+#include <QLabel>
+
+// The import window over the demo portal database: reading each billing file, loading its rows
+// through the portal's procedures with their states and notes, the summary, stopping, the dry run,
+// and the meters import that keeps the old meters when nothing loads.
+class TestImportWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> db;
+    QTemporaryDir dir;
+    const QString inn = QStringLiteral("0276412185");
+    QString code1, code2, guid1, otherGuid, acc1, acc2;
+
+    QVariant Value(const QString& sql) { return db->value(sql); }
+
+    // Opens a file of `mode` in the window: the prompt is answered, the file dialog returns `path`.
+    void Open(TImportForm& form, int mode, const QString& path) {
+        AnswerModePrompt(mode);
+        ImpFileDialogSeam::setNextFileNames({path});
+        QVERIFY(TriggerIfEnabled(form.actOpen()));
+    }
+
+    // Loads the grid; the summary is answered.
+    void Load(TImportForm& form, QAction* command = nullptr) {
+        MessageSeam::setNextAnswer(mrOk);
+        QVERIFY(TriggerIfEnabled(command ? command : form.actExec()));
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+    }
+
+private slots:
+    void initTestCase() {
+        db = std::make_unique<TestDb>(TestDb::Content::Demo);
+        QVERIFY2(db->isOpen(), qPrintable(db->error()));
+        QSqlQuery q = db->dm().query(
+            Format(QStringLiteral(
+                       "SELECT b.build_index_2, b.HOUSEGUID, a.account_id FROM Accounts a JOIN Buildings b "
+                       "USING (HOUSEGUID) WHERE a.org_inn = %s AND a.deleted = 0 ORDER BY "
+                       "b.build_index_2, a.account_id"),
+                   {StrToSQL(inn)}));
+        QVERIFY(q.next());
+        code1 = q.value(0).toString();
+        guid1 = q.value(1).toString();
+        acc1 = q.value(2).toString();
+        while (q.next() && q.value(0).toString() == code1) {
+        }
+        code2 = q.value(0).toString();
+        acc2 = q.value(2).toString();
+        // A building of another organization with the same code.
+        otherGuid = Value(Format(QStringLiteral("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn <> %s AND "
+                                                "build_index_2 = %s LIMIT 1"),
+                                 {StrToSQL(inn), code1}))
+                        .toString();
+        QVERIFY(!code2.isEmpty() && !otherGuid.isEmpty());
+    }
+    void cleanupTestCase() { db.reset(); }
+    void init() {
+        MessageSeam::reset();
+        ImpFileDialogSeam::reset();
+    }
+
+    void accountsFile() {
+        const QString acc3 = QStringLiteral("99990001");
+        const QString path = WriteAnsiFile(
+            dir, QStringLiteral("A230131.txt"),
+            {inn + ";" + acc1 + ";" + code1 + ";1;1500,50;210.25",
+             inn + ";" + acc3 + ";" + code1 + ";99а;0;0", "3519796527;" + acc1 + ";" + code1 + ";1;0;0",
+             inn + ";" + acc2 + ";" + code2 + ";1;7;7", inn + ";" + acc2 + ";9999999;1;7;7",
+             inn + ";" + acc2 + ";" + code2 + " OR 1=1;1;7;7", "", inn + ";5"});
+        const int otherFlatsBefore =
+            Value("SELECT COUNT(*) FROM Flats WHERE deleted = 1 AND HOUSEGUID = " + StrToSQL(otherGuid))
+                .toInt();
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        form.show();
+        QVERIFY(!Enabled(form.actExec()));
+        QVERIFY(!Enabled(form.actStop()));
+        Open(form, 2, path);
+        QCOMPARE(ImpFileDialogSeam::askedFilters(),
+                 QStringList{"TXT-файлы с выгрузкой лицевых счетов (A*.txt)|A*.txt|Все TXT-файлы|*.TXT"});
+        QCOMPARE(form.LBNote()->text(),
+                 QStringLiteral("Лицевые счета и квартиры (информация на 31.01.2023)"));
+        QCOMPARE(form.VST1()->Model()->ColumnCount(), 7);
+        QCOMPARE(GridRows(form).size(), 8);
+        QCOMPARE(GridRows(form).at(1)->AFields.at(3), QStringLiteral("99а"));
+        QVERIFY(Enabled(form.actExec()));
+
+        const int sectionsBefore = db->dm().monitor().sectionCount();
+        Load(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 1, 2, 1, 2, 2, 2, 2}));
+        QCOMPARE(
+            Notes(form),
+            QStringList({"Загружено", "Загружено", "ИНН не совпадает с ИНН Вашей организации", "Загружено",
+                         "Не найден дом с шифром 9999999", "Не найден дом с шифром " + code2 + " OR 1=1",
+                         "Не найден дом с шифром ", "Не найден дом с шифром "}));
+        // 1 + 1 + 1 + 6 (empty line) + 3 (no building code, flat, building) = 12.
+        QCOMPARE(form.FErrCnt, 12);
+        const MessageSeam::Message summary = MessageSeam::history().last();
+        QCOMPARE(summary.kind, mtError);
+        QVERIFY2(summary.text.startsWith("Загрузка завершена с ошибками\r\nВремя загрузки: 00:00:"),
+                 qPrintable(summary.text));
+        QVERIFY(summary.text.endsWith("\r\nОшибок: 12"));
+        QCOMPARE(log.maximum, 8);
+        QCOMPARE(log.sets.last(), 0);
+
+        // The file's rows are live, the building's other flats and accounts are marked deleted.
+        QCOMPARE(Value("SELECT CONCAT(debt, '/', charged, '/', info_date, '/', deleted) FROM Accounts WHERE "
+                       "org_inn = " +
+                       StrToSQL(inn) + " AND account_id = " + acc1)
+                     .toString(),
+                 QStringLiteral("1500.5000/210.2500/2023-01-31/0"));
+        QCOMPARE(Value("SELECT flat_num FROM Accounts WHERE org_inn = " + StrToSQL(inn) +
+                       " AND account_id = " + acc3)
+                     .toString(),
+                 QStringLiteral("99а"));
+        QCOMPARE(Value("SELECT COUNT(*) FROM Accounts WHERE deleted = 0 AND HOUSEGUID = " + StrToSQL(guid1))
+                     .toInt(),
+                 2);
+        QVERIFY(
+            Value("SELECT COUNT(*) FROM Flats WHERE deleted = 1 AND HOUSEGUID = " + StrToSQL(guid1)).toInt() >
+            0);
+        // A row of another organization does not touch that organization's building.
+        QCOMPARE(Value("SELECT COUNT(*) FROM Flats WHERE deleted = 1 AND HOUSEGUID = " + StrToSQL(otherGuid))
+                     .toInt(),
+                 otherFlatsBefore);
+        // Lookups: one per run of a code (code1, code2, 9999999 — never the text that is no number).
+        const QStringList lines = db->dm().monitor().lines();
+        int lookups = 0, marks = 0;
+        for (const QString& l : lines) {
+            lookups += l.startsWith("SELECT HOUSEGUID FROM Buildings") ? 1 : 0;
+            marks += l.startsWith("UPDATE Flats ") ? 1 : 0;
+        }
+        QCOMPARE(lookups, 3);
+        QCOMPARE(marks, 2);
+        QVERIFY(db->dm().monitor().sectionCount() > sectionsBefore);
+        QVERIFY(!db->dm().monitor().text().contains("OR 1=1"));
+
+        // Colours: loaded teal, failed dark red; even rows on light grey.
+        TreeModel* m = form.VST1()->Model();
+        form.VST1()->SetFocusedCell(m->RootNode(7), 0);
+        QCOMPARE(m->data(m->IndexOf(m->RootNode(0), 1), Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(0, 128, 128));
+        QCOMPARE(m->data(m->IndexOf(m->RootNode(2), 1), Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(128, 0, 0));
+        QCOMPARE(m->data(m->IndexOf(m->RootNode(0), 1), Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(248, 248, 248));
+    }
+
+    void badFileNameDate() {
+        const QString path = WriteAnsiFile(dir, QStringLiteral("A991301.txt"), {inn + ";1;1;1;0;0"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        MessageSeam::setNextAnswer(mrOk);
+        Open(form, 2, path);
+        QCOMPARE(MessageTexts(),
+                 QStringList{"Не удалось преобразовать строку в дату (991301 -> 01.13.2099)"});
+        QCOMPARE(GridRows(form).size(), 0);
+        QVERIFY(!Enabled(form.actExec()));
+
+        // A file that cannot be read.
+        MessageSeam::reset();
+        MessageSeam::setNextAnswer(mrOk);
+        Open(form, 2, dir.filePath(QStringLiteral("A230131_missing.txt")));
+        QCOMPARE(MessageTexts(),
+                 QStringList{"Ошибка доступа к файлу " + dir.filePath("A230131_missing.txt")});
+        QCOMPARE(GridRows(form).size(), 0);
+        QCOMPARE(form.VST1()->Model()->ColumnCount(), 7);
+
+        // Cancelled prompt and cancelled file dialog change nothing.
+        MessageSeam::reset();
+        AnswerModePrompt(0);
+        QVERIFY(TriggerIfEnabled(form.actOpen()));
+        QCOMPARE(form.FImpMode, imAccounts);
+        AnswerModePrompt(3);
+        ImpFileDialogSeam::setNextFileNames({QString()});
+        QVERIFY(TriggerIfEnabled(form.actOpen()));
+        QVERIFY(MessageSeam::history().isEmpty());
+    }
+
+    void paymentsFile() {
+        const QString source = QStringLiteral("Почта «Ёлочка» №5");
+        const QString path = WriteAnsiFile(
+            dir, QStringLiteral("P230228.txt"),
+            {inn + ";" + acc1 + ";20230115;1500,50;" + source, inn + ";" + acc1 + ";20231315;100;" + source,
+             inn + ";" + acc1 + ";20230116;;", inn + ";" + acc1 + ";20230117;12,5;" + source + ";лишнее"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 3, path);
+        QCOMPARE(form.LBNote()->text(), QStringLiteral("История платежей (информация на 28.02.2023)"));
+        Load(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 2, 2, 1}));
+        // A date that is no date fails its row, without a message of its own.
+        QCOMPARE(Notes(form).at(1),
+                 QStringLiteral("Не удалось преобразовать строку в дату (20231315 -> 15.13.2023)"));
+        QCOMPARE(Notes(form).at(2), QStringLiteral("Не указан источник"));
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QVERIFY(MessageSeam::history().last().text.endsWith("Ошибок: 3"));
+        QCOMPARE(Value("SELECT GROUP_CONCAT(CONCAT(paym_date, '=', paym_value, '=', paym_source) ORDER BY "
+                       "paym_date) "
+                       "FROM Payments WHERE org_inn = " +
+                       StrToSQL(inn) + " AND account_id = " + acc1 + " AND paym_date >= '2023-01-15'")
+                     .toString(),
+                 "2023-01-15=1500.5000=" + source + ",2023-01-17=12.5000=" + source);
+        QCOMPARE(Value("SELECT COUNT(*) FROM Payments WHERE paym_date = '0000-00-00' OR paym_date IS NULL")
+                     .toInt(),
+                 0);
+    }
+
+    void countersKeptWhenNothingLoads() {
+        const QString where = " FROM Counters WHERE org_inn = " + StrToSQL(inn);
+        const int before = Value("SELECT COUNT(*)" + where).toInt();
+        QVERIFY(before > 1);
+        // Every row refused by the procedure (unknown meter type) or by the checks.
+        const QString path = WriteAnsiFile(dir, QStringLiteral("M230131.txt"),
+                                           {inn + ";" + acc1 + ";C1;N1;99;Счетчик;12,5;31.01.2023",
+                                            inn + ";" + acc1 + ";C2;N2;;Счетчик;1;31.01.2023"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 4, path);
+        QCOMPARE(form.VST1()->Model()->ColumnCount(), 9);
+        Load(form);
+        QCOMPARE(Statuses(form), QList<int>({2, 2}));
+        QVERIFY2(Notes(form).at(0).startsWith("Ошибка: "), qPrintable(Notes(form).at(0)));
+        QCOMPARE(Notes(form).at(1), QStringLiteral("Не указан тип счетчика"));
+        QVERIFY(MessageSeam::history().last().text.endsWith("прежние счетчики сохранены"));
+        QCOMPARE(Value("SELECT COUNT(*)" + where).toInt(), before);
+
+        // One good row: the organization's meters are replaced by the file's.
+        const QString good =
+            WriteAnsiFile(dir, QStringLiteral("M230201.txt"),
+                          {inn + ";" + acc1 + ";C1;N1;1;Счетчик холодной воды;12,5;31.01.2023",
+                           inn + ";" + acc1 + ";C2;N2;99;Счетчик;1;31.01.2023"});
+        Open(form, 4, good);
+        Load(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 2}));
+        QCOMPARE(Value("SELECT COUNT(*)" + where).toInt(), 1);
+        QCOMPARE(Value("SELECT CONCAT(count_code, '/', count_num, '/', count_note, '/', levid_value, '/', "
+                       "levid_date)" +
+                       where)
+                     .toString(),
+                 QStringLiteral("C1/N1/Счетчик холодной воды/12.5000/2023-01-31"));
+    }
+
+    void balanceFile() {
+        const QString path = WriteAnsiFile(
+            dir, QStringLiteral("B230131.txt"),
+            {inn + ";" + acc1 + ";01.01.2023;31.01.2023;100;90;10", inn + ";" + acc1 + ";;;100;90;10"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 6, path);
+        QCOMPARE(form.LBNote()->text(), QStringLiteral("Баланс лицевых счетов (информация на 31.01.2023)"));
+        Load(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 2}));
+        QCOMPARE(Notes(form).at(1), QStringLiteral("Не указана дата окончания периода"));
+        QCOMPARE(
+            Value(
+                "SELECT CONCAT(credited, '/', paid, '/', end_balance) FROM Account_balance WHERE org_inn = " +
+                StrToSQL(inn) + " AND account_id = " + acc1 + " AND beg_date = '2023-01-01'")
+                .toString(),
+            QStringLiteral("100.0000/90.0000/10.0000"));
+    }
+
+    void stopMidway() {
+        QStringList lines;
+        for (int i = 0; i < 6; ++i)
+            lines << (i == 1 ? "" : inn + ";" + acc1 + ";2023020" + QString::number(i + 1) + ";1;Касса");
+        const QString path = WriteAnsiFile(dir, QStringLiteral("P230301.txt"), lines);
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        form.FPaintInterval = 0;
+        Open(form, 3, path);
+        bool stopEnabled = false;
+        const auto stopper = connect(&form, &TImportForm::rowProcessed, &form, [&](int index) {
+            if (index == 2) {
+                stopEnabled = Enabled(form.actStop());
+                form.actStop()->trigger();
+            }
+        });
+        // The stop question is answered Yes, then the summary.
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        QVERIFY(TriggerIfEnabled(form.actExec()));
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+        QVERIFY(stopEnabled);
+        QCOMPARE(Statuses(form), QList<int>({1, 2, 1, 0, 0, 0}));
+        QCOMPARE(MessageTexts().at(0), QStringLiteral("Остановить загрузку?"));
+        // Only the failures of the rows reached: the empty line fails six checks.
+        QVERIFY(MessageTexts().at(1).endsWith("Ошибок: 6"));
+        QVERIFY(!Enabled(form.actStop()));
+        QCOMPARE(Value("SELECT COUNT(*) FROM Payments WHERE org_inn = " + StrToSQL(inn) +
+                       " AND account_id = " + acc1 + " AND paym_date BETWEEN '2023-02-01' AND '2023-02-06'")
+                     .toInt(),
+                 2);
+        // Loading again reaches every row.
+        disconnect(stopper);
+        Load(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 2, 1, 1, 1, 1}));
+    }
+
+    void dryRunChangesNothing() {
+        const auto snapshot = [&] {
+            return Value("SELECT CONCAT(COUNT(*), '/', SUM(deleted), '/', SUM(debt)) FROM Accounts WHERE "
+                         "org_inn = " +
+                         StrToSQL(inn))
+                       .toString() +
+                   Value("SELECT CONCAT(COUNT(*), '/', SUM(deleted)) FROM Flats WHERE HOUSEGUID = " +
+                         StrToSQL(guid1))
+                       .toString() +
+                   Value("SELECT COUNT(*) FROM Counters WHERE org_inn = " + StrToSQL(inn)).toString();
+        };
+        const QString before = snapshot();
+        const QString path =
+            WriteAnsiFile(dir, QStringLiteral("A230228.txt"),
+                          {inn + ";" + acc1 + ";" + code1 + ";1;777;1",
+                           inn + ";88880001;" + code1 + ";500;1;1", inn + ";x;" + code1 + ";1;1;1"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 2, path);
+        Load(form, form.actDryRun());
+        QCOMPARE(Statuses(form), QList<int>({1, 1, 2}));
+        QVERIFY2(Notes(form).at(2).startsWith("Ошибка: "), qPrintable(Notes(form).at(2)));
+        QVERIFY(MessageSeam::history().last().text.startsWith("Проверка завершена с ошибками"));
+        QCOMPARE(snapshot(), before);
+
+        const QString meters = WriteAnsiFile(dir, QStringLiteral("M230228.txt"),
+                                             {inn + ";" + acc1 + ";C9;N9;1;Счетчик;1;31.01.2023"});
+        Open(form, 4, meters);
+        Load(form, form.actDryRun());
+        QCOMPARE(Statuses(form), QList<int>({1}));
+        QCOMPARE(snapshot(), before);
+    }
+
+    void receiptsArchive() {
+        const QString path = dir.filePath(QStringLiteral("receipts.zip"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, 'z'));
+        f.close();
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+
+        // Without the portal transfer the user is told, nothing is sent.
+        SetReceiptsUpload({});
+        MessageSeam::setNextAnswer(mrOk);
+        Open(form, 5, path);
+        QCOMPARE(ImpFileDialogSeam::askedFilters().last(),
+                 QStringLiteral("Zip-архивы с квитанциями (*.zip)|*.zip|Все файлы|*"));
+        QCOMPARE(MessageSeam::history().size(), 1);
+
+        QStringList replies{"ok", "D09DD0B5D18220D0BCD0B5D181D182D0B0"};
+        QList<qint64> sizes;
+        SetReceiptsUpload([&](const QString& p, const QString& org, qint64 size,
+                              const std::function<void(qint64)>& progress) {
+            QFile in(p);
+            sizes << (in.open(QIODevice::ReadOnly) && org == inn ? in.readAll().size() : -1);
+            progress(1000);
+            progress(size);
+            return replies.takeFirst();
+        });
+        MessageSeam::reset();
+        MessageSeam::setNextAnswers({mrOk, mrOk});
+        Open(form, 5, path);
+        Open(form, 5, path);
+        SetReceiptsUpload({});
+        QCOMPARE(sizes, QList<qint64>({3000, 3000}));
+        QCOMPARE(log.maximum, 3000);
+        QCOMPARE(log.steps, 6000);
+        QCOMPARE(log.sets.last(), 0);
+        QCOMPARE(MessageTexts(), QStringList({"Передача файла завершена",
+                                              "Передача файла заверщилась неудачей:\r\n\r\nНет места"}));
+        QCOMPARE(MessageSeam::history().at(1).kind, mtError);
+        QCOMPARE(GridRows(form).size(), 0);
+    }
+};
+
+QTEST_MAIN(TestImportWindow)
+#include "TestImportWindow.moc"
