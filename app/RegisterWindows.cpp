@@ -10,14 +10,14 @@
 #include "dBuildOrgs.h"
 #include "dBuildPWorks.h"
 #include "dBuildRates.h"
-#include "dOrgDocs.h"
-#include "dOrgPhotos.h"
 #include "dBuildRedFees.h"
-#include "dDelBuilds.h"
-#include "dPurRes.h"
 #include "dBulletins.h"
+#include "dDelBuilds.h"
 #include "dDemands.h"
 #include "dFlatCounters.h"
+#include "dOrgDocs.h"
+#include "dOrgPhotos.h"
+#include "dPurRes.h"
 
 namespace {
 

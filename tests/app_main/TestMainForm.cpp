@@ -1,11 +1,11 @@
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "Format.h"
+#include "Import.h"
 #include "MDIChild.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
 #include "MsgDlgTypes.h"
-#include "Import.h"
 #include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
@@ -13,11 +13,11 @@
 #include "VSTree.h"
 #include "dBuild.h"
 #include "dBuildDocs.h"
-#include "dOrgDocs.h"
-#include "dOrgPhotos.h"
 #include "dBulletins.h"
 #include "dDemands.h"
 #include "dFlatCounters.h"
+#include "dOrgDocs.h"
+#include "dOrgPhotos.h"
 
 #include <QAction>
 #include <QDockWidget>
