@@ -11,6 +11,7 @@
 #include "dOrgDocs.h"
 
 #include <QLabel>
+#include <QMenu>
 
 namespace {
 
@@ -122,6 +123,11 @@ private slots:
         QVERIFY(!w.Enabled(w.form.actDocAddDel()));
         QVERIFY(w.Enabled(w.form.actDocAddAll()));
         QVERIFY(w.Enabled(w.form.Action("actDocDel")));
+        QStringList menu;
+        for (QAction* a : w.form.pmBuildDoc()->actions())
+            menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(menu, (QStringList{"Добавить", "Удалить", "-", "Прикрепить/открепить к текущему дому", "-",
+                                    "Прикрепить ко всем домам", "Открепить от всех домов"}));
 
         // Another year keeps the group and shows its documents of that year.
         w.form.SetCurrYear(year - 1);
@@ -187,8 +193,12 @@ private slots:
         w.Trigger(w.form.actDocAddDel()); // detach the current building only
         QCOMPARE(Count(attached), all - 1);
         QVERIFY(!node->Rec<TDocRec>().ADocUsed);
-        w.Trigger(w.form.actDocAddDel());
+        // A double click toggles it too.
+        const QRect rect = w.form.VST1()->visualRect(w.model()->IndexOf(node, 1));
+        QTest::mouseClick(w.form.VST1()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(w.form.VST1()->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(Count(attached), all);
+        QVERIFY(node->Rec<TDocRec>().ADocUsed);
 
         // Another building: marks read again with one statement.
         w.form.SetCurrBuild(LoadBuilding(guidB));
