@@ -260,6 +260,15 @@ private slots:
             GetSQLStrFmt("SELECT rep_text FROM Rep_notes WHERE year = 2023 AND org_inn = %s AND rep_id = 1",
                          {StrToSQL(inn)}),
             QStringLiteral("Другой журнал"));
+        // A stored note that reads "False" is shown as it is.
+        ExecSQLFmt("UPDATE Rep_notes SET rep_text = 'False' WHERE org_inn = %s AND rep_id = 2",
+                   {StrToSQL(inn)});
+        WhenModal<TeStrPrmForm>([&](TeStrPrmForm* f) {
+            shown = f->edNote()->text();
+            f->reject();
+        });
+        w.Trigger(w.form.Action("actNote"));
+        QCOMPARE(shown, QStringLiteral("False"));
         // An empty text is stored as an empty note.
         WhenModal<TeStrPrmForm>([&](TeStrPrmForm* f) {
             f->edNote()->clear();

@@ -227,8 +227,15 @@ private slots:
         RegisterWindow<TdBuildRedFeesForm> w(s);
         w.form.VST2()->SetFocusedCell(Service(w.form, 11), 0);
         w.form.VST1()->SetFocusedCell(w.form.VST1()->GetFirstVisible(), 0);
+        AddCase(guidB, 6, QStringLiteral("%1-01-10").arg(thisYear - 1), 11);
         WhenModal<TeRedFeesForm>([&](TeRedFeesForm* f) {
             QCOMPARE(QApplication::focusWidget(), f->edCauseNote());
+            // A number another case of the organization has is refused.
+            SetBox(f->edRegNum(), QStringLiteral("6"));
+            MessageSeam::setNextAnswer(mrOk);
+            f->actOK()->trigger();
+            QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Номер заявления 6 уже занят"));
+            QVERIFY(f->isVisible());
             SetBox(f->edRegNum(), QStringLiteral("9"));
             SetBox(f->edCauseNote(), QStringLiteral("Новая причина"));
             f->actOK()->trigger();
