@@ -8,6 +8,7 @@
 #include "InspectorImages.h"
 #include "PortalTransfer.h"
 #include "SQLUtils.h"
+#include "SqlTransaction.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 
@@ -19,32 +20,6 @@
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QVBoxLayout>
-
-namespace {
-
-// A statement group that is rolled back unless it is committed.
-class TSqlTransaction {
-public:
-    TSqlTransaction() { ExecSQLScript(QStringLiteral("START TRANSACTION")); }
-    ~TSqlTransaction() {
-        if (m_open) {
-            try {
-                ExecSQLScript(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-                // The connection is gone: the server has rolled back already.
-            }
-        }
-    }
-    void Commit() {
-        m_open = false;
-        ExecSQLScript(QStringLiteral("COMMIT"));
-    }
-
-private:
-    bool m_open = true;
-};
-
-} // namespace
 
 TDocRegisterForm::TDocRegisterForm(TRegisterSession session, const TKind& kind, QWidget* parent)
     : TRegisterForm(

@@ -1,9 +1,11 @@
 #include "ScanTransfer.h"
 
+#include "FileDialogSeam.h"
+
 namespace {
 
 TScanTransfer& Current() {
-    static TScanTransfer transfer;
+    static TScanTransfer transfer{[] { return AskOpenFileName(nullptr); }, UploadDocFile, DeleteDocFile};
     return transfer;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortalTransfer.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,18 +9,13 @@
 
 // The scan of a finding in the portal's file area: the key the portal gave it, the file's name
 // without extension, its lower-case extension without the point and its size.
-struct TScanFile {
-    QString guid;
-    QString name;
-    QString ext;
-    qint64 size = 0;
-};
+using TScanFile = TUploadedFile;
 
 // How the findings register reaches the portal's file area: choosing the file to attach, uploading
 // it and deleting a stored file by its server name ("<guid>.<ext>"). Each operation reports its own
-// failures and returns false (empty path: cancelled). The program connects the portal file
-// routines here; until it does, the register offers neither "Прикрепить файл" nor "Удалить
-// прикрепленный файл".
+// failures and returns false (empty path: cancelled). By default these are the file dialog and the
+// portal's document routines; tests put a stand-in here. Without all three the register offers
+// neither "Прикрепить файл" nor "Удалить прикрепленный файл".
 struct TScanTransfer {
     std::function<QString()> askFile;
     std::function<bool(const QString& path, TScanFile& file)> upload;

@@ -9,6 +9,7 @@
 #include "HSDialogs.h"
 #include "SQLUtils.h"
 #include "ScanTransfer.h"
+#include "SqlTransaction.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "YearlyNote.h"
@@ -347,7 +348,16 @@ void TdBadWorksForm::actFileAddExecute() {
     TScanFile file;
     if (!transfer.upload(path, file))
         return;
-    SetFileFields(finding, file.guid, file.name, file.ext, int(file.size));
+    try {
+        SetFileFields(finding, file.guid, file.name, file.ext, int(file.size));
+    } catch (...) {
+        // No file on the portal that no finding points at.
+        try {
+            transfer.remove(file.ServerName());
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void TdBadWorksForm::actFileDelExecute() {
@@ -357,18 +367,33 @@ void TdBadWorksForm::actFileDelExecute() {
     const TBadWorkRec& r = finding->Rec<TBadWorkRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить файл %s.%s с сервера?"), {r.AFileName, r.AFileExt}))
         return;
+    // The finding lets go of the file only when the file went: the emptied fields are committed
+    // after the portal deleted it, and rolled back when it did not.
+    TSqlTransaction transaction;
+    WriteFileFields(r.ABWorkID, QString(), QString(), QString(), 0);
     if (!ScanTransfer().remove(r.ADocGUID + u'.' + r.AFileExt))
         return;
-    SetFileFields(finding, QString(), QString(), QString(), 0);
+    transaction.Commit();
+    ShowFileFields(finding, QString(), QString(), QString(), 0);
+}
+
+void TdBadWorksForm::WriteFileFields(int bworkId, const QString& guid, const QString& name,
+                                     const QString& ext, int size) {
+    ExecSQLFmt(
+        QStringLiteral("UPDATE Bad_works SET doc_guid = %s, file_name = %s, file_ext = %s, file_size = %d "
+                       "WHERE bwork_id = %d"),
+        {StrToSQL(guid), StrToSQL(name), StrToSQL(ext), size, bworkId});
 }
 
 void TdBadWorksForm::SetFileFields(TreeNode* finding, const QString& guid, const QString& name,
                                    const QString& ext, int size) {
+    WriteFileFields(finding->Rec<TBadWorkRec>().ABWorkID, guid, name, ext, size);
+    ShowFileFields(finding, guid, name, ext, size);
+}
+
+void TdBadWorksForm::ShowFileFields(TreeNode* finding, const QString& guid, const QString& name,
+                                    const QString& ext, int size) {
     TBadWorkRec& r = finding->Rec<TBadWorkRec>();
-    ExecSQLFmt(
-        QStringLiteral("UPDATE Bad_works SET doc_guid = %s, file_name = %s, file_ext = %s, file_size = %d "
-                       "WHERE bwork_id = %d"),
-        {StrToSQL(guid), StrToSQL(name), StrToSQL(ext), size, r.ABWorkID});
     r.ADocGUID = guid;
     r.AFileName = name;
     r.AFileExt = ext;

@@ -40,6 +40,11 @@ private:
     // Writes the file fields of a finding and copies them to its rows.
     void SetFileFields(TreeNode* finding, const QString& guid, const QString& name, const QString& ext,
                        int size);
+    static void WriteFileFields(int bworkId, const QString& guid, const QString& name, const QString& ext,
+                                int size);
+    // Copies the file fields to the finding's record and its building rows.
+    void ShowFileFields(TreeNode* finding, const QString& guid, const QString& name, const QString& ext,
+                        int size);
 
     TVSTree* FVST1;
 };

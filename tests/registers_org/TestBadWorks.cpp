@@ -288,6 +288,23 @@ private slots:
         w.Trigger(del);
         QCOMPARE(GetSQLStrFmt("SELECT file_name FROM Bad_works WHERE bwork_id = %d", {idPlain}),
                  QStringLiteral("скан о'к"));
+        QCOMPARE(w.model()->OnGetText(*plain, 4), QStringLiteral("скан о'к.pdf"));
+
+        // A finding that cannot take the uploaded file: the file is removed from the portal again.
+        removed.clear();
+        transfer.remove = [&removed](const QString& name) {
+            removed << name;
+            return true;
+        };
+        SetScanTransfer(transfer);
+        w.form.VST1()->SetFocusedCell(withFile, 0);
+        FailUpdates(*db, QStringLiteral("Bad_works"), QStringLiteral("1"));
+        w.Trigger(add);
+        StopFailingWrites(*db, QStringLiteral("Bad_works"));
+        QCOMPARE(removed, QStringList{"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee.pdf"});
+        QCOMPARE(GetSQLStrFmt("SELECT file_name FROM Bad_works WHERE bwork_id = %d", {idWithFile}),
+                 QString());
+        QCOMPARE(w.model()->OnGetText(*withFile, 4), QString());
     }
 
     // "Примеч." right after opening edits the note of the year shown.

@@ -99,16 +99,30 @@ inline TreeNode* FindRow(TreeModel* model, int column, const QString& text) {
 }
 
 // Makes every INSERT into `table` of the test database fail while `condition` (on NEW) holds.
-inline void FailInserts(const TestDb& db, const QString& table, const QString& condition) {
+inline void FailWrites(const TestDb& db, const QString& table, const QString& condition,
+                       const QString& event) {
     // The client splits statements at ";": the trigger is sent with another delimiter.
-    TestDb::adminExec(QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`fail_%2` BEFORE INSERT ON `%1`.`%2` "
+    TestDb::adminExec(QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`fail_%2` BEFORE %4 ON `%1`.`%2` "
                                      "FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
                                      "'refused by test'; END IF //")
-                          .arg(db.name(), table, condition));
+                          .arg(db.name(), table, condition, event));
+}
+
+inline void FailInserts(const TestDb& db, const QString& table, const QString& condition) {
+    FailWrites(db, table, condition, QStringLiteral("INSERT"));
+}
+
+// As FailInserts, for the UPDATEs of the table (condition on NEW and OLD).
+inline void FailUpdates(const TestDb& db, const QString& table, const QString& condition) {
+    FailWrites(db, table, condition, QStringLiteral("UPDATE"));
+}
+
+inline void StopFailingWrites(const TestDb& db, const QString& table) {
+    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`fail_%2`").arg(db.name(), table));
 }
 
 inline void StopFailingInserts(const TestDb& db, const QString& table) {
-    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`fail_%2`").arg(db.name(), table));
+    StopFailingWrites(db, table);
 }
 
 // Opens the editor of a cell, types `text` into it (after selecting what it holds) and presses Enter.
