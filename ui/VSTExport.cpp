@@ -16,9 +16,12 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <xlsxwriter.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +52,11 @@ public:
             QCoreApplication::processEvents();
         }
         return FTree && !FDialog.wasCanceled();
+    }
+    // The rows are written; what follows cannot be cancelled.
+    void Finishing() {
+        FDialog.setCancelButton(nullptr);
+        FDialog.setLabelText(QStringLiteral("Сохранение..."));
     }
 
 private:
@@ -153,6 +161,7 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
         WorkbookFailed();
     }
     bool completed = true;
+    TExportProgress progress(tree, int(rows.size()));
     if (!rows.empty() && columns > 0) {
         for (int c = 0; c < columns; ++c) {
             const double width = std::max(tree->columnWidth(c), 40) / 7.0;
@@ -160,7 +169,6 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
             worksheet_write_string(sheet, 0, lxw_col_t(c),
                                    CellUtf8(tree->Model()->ColumnCaption(c)).constData(), header);
         }
-        TExportProgress progress(tree, int(rows.size()));
         for (size_t i = 0; i < rows.size() && completed; ++i) {
             const lxw_row_t r = lxw_row_t(i + 1);
             for (int c = 0; c < columns; ++c) {
@@ -189,7 +197,19 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
             completed = progress.Step(int(i + 1));
         }
     }
-    const lxw_error error = workbook_close(book);
+    // Packing the workbook takes a while for a large grid: it runs beside the event loop.
+    progress.Finishing();
+    std::atomic<bool> closed = false;
+    lxw_error error = LXW_NO_ERROR;
+    std::thread closer([&] {
+        error = workbook_close(book);
+        closed = true;
+    });
+    while (!closed) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    closer.join();
     if (!completed) {
         QFile::remove(path);
         return false;
