@@ -1,13 +1,16 @@
 #include "Import.h"
 
 #include "CommandRules.h"
+#include "ConnectNorvexDlg.h"
 #include "Format.h"
 #include "GetImpMode.h"
+#include "GetMonth.h"
 #include "HSDialogs.h"
 #include "ImportFile.h"
 #include "ImportFileDialog.h"
 #include "ImportFormats.h"
 #include "ImportLoader.h"
+#include "NorvexWorks.h"
 #include "ReceiptsUpload.h"
 #include "RegisterToolBars.h"
 #include "TreeModel.h"
@@ -218,7 +221,27 @@ void TImportForm::SendReceipts() {
         MsgError(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") + hex2str(reply));
 }
 
-void TImportForm::OpenNorvexWorks() {}
+void TImportForm::OpenNorvexWorks() {
+    // An organization without buildings has no works to read (and an empty list is no query).
+    const QStringList guids = ServedBuildingGuids(OrgINN());
+    if (guids.isEmpty()) {
+        MsgError(QStringLiteral("Организация не обслуживает ни одного дома: загружать нечего"));
+        return;
+    }
+    // The connection lives for the reading only; it is closed on every way out.
+    TNorvexConnection connection;
+    if (!ConnectNorvex(connection, this))
+        return;
+    QDateTime month(QDate::currentDate().addDays(-27), QTime(0, 0));
+    if (!AskMonth(month))
+        return;
+    FDate = month.date();
+    const QList<TImpRec> rows = ReadNorvexWorks(connection, guids, FDate);
+    connection.Close();
+    FLBNote->setText(QStringLiteral("Отчетный месяц: ") + FDate.toString(QStringLiteral("MM/yyyy")) +
+                     Format(QStringLiteral(", найдено записей в базе: %d"), {int(rows.size())}));
+    ShowRows(ImpModeColumns(imNorvexWorks), rows);
+}
 
 void TImportForm::actStopExecute() {
     if (!FLoading || FStopRequested)

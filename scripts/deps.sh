@@ -6,7 +6,7 @@ PACKAGES=(
     cmake g++ make pkg-config python3
     qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-odbc
     libquazip1-qt6-dev libxlsxwriter-dev libssl-dev qtkeychain-qt6-dev
-    unixodbc-dev tdsodbc
+    unixodbc-dev tdsodbc odbc-mariadb
     mariadb-server mariadb-client tinyproxy xvfb xauth openssl
     dbus-daemon gnome-keyring
 )

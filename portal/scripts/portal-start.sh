@@ -39,6 +39,10 @@ fi
 if ! grep -q '^DOMARIX_PORTAL_DB_USER=' "$env_file"; then
     printf 'DOMARIX_PORTAL_DB_USER=ostrel_portal\nDOMARIX_PORTAL_DB_PASS=%s\n' "$(secret)" >>"$env_file"
 fi
+# A state folder from before the Norvex stand-in had its account.
+if ! grep -q '^DOMARIX_NORVEX_USER=' "$env_file"; then
+    printf 'DOMARIX_NORVEX_USER=norvex_reader\nDOMARIX_NORVEX_PASS=%s\n' "$(secret)" >>"$env_file"
+fi
 # shellcheck disable=SC1090
 . "$env_file"
 # The administrator's password reaches the mariadb client through this file (readable by the owner
@@ -108,6 +112,14 @@ if [ "$(cat "$state/sql.sum" 2>/dev/null)" != "$sum" ]; then
     echo "$sum" >"$state/sql.sum"
 fi
 "$here/grant-app-account.sh" "$state" ostrel
+
+# The Norvex stand-in (database "norvex", read by the works import over ODBC), made from "ostrel":
+# reloaded with it or when its own files changed.
+nsum=$({ echo "$sum"; cat "$sqldir"/norvex/*.sql "$here/load-norvex.sh"; } | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$state/norvex.sum" 2>/dev/null)" != "$nsum" ]; then
+    "$here/load-norvex.sh" "$state"
+    echo "$nsum" >"$state/norvex.sum"
+fi
 
 # ---- TLS -----------------------------------------------------------------------------------------
 # The portal server also serves its scripts over TLS, with a certificate for 127.0.0.1 issued by a

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 // What the import tests share: a window on a test session, files in the 8-bit code page, the mode
 // prompt answered by a click, and the rows as the grid shows them.
 
@@ -45,18 +47,30 @@ inline QString WriteAnsiFile(const QTemporaryDir& dir, const QString& name, cons
     return path;
 }
 
+// Runs `fn` on the modal dialog of type T as soon as it is shown. The dialog is looked for by a
+// timer, without a nested event loop, so that several dialogs can be expected one after another.
+template <class T> void WhenModal(std::function<void(T*)> fn, int ms = 10000) {
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, fn, ms] {
+        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!d && (*waited += 10) < ms)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        if (d)
+            fn(d);
+    });
+    timer->start();
+}
+
 // Clicks the button of `mode` in the mode prompt as soon as it is shown.
 inline void AnswerModePrompt(int mode) {
-    QTimer::singleShot(0, [mode] {
-        for (int i = 0; i < 200; ++i) {
-            if (auto* prompt = qobject_cast<TGetImpModeForm*>(QApplication::activeModalWidget())) {
-                const QString name =
-                    mode == 0 ? QStringLiteral("btnCancel") : QStringLiteral("btnMode%1").arg(mode);
-                prompt->findChild<QPushButton*>(name)->click();
-                return;
-            }
-            QTest::qWait(10);
-        }
+    WhenModal<TGetImpModeForm>([mode](TGetImpModeForm* prompt) {
+        const QString name = mode == 0 ? QStringLiteral("btnCancel") : QStringLiteral("btnMode%1").arg(mode);
+        prompt->findChild<QPushButton*>(name)->click();
     });
 }
 

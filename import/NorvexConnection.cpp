@@ -1,0 +1,159 @@
+#include "NorvexConnection.h"
+
+#include <QSettings>
+#include <QSqlError>
+#include <QUuid>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+const char* const DefaultTemplate =
+    "DRIVER={FreeTDS};SERVER={server};PORT=1433;DATABASE={database};TDS_Version=7.4;ClientCharset=UTF-8";
+
+QSettings settings() {
+    return QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+}
+
+TNorvexParams& lastParams() {
+    static TNorvexParams params;
+    return params;
+}
+
+// An attribute value of an ODBC connection string: in braces, a closing brace doubled.
+QString braced(const QString& value) {
+    QString v = value;
+    v.replace(u'}', QStringLiteral("}}"));
+    return u'{' + v + u'}';
+}
+
+struct Diagnosis {
+    QString state;
+    QString message;
+    ENorvexConnectError::Kind kind = ENorvexConnectError::Other;
+};
+
+// Tries the connection string with the ODBC driver manager and reads the diagnostic records of a
+// failure; an empty state means the connection was made (and is closed again).
+Diagnosis diagnose(const QString& connectionString) {
+    Diagnosis d;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+        d.state = QStringLiteral("HY001");
+        d.message = QStringLiteral("Не удалось подготовить соединение ODBC");
+        return d;
+    }
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
+    const QByteArray cs = connectionString.toUtf8();
+    const SQLRETURN rc =
+        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(cs.constData())), SQL_NTS,
+                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (SQL_SUCCEEDED(rc)) {
+        SQLDisconnect(dbc);
+    } else {
+        SQLCHAR state[6] = {0};
+        SQLINTEGER native = 0;
+        SQLCHAR text[1024] = {0};
+        SQLSMALLINT length = 0;
+        for (SQLSMALLINT i = 1;
+             SQLGetDiagRec(SQL_HANDLE_DBC, dbc, i, state, &native, text, sizeof text, &length) == SQL_SUCCESS;
+             ++i) {
+            const QString s = QString::fromLatin1(reinterpret_cast<const char*>(state));
+            if (d.state.isEmpty()) {
+                d.state = s;
+                d.message = QString::fromUtf8(reinterpret_cast<const char*>(text));
+            }
+            if (s == QLatin1String("28000"))
+                d.kind = ENorvexConnectError::AuthFailed;
+            else if (d.kind == ENorvexConnectError::Other &&
+                     (s.startsWith(QLatin1String("08")) || native == 2002 || native == 2003 ||
+                      native == 2005))
+                d.kind = ENorvexConnectError::Unreachable;
+        }
+        if (d.state.isEmpty())
+            d.state = QStringLiteral("HY000");
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return d;
+}
+
+} // namespace
+
+TNorvexConnection::TNorvexConnection()
+    : m_name(QStringLiteral("norvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+}
+
+TNorvexConnection::~TNorvexConnection() {
+    Close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString TNorvexConnection::ConnectionTemplate() {
+    return settings()
+        .value(QStringLiteral("Norvex/ConnectionString"), QString::fromLatin1(DefaultTemplate))
+        .toString();
+}
+
+QString TNorvexConnection::DefaultPassword() {
+    return settings().value(QStringLiteral("Norvex/DefaultPassword"), QStringLiteral("1234")).toString();
+}
+
+QString TNorvexConnection::ConnectionString(const TNorvexParams& params) {
+    QString cs = ConnectionTemplate();
+    cs.replace(QLatin1String("{server}"), braced(params.server));
+    cs.replace(QLatin1String("{database}"), braced(params.database));
+    if (!cs.endsWith(u';'))
+        cs += u';';
+    return cs + QStringLiteral("UID=") + braced(params.user) + QStringLiteral(";PWD=") +
+           braced(params.password);
+}
+
+const TNorvexParams& TNorvexConnection::Params() const {
+    return lastParams();
+}
+
+void TNorvexConnection::Open(const TNorvexParams& params) {
+    Close();
+    lastParams() = params;
+    const QString cs = ConnectionString(params);
+    // The driver manager tells why an attempt fails (Qt's driver keeps only the native number).
+    const Diagnosis d = diagnose(cs);
+    if (!d.state.isEmpty())
+        throw ENorvexConnectError(d.kind, d.message, d.state);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.setDatabaseName(cs);
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        throw ENorvexConnectError(ENorvexConnectError::Other,
+                                  e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                                  QStringLiteral("HY000"));
+    }
+}
+
+void TNorvexConnection::Close() {
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen())
+        db.close();
+    // The password does not stay in the connection's settings.
+    db.setDatabaseName(QString());
+}
+
+bool TNorvexConnection::IsConnected() const {
+    return QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlQuery TNorvexConnection::Query(const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        const QSqlError e = q.lastError();
+        throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+    }
+    return q;
+}
