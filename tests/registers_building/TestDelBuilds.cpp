@@ -16,19 +16,6 @@ namespace {
 
 constexpr int ColNote = 1;
 
-// Makes every UPDATE of `table` fail while `condition` (on NEW) holds.
-void FailUpdates(const TestDb& db, const QString& table, const QString& condition) {
-    TestDb::adminExec(
-        QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`failu_%2` BEFORE UPDATE ON `%1`.`%2` "
-                       "FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
-                       "'refused by test'; END IF //")
-            .arg(db.name(), table, condition));
-}
-
-void StopFailingUpdates(const TestDb& db, const QString& table) {
-    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`failu_%2`").arg(db.name(), table));
-}
-
 // Opens the reason editor of a row, replaces its text by `text` (typed key by key) and presses Enter.
 bool TypeReason(TVSTree* tree, TreeNode* node, const QString& text) {
     tree->SetFocusedCell(node, ColNote);

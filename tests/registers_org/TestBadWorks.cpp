@@ -299,8 +299,10 @@ private slots:
         SetScanTransfer(transfer);
         w.form.VST1()->SetFocusedCell(withFile, 0);
         FailUpdates(*db, QStringLiteral("Bad_works"), QStringLiteral("1"));
+        MessageSeam::setNextAnswer(mrOk);
         w.Trigger(add);
-        StopFailingWrites(*db, QStringLiteral("Bad_works"));
+        StopFailingUpdates(*db, QStringLiteral("Bad_works"));
+        QCOMPARE(MessageSeam::history().last().style, MessageSeam::Style::ErrorBox);
         QCOMPARE(removed, QStringList{"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee.pdf"});
         QCOMPARE(GetSQLStrFmt("SELECT file_name FROM Bad_works WHERE bwork_id = %d", {idWithFile}),
                  QString());

@@ -50,16 +50,3 @@ inline QString Value(const QString& sql) {
     const QStringList rows = Rows(sql);
     return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first();
 }
-
-// Makes every UPDATE of `table` fail while `condition` (on NEW) holds.
-inline void FailUpdates(const TestDb& db, const QString& table, const QString& condition) {
-    TestDb::adminExec(
-        QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`failupd_%2` BEFORE UPDATE ON `%1`.`%2` "
-                       "FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
-                       "'refused by test'; END IF //")
-            .arg(db.name(), table, condition));
-}
-
-inline void StopFailingUpdates(const TestDb& db, const QString& table) {
-    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`failupd_%2`").arg(db.name(), table));
-}

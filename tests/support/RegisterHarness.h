@@ -99,30 +99,31 @@ inline TreeNode* FindRow(TreeModel* model, int column, const QString& text) {
 }
 
 // Makes every INSERT into `table` of the test database fail while `condition` (on NEW) holds.
-inline void FailWrites(const TestDb& db, const QString& table, const QString& condition,
-                       const QString& event) {
+// Makes every `event` (INSERT or UPDATE) of `table` fail while `condition` (on NEW) holds, through a
+// trigger named `trigger`.
+inline void FailWrites(const TestDb& db, const QString& trigger, const QString& table,
+                       const QString& condition, const QString& event) {
     // The client splits statements at ";": the trigger is sent with another delimiter.
-    TestDb::adminExec(QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`fail_%2` BEFORE %4 ON `%1`.`%2` "
-                                     "FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+    TestDb::adminExec(QStringLiteral("DELIMITER //\nCREATE TRIGGER `%1`.`%2` BEFORE %5 ON `%1`.`%3` "
+                                     "FOR EACH ROW IF %4 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
                                      "'refused by test'; END IF //")
-                          .arg(db.name(), table, condition, event));
+                          .arg(db.name(), trigger, table, condition, event));
 }
 
 inline void FailInserts(const TestDb& db, const QString& table, const QString& condition) {
-    FailWrites(db, table, condition, QStringLiteral("INSERT"));
-}
-
-// As FailInserts, for the UPDATEs of the table (condition on NEW and OLD).
-inline void FailUpdates(const TestDb& db, const QString& table, const QString& condition) {
-    FailWrites(db, table, condition, QStringLiteral("UPDATE"));
-}
-
-inline void StopFailingWrites(const TestDb& db, const QString& table) {
-    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`fail_%2`").arg(db.name(), table));
+    FailWrites(db, QStringLiteral("fail_") + table, table, condition, QStringLiteral("INSERT"));
 }
 
 inline void StopFailingInserts(const TestDb& db, const QString& table) {
-    StopFailingWrites(db, table);
+    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`fail_%2`").arg(db.name(), table));
+}
+
+inline void FailUpdates(const TestDb& db, const QString& table, const QString& condition) {
+    FailWrites(db, QStringLiteral("failupd_") + table, table, condition, QStringLiteral("UPDATE"));
+}
+
+inline void StopFailingUpdates(const TestDb& db, const QString& table) {
+    TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`failupd_%2`").arg(db.name(), table));
 }
 
 // Opens the editor of a cell, types `text` into it (after selecting what it holds) and presses Enter.
