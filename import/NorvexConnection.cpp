@@ -1,5 +1,7 @@
 #include "NorvexConnection.h"
 
+#include "DataMod.h"
+
 #include <QSettings>
 #include <QSqlError>
 #include <QUuid>
@@ -149,6 +151,9 @@ bool TNorvexConnection::IsConnected() const {
 }
 
 QSqlQuery TNorvexConnection::Query(const QString& sql) {
+    // Shown in the SQL monitor with the portal's statements.
+    if (TDM* dm = TDM::current())
+        dm->monitor().logStatement(sql);
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
     if (!q.exec(sql)) {

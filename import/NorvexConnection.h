@@ -50,7 +50,7 @@ public:
     // The values of the last connection attempt (while the program runs).
     const TNorvexParams& Params() const;
 
-    // Runs a query on the connection; raises EDatabaseError.
+    // Runs a query on the connection (shown in the SQL monitor); raises EDatabaseError.
     QSqlQuery Query(const QString& sql);
 
     static QString ConnectionTemplate();

@@ -253,6 +253,8 @@ private slots:
         QVERIFY(TriggerIfEnabled(form.actOpen()));
         QVERIFY2(MessageSeam::history().isEmpty(), qPrintable(MessageTexts().join('|')));
         QCOMPARE(form.LBNote()->text(), QStringLiteral("Отчетный месяц: 03/2023, найдено записей в базе: 5"));
+        // The Norvex query is shown in the SQL monitor too.
+        QVERIFY(db->dm().monitor().text().contains("INNER JOIN View_totals"));
         QCOMPARE(form.VST1()->Model()->ColumnCount(), 13);
         const QList<const TImpRec*> rows = GridRows(form);
         QCOMPARE(rows.size(), 5);

@@ -1,0 +1,162 @@
+// The import window loading an accounts file (A) and a meters file (M) of N rows each, beside the
+// same statements (taken from the SQL monitor) sent by the mariadb client in one batch to a second
+// copy of the database. Prints both times and the ratio of throughputs (window / client).
+#include "CommandRules.h"
+#include "DataMod.h"
+#include "Import.h"
+#include "ImportFormats.h"
+#include "MessageSeam.h"
+#include "MsgDlgTypes.h"
+#include "SQLUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+const QString Inn = QStringLiteral("0276412185");
+
+QString env(const char* name) {
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+void loadDatabase(const QString& state, const QString& db) {
+    QProcess p;
+    p.start(QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/load-database.sh"),
+            {state, db, QStringLiteral("demo")});
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "load-database.sh failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+}
+
+// The program's account over TCP, as the program connects; the password stays in a file.
+qint64 runClientBatch(const QString& state, const QString& db, const QByteArray& script) {
+    const QString cnf = state + QStringLiteral("/bench-import-client.cnf");
+    QFile f(cnf);
+    f.open(QIODevice::WriteOnly);
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=%4\n")
+                .arg(env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT"), env("DOMARIX_DB_USER"),
+                     env("DOMARIX_DB_PASS"))
+                .toUtf8());
+    f.close();
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-file=") + cnf, QStringLiteral("--batch"),
+                                        QStringLiteral("--default-character-set=utf8mb4"), db});
+    p.write(script);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const qint64 elapsed = t.nsecsElapsed();
+    QFile::remove(cnf);
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().left(2000).constData());
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+// The statements logged since line `from` of the monitor (blocks: header, blank, statement, blank).
+QByteArray statementsSince(const QStringList& lines, int from) {
+    QByteArray script;
+    for (int i = from; i + 2 < lines.size(); i += 4) {
+        if (!lines.at(i).startsWith(QLatin1String("--Section")))
+            continue;
+        script += lines.at(i + 2).toUtf8() + ";\n";
+    }
+    return script;
+}
+
+struct Run {
+    qint64 window = 0;
+    qint64 client = 0;
+    int statements = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_import STATE_DIR [ROWS]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString state = QString::fromLocal8Bit(argv[1]);
+    const int rows = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const QString windowDb = QStringLiteral("ostrel_t_bench_import_w");
+    const QString clientDb = QStringLiteral("ostrel_t_bench_import_c");
+    loadDatabase(state, windowDb);
+    loadDatabase(state, clientDb);
+
+    TDM dm;
+    dm.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
+             env("DOMARIX_DB_PASS"), windowDb});
+    QStringList codes;
+    QSqlQuery q = dm.query("SELECT build_index_2 FROM Buildings WHERE org_UO_inn = " + StrToSQL(Inn) +
+                           " ORDER BY build_index_2");
+    while (q.next())
+        codes << q.value(0).toString();
+
+    QList<TImpRec> accounts, meters;
+    for (int i = 0; i < rows; ++i) {
+        const QString code = codes.at(int(qint64(i) * codes.size() / rows));
+        const QString acc = QString::number(20000000 + i);
+        TImpRec a;
+        a.AFields = {Inn, acc, code, QString::number(i), QStringLiteral("123,45"), QStringLiteral("67,8")};
+        accounts.append(a);
+        TImpRec m;
+        m.AFields = {Inn,
+                     acc,
+                     "C" + QString::number(i),
+                     "N" + QString::number(i),
+                     QString::number(i % 5 + 1),
+                     QStringLiteral("Счетчик"),
+                     QStringLiteral("12,5"),
+                     QStringLiteral("31.01.2023")};
+        meters.append(m);
+    }
+
+    TImportSession session;
+    session.orgINN = [] { return Inn; };
+    TImportForm form(session);
+    form.resize(1200, 800);
+    form.show();
+    Run runs[2];
+    const TImpMode modes[2] = {imAccounts, imCounters};
+    for (int m = 0; m < 2; ++m) {
+        form.FImpMode = modes[m];
+        form.FDate = QDate(2023, 1, 31);
+        form.ShowRows(ImpModeColumns(modes[m]), m == 0 ? accounts : meters);
+        const int from = int(dm.monitor().lines().size());
+        MessageSeam::setNextAnswer(mrOk);
+        CommandRules::instance().evaluate();
+        QElapsedTimer t;
+        t.start();
+        form.actExec()->trigger();
+        runs[m].window = t.nsecsElapsed();
+        if (form.FErrCnt != 0)
+            std::fprintf(stderr, "%d rows failed: %s\n", form.FErrCnt,
+                         qPrintable(MessageSeam::history().last().text));
+        QByteArray script = statementsSince(dm.monitor().lines(), from);
+        runs[m].statements = int(script.count('\n'));
+        runs[m].client = runClientBatch(state, clientDb, script);
+    }
+    const char* names[2] = {"A-file (accounts)", "M-file (meters)"};
+    for (int m = 0; m < 2; ++m)
+        std::printf(
+            "%s, %d rows, %d statements: window %.2f s, mariadb batch %.2f s, throughput ratio %.3f\n",
+            names[m], rows, runs[m].statements, runs[m].window / 1e9, runs[m].client / 1e9,
+            double(runs[m].client) / double(runs[m].window));
+    dm.close();
+    QProcess::execute(QStringLiteral("mariadb"),
+                      {QStringLiteral("--defaults-file=") + state + "/admin.cnf", "-e",
+                       "DROP DATABASE " + windowDb + "; DROP DATABASE " + clientDb});
+    return 0;
+}
