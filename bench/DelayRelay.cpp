@@ -32,17 +32,20 @@ void TDelayRelay::Listen() {
 }
 
 void TDelayRelay::Pipe(QTcpSocket* from, QTcpSocket* to) {
-    // Timers of the same delay fire in the order they were started: the bytes keep their order.
-    connect(from, &QTcpSocket::readyRead, this, [this, from, to] {
+    // The connections belong to `to`: once it is being destroyed (with its pair, when one side
+    // closed), nothing is scheduled on it any more. Timers of the same delay fire in the order they
+    // were started: the bytes keep their order.
+    const int delay = m_delay;
+    connect(from, &QTcpSocket::readyRead, to, [from, to, delay] {
         const QByteArray data = from->readAll();
-        QTimer::singleShot(m_delay, Qt::PreciseTimer, to, [to, data] {
+        QTimer::singleShot(delay, Qt::PreciseTimer, to, [to, data] {
             if (to->state() == QAbstractSocket::ConnectedState ||
                 to->state() == QAbstractSocket::ConnectingState)
                 to->write(data);
         });
     });
-    connect(from, &QTcpSocket::disconnected, this, [this, to] {
-        QTimer::singleShot(m_delay, Qt::PreciseTimer, to, [to] { to->disconnectFromHost(); });
+    connect(from, &QTcpSocket::disconnected, to, [to, delay] {
+        QTimer::singleShot(delay, Qt::PreciseTimer, to, [to] { to->disconnectFromHost(); });
     });
 }
 
