@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
     const Session demands{s.demandsInn, {}, s.year};
     const Session readings{s.readingsInn, {}, s.year};
     std::unique_ptr<TGetBuildAllForm> picker; // the address picker, opened down to the node untimed
+    TreeNode* pickerNode = nullptr;
     const std::vector<Window> windows{
         {"served stock dialog",
          1,
@@ -251,12 +252,11 @@ int main(int argc, char** argv) {
                      picker->VST1()->expand(m->IndexOf(node));
              }
              Paint(*picker);
-             picker->setProperty("node", QVariant::fromValue(static_cast<void*>(node)));
+             pickerNode = node;
          },
          [&]() -> std::unique_ptr<QWidget> {
-             auto* node = static_cast<TreeNode*>(picker->property("node").value<void*>());
-             if (node)
-                 picker->VST1()->expand(picker->AddrModel()->IndexOf(node));
+             if (pickerNode)
+                 picker->VST1()->expand(picker->AddrModel()->IndexOf(pickerNode));
              Paint(*picker);
              return std::move(picker);
          }},
