@@ -6,6 +6,7 @@
 // Usage: bench_photo_gallery STATE_DIR [PHOTOS] [DELAY_MS]
 // STATE_DIR is the state folder of a running local portal (portal-start.sh with a build).
 #include "DataMod.h"
+#include "DelayRelay.h"
 #include "PhotoThumbLoader.h"
 #include "PortalHttpClient.h"
 #include "PortalTransfer.h"
@@ -21,10 +22,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -35,46 +32,6 @@ constexpr int Album = 900;
 QString env(const char* name) {
     return QString::fromLocal8Bit(qgetenv(name));
 }
-
-// Forwards loopback connections to the portal, every piece of traffic delayed in both directions.
-class DelayRelay : public QObject {
-public:
-    DelayRelay(quint16 target, int delayMs) : m_target(target), m_delay(delayMs) {}
-    void Listen() {
-        m_server = new QTcpServer(this);
-        m_server->listen(QHostAddress::LocalHost, 0);
-        m_port = m_server->serverPort();
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* client = m_server->nextPendingConnection()) {
-                auto* upstream = new QTcpSocket(client);
-                upstream->connectToHost(QHostAddress::LocalHost, m_target);
-                Pipe(client, upstream);
-                Pipe(upstream, client);
-                connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-            }
-        });
-    }
-    quint16 Port() const { return m_port; }
-
-private:
-    void Pipe(QTcpSocket* from, QTcpSocket* to) {
-        connect(from, &QTcpSocket::readyRead, this, [this, from, to] {
-            const QByteArray data = from->readAll();
-            QTimer::singleShot(m_delay, to, [to, data] {
-                if (to->state() == QAbstractSocket::ConnectedState ||
-                    to->state() == QAbstractSocket::ConnectingState)
-                    to->write(data);
-            });
-        });
-        connect(from, &QTcpSocket::disconnected, this,
-                [this, to] { QTimer::singleShot(m_delay, to, [to] { to->disconnectFromHost(); }); });
-    }
-
-    quint16 m_target;
-    int m_delay;
-    QTcpServer* m_server = nullptr;
-    quint16 m_port = 0;
-};
 
 QByteArray Preview(int i) {
     QImage picture(180, 135, QImage::Format_RGB32);
@@ -155,13 +112,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The relay runs on its own thread, so that its delays do not depend on the window's.
-    QThread relayThread;
-    DelayRelay relay(env("DOMARIX_PORTAL_PORT").toUShort(), delay);
-    relay.moveToThread(&relayThread);
-    relayThread.start();
-    QMetaObject::invokeMethod(
-        &relay, [&relay] { relay.Listen(); }, Qt::BlockingQueuedConnection);
+    const TDelayRelayThread relay(env("DOMARIX_PORTAL_PORT").toUShort(), delay);
 
     TPortalHttpClient http(nullptr);
     TTransferLink link;
@@ -205,8 +156,6 @@ int main(int argc, char** argv) {
     }
     const qint64 sequential = clock.nsecsElapsed();
 
-    relayThread.quit();
-    relayThread.wait();
     CleanUp(state);
 
     std::printf("photo gallery, %d photos in the album, link %d ms round trip\n", photos, 2 * delay);
