@@ -3,6 +3,7 @@
 #include "GetBuild.h"
 #include "Import.h"
 #include "MainForm.h"
+#include "PortalTransfer.h"
 #include "dBadWorks.h"
 #include "dBuild.h"
 #include "dBuildDocs.h"
@@ -48,6 +49,7 @@ TImportSession importSession() {
     session.progressStart = [](int maximum) { TMainForm::instance()->ProgressStart(maximum); };
     session.progressStep = [](int amount) { TMainForm::instance()->ProgressStep(amount); };
     session.progressSet = [](int value) { TMainForm::instance()->ProgressSet(value); };
+    session.uploadReceipts = UploadReceipts;
     return session;
 }
 

@@ -11,12 +11,10 @@
 #include "ImportFormats.h"
 #include "ImportLoader.h"
 #include "NorvexWorks.h"
-#include "ReceiptsUpload.h"
 #include "RegisterToolBars.h"
 #include "TreeModel.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
-#include "preauth.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -189,36 +187,11 @@ void TImportForm::SendReceipts() {
         this, QStringLiteral("Zip-архивы с квитанциями (*.zip)|*.zip|Все файлы|*"), QStringLiteral("zip"));
     if (path.isEmpty())
         return;
-    const TReceiptsUpload& upload = ReceiptsUpload();
-    if (!upload) {
+    if (!FSession.uploadReceipts) {
         MsgError(QStringLiteral("Передача архивов квитанций на портал в этой версии программы недоступна"));
         return;
     }
-    const QFileInfo info(path);
-    const qint64 size = info.exists() ? info.size() : 0;
-    if (FSession.progressSet)
-        FSession.progressSet(0);
-    if (FSession.progressStart)
-        FSession.progressStart(int(std::min<qint64>(size, INT_MAX)));
-    QString reply;
-    try {
-        qint64 shown = 0;
-        reply = upload(path, OrgINN(), size, [this, &shown](qint64 sent) {
-            if (FSession.progressStep && sent > shown)
-                FSession.progressStep(int(sent - shown));
-            shown = std::max(shown, sent);
-        });
-    } catch (...) {
-        if (FSession.progressSet)
-            FSession.progressSet(0);
-        throw;
-    }
-    if (FSession.progressSet)
-        FSession.progressSet(0);
-    if (reply == QLatin1String("ok"))
-        MsgInfo(QStringLiteral("Передача файла завершена"));
-    else
-        MsgError(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") + hex2str(reply));
+    FSession.uploadReceipts(path);
 }
 
 void TImportForm::OpenNorvexWorks() {

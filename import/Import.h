@@ -21,6 +21,9 @@ struct TImportSession {
     std::function<void(int maximum)> progressStart;
     std::function<void(int amount)> progressStep;
     std::function<void(int value)> progressSet;
+    // Sends a receipts archive to the portal, showing the progress and telling the user the outcome
+    // itself; empty when the program has no portal transfer.
+    std::function<bool(const QString& path)> uploadReceipts;
 };
 
 // The import window: "Открыть" asks for a mode and reads its input into the grid (a billing text
