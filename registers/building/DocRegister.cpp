@@ -1,5 +1,6 @@
 #include "DocRegister.h"
 
+#include "CaptionStrip.h"
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "FileDialogSeam.h"
@@ -52,21 +53,8 @@ TDocRegisterForm::TDocRegisterForm(TRegisterSession session, const TKind& kind, 
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    auto* strip = new QWidget(right);
-    strip->setObjectName(QStringLiteral("pnGroup"));
-    strip->setAutoFillBackground(true);
-    QPalette white = strip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(white);
-    auto* stripLayout = new QVBoxLayout(strip);
-    stripLayout->setContentsMargins(8, 6, 8, 6);
-    FLBDocGroup = new QLabel(strip);
-    FLBDocGroup->setObjectName(QStringLiteral("LBDocGroup"));
-    QFont bold = FLBDocGroup->font();
-    bold.setBold(true);
-    FLBDocGroup->setFont(bold);
-    stripLayout->addWidget(FLBDocGroup);
-    rightLayout->addWidget(strip);
+    FLBDocGroup =
+        AddCaptionStrip(rightLayout, right, QStringLiteral("LBDocGroup"), QStringLiteral("pnGroup"));
 
     FVST1 = new TVSTree(right);
     FVST1->setObjectName(QStringLiteral("VST1"));

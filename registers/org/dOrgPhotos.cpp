@@ -1,5 +1,6 @@
 #include "dOrgPhotos.h"
 
+#include "CaptionStrip.h"
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "FileDialogSeam.h"
@@ -95,20 +96,7 @@ TdOrgPhotosForm::TdOrgPhotosForm(TRegisterSession session, QWidget* parent)
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    auto* strip = new QWidget(right);
-    strip->setAutoFillBackground(true);
-    QPalette white = strip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(white);
-    auto* stripLayout = new QVBoxLayout(strip);
-    stripLayout->setContentsMargins(8, 6, 8, 6);
-    FLbGroup = new QLabel(strip);
-    FLbGroup->setObjectName(QStringLiteral("lbGroup"));
-    QFont bold = FLbGroup->font();
-    bold.setBold(true);
-    FLbGroup->setFont(bold);
-    stripLayout->addWidget(FLbGroup);
-    rightLayout->addWidget(strip);
+    FLbGroup = AddCaptionStrip(rightLayout, right, QStringLiteral("lbGroup"), QString());
 
     FVDT1 = new TVSTree(right);
     FVDT1->setObjectName(QStringLiteral("VDT1"));
