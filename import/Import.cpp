@@ -1,7 +1,10 @@
 #include "Import.h"
 
+#include "CaptionStrip.h"
 #include "CommandRules.h"
 #include "ConnectNorvexDlg.h"
+#include "FailedRowsFile.h"
+#include "FileDialogSeam.h"
 #include "Format.h"
 #include "GetImpMode.h"
 #include "GetMonth.h"
@@ -19,9 +22,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,6 +54,9 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
         {"actDryRun", QStringLiteral("Проверить"),
          QStringLiteral("Проверить загрузку: загрузить и отменить изменения"), QStyle::SP_DialogApplyButton},
         {"actStop", QStringLiteral("Стоп"), QStringLiteral("Остановить загрузку"), QStyle::SP_BrowserStop},
+        {"actSaveFailed", QStringLiteral("Сохранить ошибки"),
+         QStringLiteral("Сохранить строки с ошибками в файл, чтобы исправить и загрузить их снова"),
+         QStyle::SP_DialogSaveButton},
         Separator(),
         {"actClose", QStringLiteral("Закрыть"), QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton},
     };
@@ -57,24 +65,12 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
     FActExec = made.Action("actExec");
     FActDryRun = made.Action("actDryRun");
     FActStop = made.Action("actStop");
+    FActSaveFailed = made.Action("actSaveFailed");
     FActClose = made.Action("actClose");
     FActStop->setEnabled(false);
 
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("pnlNote"));
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(pal);
-    auto* stripLayout = new QVBoxLayout(strip);
-    stripLayout->setContentsMargins(8, 6, 8, 6);
-    FLBNote = new QLabel(QStringLiteral("Загрузка данных"), strip);
-    FLBNote->setObjectName(QStringLiteral("LBNote"));
-    QFont bold = FLBNote->font();
-    bold.setBold(true);
-    FLBNote->setFont(bold);
-    stripLayout->addWidget(FLBNote);
-    FLayout->addWidget(strip);
+    FLBNote = AddCaptionStrip(FLayout, this, QStringLiteral("LBNote"), QStringLiteral("pnlNote"));
+    FLBNote->setText(QStringLiteral("Загрузка данных"));
     NewGrid({});
 
     auto hasRows = [this] { return !FLoading && FVST1->Model()->RootNodeCount() > 0; };
@@ -86,6 +82,9 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
         FActDryRun, [this] { actExecExecute(true); }, hasRows);
     BindCommand(
         FActStop, [this] { actStopExecute(); }, [this] { return FLoading && !FStopRequested; });
+    BindCommand(
+        FActSaveFailed, [this] { actSaveFailedExecute(); },
+        [this] { return !FLoading && !FFileName.isEmpty() && HasFailedRows(); });
     BindCommand(FActClose, [this] { close(); });
 }
 
@@ -146,6 +145,7 @@ void TImportForm::actOpenExecute() {
     if (mode == imNone)
         return;
     FImpMode = mode;
+    FFileName.clear();
     NewGrid({});
     FLBNote->clear();
     switch (mode) {
@@ -159,6 +159,42 @@ void TImportForm::actOpenExecute() {
         OpenTextFile(mode);
         break;
     }
+}
+
+bool TImportForm::HasFailedRows() const {
+    const TreeModel* model = FVST1->Model();
+    for (int i = 0; i < model->RootNodeCount(); ++i) {
+        if (model->RootNode(i)->Rec<TImpRec>().AStatus == TImpRec::Failed)
+            return true;
+    }
+    return false;
+}
+
+void TImportForm::actSaveFailedExecute() {
+    QList<TImpRec> rows;
+    const TreeModel* model = FVST1->Model();
+    for (int i = 0; i < model->RootNodeCount(); ++i)
+        rows << model->RootNode(i)->Rec<TImpRec>();
+    int count = 0;
+    const QByteArray text = FailedRowsText(rows, &count);
+    if (count == 0)
+        return;
+    // The input's name keeps the date the load takes from it.
+    const QString path = FileDialogSeam::getSaveFileName(
+        this, QStringLiteral("Сохранить строки с ошибками"), QFileInfo(FFileName).fileName(),
+        QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) && !MsgConfirmFmt(QStringLiteral("Файл %s уже существует.\r\nЗаменить его?"),
+                                                  {QDir::toNativeSeparators(path)}))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        MsgError(QStringLiteral("Ошибка доступа к файлу ") + QFileInfo(path).absoluteFilePath());
+        return;
+    }
+    MsgInfo(Format(QStringLiteral("Строк с ошибками сохранено: %d\r\n%s"),
+                   {count, QDir::toNativeSeparators(path)}));
 }
 
 void TImportForm::OpenTextFile(TImpMode mode) {
@@ -180,6 +216,7 @@ void TImportForm::OpenTextFile(TImpMode mode) {
         return;
     }
     ShowRows(ImpModeColumns(mode), std::move(rows));
+    FFileName = path;
 }
 
 void TImportForm::SendReceipts() {

@@ -30,7 +30,8 @@ struct TImportSession {
 // file, the works of a month from the Norvex database) or sends a receipts archive to the portal;
 // "Загрузить" loads the rows through the portal's procedures, marking each row loaded or failed,
 // and ends with a summary; "Проверить" does the same inside a transaction that is rolled back;
-// "Стоп" ends a load after the row in progress.
+// "Стоп" ends a load after the row in progress; "Сохранить ошибки" writes the rows that failed to a
+// file in the input's format, to be fixed and loaded again.
 //
 // During a load the window stays responsive: the grid, the progress bar and pending events are
 // served at most every FPaintInterval ms. Opening and loading wait until the load ends; closing the
@@ -45,6 +46,7 @@ public:
     QAction* actExec() const { return FActExec; }
     QAction* actDryRun() const { return FActDryRun; }
     QAction* actStop() const { return FActStop; }
+    QAction* actSaveFailed() const { return FActSaveFailed; }
     QAction* actClose() const { return FActClose; }
     QLabel* LBNote() const { return FLBNote; }
     TVSTree* VST1() const { return FVST1; }
@@ -71,6 +73,8 @@ private:
     void actOpenExecute();
     void actExecExecute(bool dryRun);
     void actStopExecute();
+    void actSaveFailedExecute();
+    bool HasFailedRows() const;
     void OpenTextFile(TImpMode mode);
     void SendReceipts();
     void OpenNorvexWorks();
@@ -84,7 +88,10 @@ private:
     QAction* FActExec = nullptr;
     QAction* FActDryRun = nullptr;
     QAction* FActStop = nullptr;
+    QAction* FActSaveFailed = nullptr;
     QAction* FActClose = nullptr;
+    // The text file the grid was read from (empty for the other modes).
+    QString FFileName;
     bool FLoading = false;
     bool FStopRequested = false;
     bool FCloseAfterLoad = false;

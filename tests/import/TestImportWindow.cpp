@@ -1,11 +1,16 @@
+#include "AnsiCodec.h"
 #include "DataMod.h"
+#include "FileDialogSeam.h"
 #include "Format.h"
 #include "ImportTestKit.h"
 #include "MsgDlgTypes.h"
 #include "SQLUtils.h"
 #include "TestDb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 // The import window over the demo portal database: reading each billing file, loading its rows
 // through the portal's procedures with their states and notes, the summary, stopping, the dry run,
@@ -333,6 +338,41 @@ private slots:
         Load(form, form.actDryRun());
         QCOMPARE(Statuses(form), QList<int>({1}));
         QCOMPARE(snapshot(), before);
+    }
+
+    // The rows that failed go to a file of the input's name and format (with the note as one more
+    // field), which opens again as the same rows.
+    void failedRowsSavedForAnotherLoad() {
+        const QStringList bad{inn + ";x;" + code1 + ";1;1;1", inn + ";y;" + code1 + ";2;2;2"};
+        const QString path = WriteAnsiFile(dir, QStringLiteral("A230228.txt"),
+                                           {inn + ";" + acc1 + ";" + code1 + ";1;777;1", bad[0], bad[1]});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 2, path);
+        QVERIFY(!TriggerIfEnabled(form.actSaveFailed())); // nothing failed yet
+        Load(form, form.actDryRun());
+        QCOMPARE(Statuses(form), QList<int>({1, 2, 2}));
+        const QStringList notes = Notes(form);
+
+        QTemporaryDir other;
+        const QString saved = QDir(other.path()).filePath(QStringLiteral("A230228.txt"));
+        FileDialogSeam::reset();
+        FileDialogSeam::setNextFileName(saved);
+        MessageSeam::reset();
+        MessageSeam::setNextAnswer(mrOk);
+        QVERIFY(TriggerIfEnabled(form.actSaveFailed()));
+        QCOMPARE(FileDialogSeam::history().last().fileName, QStringLiteral("A230228.txt"));
+        QCOMPARE(MessageSeam::history().last().text,
+                 "Строк с ошибками сохранено: 2\r\n" + QDir::toNativeSeparators(saved));
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(FromAnsi(f.readAll()), bad[0] + ";" + notes[1] + "\r\n" + bad[1] + ";" + notes[2] + "\r\n");
+        f.close();
+
+        Open(form, 2, saved);
+        QCOMPARE(Statuses(form), QList<int>({0, 0}));
+        QCOMPARE(GridRows(form).at(0)->AFields.join(u';'), bad[0]);
+        QCOMPARE(GridRows(form).at(1)->AFields.join(u';'), bad[1]);
     }
 
     void receiptsArchive() {
