@@ -1,8 +1,10 @@
 #include "VSTUtils.h"
 
+#include "CommandRules.h"
 #include "VSTEditors.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -34,6 +36,23 @@ void VSTEditableCells(TVSTree* tree, std::function<bool(const TreeNode&, int)> e
     };
     QObject::connect(tree, &TVSTree::focusChanged, tree,
                      [tree](TreeNode* node, int column) { VSTFocusEdit(tree, node, column); });
+}
+
+QMenu* VSTContextMenu(TVSTree* tree, const QString& name, const QList<QAction*>& actions) {
+    auto* menu = new QMenu(tree);
+    menu->setObjectName(name);
+    for (QAction* action : actions) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, menu, [tree, menu](const QPoint& at) {
+        CommandRules::instance().evaluate();
+        menu->popup(tree->viewport()->mapToGlobal(at));
+    });
+    return menu;
 }
 
 void VSTFocusEdit(TVSTree* tree, TreeNode* node, int column) {

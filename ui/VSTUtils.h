@@ -2,11 +2,14 @@
 
 #include "VSTree.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
 #include <functional>
 
+class QAction;
+class QMenu;
 class QPainter;
 
 // Helpers the tree-grid windows share.
@@ -33,6 +36,10 @@ void VSTFocusEdit(TVSTree* tree, TreeNode* node, int column);
 // The in-place editing of a register grid: the cells that `editable` accepts are marked with
 // bottom dots, and a cell that gets the focus opens its editor (VSTFocusEdit).
 void VSTEditableCells(TVSTree* tree, std::function<bool(const TreeNode&, int)> editable);
+
+// The context menu of a grid: a menu named `name` with `actions` (nullptr: a separator), shown where
+// the grid is right-clicked after the commands' enabling rules have been evaluated.
+QMenu* VSTContextMenu(TVSTree* tree, const QString& name, const QList<QAction*>& actions);
 
 // Solid line in the button-shadow colour along the top of a cell, one pixel past its right edge.
 void DrawTopLine(QPainter* painter, const QRect& rect);

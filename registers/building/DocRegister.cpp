@@ -106,15 +106,7 @@ TDocRegisterForm::TDocRegisterForm(TRegisterSession session, const TKind& kind, 
     BindCommand(
         del, [this] { actDocDelExecute(); }, [this] { return CurrDocRec() != nullptr; });
 
-    FPmBuildDoc = new QMenu(this);
-    FPmBuildDoc->setObjectName(QStringLiteral("pmBuildDoc"));
-    FPmBuildDoc->addAction(add);
-    FPmBuildDoc->addAction(del);
-    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FVST1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        CommandRules::instance().evaluate();
-        FPmBuildDoc->popup(FVST1->viewport()->mapToGlobal(at));
-    });
+    FPmBuildDoc = VSTContextMenu(FVST1, QStringLiteral("pmBuildDoc"), {add, del});
     connect(FVST2->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { VST2Change(); });
 }
 

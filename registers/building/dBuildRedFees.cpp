@@ -132,14 +132,8 @@ TdBuildRedFeesForm::TdBuildRedFeesForm(TRegisterSession session, QWidget* parent
         Action("actRedFeesDel"), [this] { actDelExecute(); }, [this] { return CurrRedFeesRec() != nullptr; });
     BindCommand(Action("actNote"), [this] { EditYearlyNote(TRepNote::RedFees, FCurrYear, OrgINN()); });
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmRedFees"));
-    menu->addAction(Action("actRefFeesIns"));
-    menu->addAction(Action("actRedFeesEdt"));
-    menu->addAction(Action("actRedFeesDel"));
-    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FVST1, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& pos) { menu->popup(FVST1->viewport()->mapToGlobal(pos)); });
+    VSTContextMenu(FVST1, QStringLiteral("pmRedFees"),
+                   {Action("actRefFeesIns"), Action("actRedFeesEdt"), Action("actRedFeesDel")});
 
     LoadServices();
     Start();

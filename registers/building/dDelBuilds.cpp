@@ -89,16 +89,8 @@ TdDelBuildsForm::TdDelBuildsForm(TRegisterSession session, QWidget* parent)
         [this] { return CurrDelBuildRec() != nullptr; });
     BindCommand(Action("actNote"), [this] { EditYearlyNote(TRepNote::DelBuilds, FCurrYear, OrgINN()); });
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmDelBuilds"));
-    menu->addAction(Action("actDelBuildIns"));
-    menu->addAction(Action("actDelBuildDel"));
-    menu->addSeparator();
-    menu->addAction(actSave());
-    menu->addAction(actCancel());
-    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FVST1, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& pos) { menu->popup(FVST1->viewport()->mapToGlobal(pos)); });
+    VSTContextMenu(FVST1, QStringLiteral("pmDelBuilds"),
+                   {Action("actDelBuildIns"), Action("actDelBuildDel"), nullptr, actSave(), actCancel()});
 
     Start();
 }

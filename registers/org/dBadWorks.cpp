@@ -133,20 +133,9 @@ TdBadWorksForm::TdBadWorksForm(TRegisterSession session, QWidget* parent)
         });
     BindCommand(Action("actNote"), [this] { EditYearlyNote(TRepNote::BadWorks, FCurrYear, OrgINN()); });
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmBadWorks"));
-    menu->addAction(Action("actBWorkIns"));
-    menu->addAction(Action("actBWorkEdt"));
-    menu->addAction(Action("actBWorkDel"));
-    menu->addSeparator();
-    menu->addAction(buildIns);
-    menu->addAction(buildDel);
-    menu->addSeparator();
-    menu->addAction(fileAdd);
-    menu->addAction(fileDel);
-    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FVST1, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& pos) { menu->popup(FVST1->viewport()->mapToGlobal(pos)); });
+    VSTContextMenu(FVST1, QStringLiteral("pmBadWorks"),
+                   {Action("actBWorkIns"), Action("actBWorkEdt"), Action("actBWorkDel"), nullptr, buildIns,
+                    buildDel, nullptr, fileAdd, fileDel});
 
     Start();
 }

@@ -36,18 +36,6 @@ QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, co
     return action;
 }
 
-QMenu* ContextMenu(TVSTree* tree, const char* name, const QList<QAction*>& actions) {
-    auto* menu = new QMenu(tree);
-    menu->setObjectName(QLatin1String(name));
-    menu->addActions(actions);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QWidget::customContextMenuRequested, menu, [tree, menu](const QPoint& at) {
-        CommandRules::instance().evaluate();
-        menu->popup(tree->viewport()->mapToGlobal(at));
-    });
-    return menu;
-}
-
 } // namespace
 
 const QImage& TdOrgPhotosForm::Placeholder() {
@@ -145,8 +133,8 @@ TdOrgPhotosForm::TdOrgPhotosForm(TRegisterSession session, QWidget* parent)
     addAction(actAlbAdd);
     addAction(actAlbEdt);
     addAction(actAlbDel);
-    ContextMenu(FVST1, "pmAlbum", {actAlbAdd, actAlbEdt, actAlbDel});
-    ContextMenu(FVDT1, "pmPhoto", {actPhotoAdd, actPhotoEdt, actPhotoDel});
+    VSTContextMenu(FVST1, QStringLiteral("pmAlbum"), {actAlbAdd, actAlbEdt, actAlbDel});
+    VSTContextMenu(FVDT1, QStringLiteral("pmPhoto"), {actPhotoAdd, actPhotoEdt, actPhotoDel});
     connect(FVST1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { AlbumChanged(); });
 

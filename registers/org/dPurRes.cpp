@@ -101,14 +101,8 @@ TdPurResForm::TdPurResForm(TRegisterSession session, QWidget* parent)
     BindCommand(
         Action("actPurResDel"), [this] { actDelExecute(); }, [this] { return CurrPurResRec() != nullptr; });
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmPurRes"));
-    menu->addAction(Action("actPurResIns"));
-    menu->addAction(Action("actPurResEdt"));
-    menu->addAction(Action("actPurResDel"));
-    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FVST1, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& pos) { menu->popup(FVST1->viewport()->mapToGlobal(pos)); });
+    VSTContextMenu(FVST1, QStringLiteral("pmPurRes"),
+                   {Action("actPurResIns"), Action("actPurResEdt"), Action("actPurResDel")});
 
     LoadResources();
     Start();

@@ -29,14 +29,6 @@ QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, co
     return a;
 }
 
-void AttachMenu(TVSTree* tree, QMenu* menu) {
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QWidget::customContextMenuRequested, menu, [tree, menu](const QPoint& pos) {
-        CommandRules::instance().evaluate();
-        menu->popup(tree->viewport()->mapToGlobal(pos));
-    });
-}
-
 void FocusRow(TVSTree* tree, TreeNode* node) {
     tree->SetFocusedCell(node, std::max(tree->FocusedColumn(), 0));
     tree->ScrollIntoView(node);
@@ -111,14 +103,9 @@ TdBulletinsForm::TdBulletinsForm(TRegisterSession session, QWidget* parent)
     BindCommand(
         FActBuildDel, [this] { actBuildDelExecute(); },
         [this] { return CurrBull() && FVST2->GetFirstSelected() != nullptr; });
-    FPmBulletins = new QMenu(this);
-    FPmBulletins->setObjectName(QStringLiteral("pmBulletins"));
-    FPmBulletins->addActions({actBullIns(), actBullEdt(), actBullDel()});
-    AttachMenu(FVST1, FPmBulletins);
-    FPmBuilds = new QMenu(this);
-    FPmBuilds->setObjectName(QStringLiteral("pmBuilds"));
-    FPmBuilds->addActions({FActBuildIns, FActBuildDel});
-    AttachMenu(FVST2, FPmBuilds);
+    FPmBulletins =
+        VSTContextMenu(FVST1, QStringLiteral("pmBulletins"), {actBullIns(), actBullEdt(), actBullDel()});
+    FPmBuilds = VSTContextMenu(FVST2, QStringLiteral("pmBuilds"), {FActBuildIns, FActBuildDel});
 
     // The building list follows the selected announcement.
     connect(FVST1->selectionModel(), &QItemSelectionModel::selectionChanged, this,

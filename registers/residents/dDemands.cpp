@@ -132,15 +132,7 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
     del->setStatusTip(del->toolTip());
     BindCommand(
         del, [this] { actDemNoteDelExecute(); }, [this] { return CanDeleteNote(FVST1->GetFirstSelected()); });
-    FPmDemands = new QMenu(this);
-    FPmDemands->setObjectName(QStringLiteral("pmDemands"));
-    FPmDemands->addAction(actDemNoteIns());
-    FPmDemands->addAction(del);
-    FVST1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FVST1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        CommandRules::instance().evaluate();
-        FPmDemands->popup(FVST1->viewport()->mapToGlobal(pos));
-    });
+    FPmDemands = VSTContextMenu(FVST1, QStringLiteral("pmDemands"), {actDemNoteIns(), del});
     connect(FVST1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
         if (!CurrDemRec())
             return;
