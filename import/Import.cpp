@@ -84,7 +84,7 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
         FActStop, [this] { actStopExecute(); }, [this] { return FLoading && !FStopRequested; });
     BindCommand(
         FActSaveFailed, [this] { actSaveFailedExecute(); },
-        [this] { return !FLoading && !FFileName.isEmpty() && HasFailedRows(); });
+        [this] { return !FLoading && !FFileName.isEmpty() && FErrCnt > 0; });
     BindCommand(FActClose, [this] { close(); });
 }
 
@@ -131,6 +131,7 @@ void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
 
 void TImportForm::ShowRows(const QList<TImpColumn>& columns, QList<TImpRec> rows) {
     NewGrid(columns);
+    FErrCnt = 0;
     TreeModel* model = FVST1->Model();
     model->BeginUpdate();
     for (TImpRec& r : rows)
@@ -159,15 +160,6 @@ void TImportForm::actOpenExecute() {
         OpenTextFile(mode);
         break;
     }
-}
-
-bool TImportForm::HasFailedRows() const {
-    const TreeModel* model = FVST1->Model();
-    for (int i = 0; i < model->RootNodeCount(); ++i) {
-        if (model->RootNode(i)->Rec<TImpRec>().AStatus == TImpRec::Failed)
-            return true;
-    }
-    return false;
 }
 
 void TImportForm::actSaveFailedExecute() {

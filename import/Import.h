@@ -74,7 +74,6 @@ private:
     void actExecExecute(bool dryRun);
     void actStopExecute();
     void actSaveFailedExecute();
-    bool HasFailedRows() const;
     void OpenTextFile(TImpMode mode);
     void SendReceipts();
     void OpenNorvexWorks();
