@@ -69,14 +69,11 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
-        QSqlQuery q =
-            db->dm().query("SELECT org_UO_inn, HOUSEGUID FROM Buildings WHERE org_UO_inn IS NOT NULL "
-                           "ORDER BY HOUSEGUID LIMIT 2");
-        QVERIFY(q.next());
-        inn = q.value(0).toString();
-        guidA = q.value(1).toString();
-        QVERIFY(q.next());
-        guidB = q.value(1).toString();
+        ServedPair pair;
+        QVERIFY(pair.Load());
+        inn = pair.inn;
+        guidA = pair.guidA;
+        guidB = pair.guidB;
         year = QDate::currentDate().year();
     }
     void cleanupTestCase() { db.reset(); }

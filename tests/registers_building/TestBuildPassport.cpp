@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "InspectorMeta.h"
 #include "MessageSeam.h"
+#include "RegisterHarness.h"
 #include "SQLUtils.h"
 #include "TestDb.h"
 #include "VSTEditors.h"
@@ -29,24 +30,6 @@ void TypeText(QWidget* widget, const QString& text) {
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-}
-
-TBuildRec Building(const QString& guid) {
-    TBuildRec b;
-    QSqlQuery q = TDM::current()->query("SELECT HOUSEGUID, AOGUID, addr_town, addr_street, addr_street_st, "
-                                        "addr_build, addr_ord FROM Buildings "
-                                        "WHERE HOUSEGUID = " +
-                                        StrToSQL(guid));
-    if (q.next())
-        b = TBuildRec{3,
-                      q.value(0).toString(),
-                      q.value(1).toString(),
-                      q.value(2).toString(),
-                      q.value(3).toString(),
-                      q.value(4).toString(),
-                      q.value(5).toString(),
-                      q.value(6).toInt()};
-    return b;
 }
 
 QString Note(const QString& guid) {
@@ -148,7 +131,7 @@ private slots:
 
     void opensOnTheCurrentBuilding() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         QCOMPARE(p.form.CurrBuild().AHOUSEGUID, guidA);
         QCOMPARE(p.Value("Код дома по ФИАС"), guidA);
@@ -178,7 +161,7 @@ private slots:
         p.Trigger(p.form.actGetBuild());
         QCOMPARE(s.picks, 1);
         QCOMPARE(p.model()->RootNodeCount(), 0);
-        s.pick = Building(guidB);
+        s.pick = LoadBuilding(guidB);
         p.Trigger(p.form.actGetBuild());
         QCOMPARE(p.form.CurrBuild().AHOUSEGUID, guidB);
         QCOMPARE(s.current.AHOUSEGUID, guidB); // copied to the main window
@@ -188,7 +171,7 @@ private slots:
 
     void editAndSave() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "новое");
         QVERIFY(p.form.UnSaved());
@@ -207,12 +190,12 @@ private slots:
     // Switching with an edit still open: the text being typed counts as a change.
     void switchEndsTheOpenEdit() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "не дописано", false);
         QVERIFY(!p.form.UnSaved());
         MessageSeam::setNextAnswer(mrYes);
-        s.pick = Building(guidB);
+        s.pick = LoadBuilding(guidB);
         p.Trigger(p.form.actGetBuild());
         QCOMPARE(Note(guidA), QStringLiteral("не дописано"));
         QCOMPARE(p.form.CurrBuild().AHOUSEGUID, guidB);
@@ -225,14 +208,14 @@ private slots:
         ClearTableDefs();
         ClearValueLists();
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         int sent = db->dm().monitor().sectionCount();
         {
             Passport first(s);
             QCOMPARE(db->dm().monitor().sectionCount() - sent, 3);
             QCOMPARE(first.Value("Код дома по ФИАС"), guidA);
         }
-        s.current = Building(guidB);
+        s.current = LoadBuilding(guidB);
         sent = db->dm().monitor().sectionCount();
         Passport later(s);
         QCOMPARE(db->dm().monitor().sectionCount() - sent, 1);
@@ -241,7 +224,7 @@ private slots:
 
     void cancelRestoresTheLoadedValues() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "новое");
         MessageSeam::setNextAnswer(mrNo);
@@ -270,16 +253,16 @@ private slots:
         QFETCH(bool, switched);
         QFETCH(QString, storedA);
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.form.VST1()->SetExpanded(p.model()->RootNode(2), true);
         p.Type("Примечание", "новое");
         MessageSeam::setNextAnswer(answer);
-        s.pick = Building(guidB);
+        s.pick = LoadBuilding(guidB);
         p.Trigger(p.form.actGetBuild());
         QCOMPARE(MessageSeam::history().size(), 1);
         QCOMPARE(MessageSeam::history().last().text,
-                 "Сохранить изменения в паспорте дома\r\n" + BuildAddrText(Building(guidA)) + "?");
+                 "Сохранить изменения в паспорте дома\r\n" + BuildAddrText(LoadBuilding(guidA)) + "?");
         QCOMPARE(Note(guidA), storedA);
         QCOMPARE(p.form.CurrBuild().AHOUSEGUID, switched ? guidB : guidA);
         QCOMPARE(s.current.AHOUSEGUID, switched ? guidB : guidA);
@@ -294,10 +277,10 @@ private slots:
 
     void sameBuildingDoesNothing() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "новое");
-        p.form.SetCurrBuild(Building(guidA));
+        p.form.SetCurrBuild(LoadBuilding(guidA));
         QVERIFY(MessageSeam::history().isEmpty());
         QVERIFY(p.form.UnSaved());
         QCOMPARE(p.Value("Примечание"), QStringLiteral("новое"));
@@ -305,7 +288,7 @@ private slots:
 
     void failedUpdateKeepsTheChanges() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "новое");
         TestDb::adminExec(
@@ -323,7 +306,7 @@ private slots:
 
         // Yes on a switch runs the failing save: the window stays with its changes.
         MessageSeam::setNextAnswers({mrYes, mrOk});
-        s.pick = Building(guidB);
+        s.pick = LoadBuilding(guidB);
         p.Trigger(p.form.actGetBuild());
         QCOMPARE(p.form.CurrBuild().AHOUSEGUID, guidA);
         QVERIFY(p.form.UnSaved());
@@ -336,7 +319,7 @@ private slots:
 
     void savingValuesChangedBackWritesNothing() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "новое");
         p.Type("Примечание", "старое");
@@ -375,7 +358,7 @@ private slots:
         QVERIFY(before.startsWith("6188.99"));
 
         Session s;
-        s.current = Building(guid);
+        s.current = LoadBuilding(guid);
         Passport p(s);
         QVERIFY(p.exposed);
         const QString point = QLocale().decimalPoint();
@@ -418,7 +401,7 @@ private slots:
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.form.VST1()->SetExpanded(p.Row("Площади"), true);
         p.Type("Площадь помещений общего пользования", "804,5");
@@ -435,7 +418,7 @@ private slots:
     void updateOfAVanishedRowKeepsTheChanges() {
         const QString moved = "00000000" + guidB.mid(8); // same length, no such building
         Session s;
-        s.current = Building(guidB);
+        s.current = LoadBuilding(guidB);
         Passport p(s);
         p.Type("Примечание", "новое");
         ExecSQLFmt("UPDATE Buildings SET HOUSEGUID = '%s' WHERE HOUSEGUID = '%s'", {moved, guidB});
@@ -463,7 +446,7 @@ private slots:
 
     void closeDiscards() {
         Session s;
-        s.current = Building(guidA);
+        s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "новое");
         p.Trigger(p.form.actClose());

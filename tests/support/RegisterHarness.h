@@ -36,6 +36,25 @@ inline TBuildRec LoadBuilding(const QString& guid) {
     return b;
 }
 
+// The first two buildings (by GUID) of the organization that serves the first one, and that
+// organization's INN.
+struct ServedPair {
+    QString inn, guidA, guidB;
+    bool Load() {
+        QSqlQuery q =
+            TDM::current()->query("SELECT org_UO_inn, HOUSEGUID FROM Buildings WHERE org_UO_inn IS NOT "
+                                  "NULL ORDER BY HOUSEGUID LIMIT 2");
+        if (!q.next())
+            return false;
+        inn = q.value(0).toString();
+        guidA = q.value(1).toString();
+        if (!q.next())
+            return false;
+        guidB = q.value(1).toString();
+        return true;
+    }
+};
+
 // The main window's side of the session: organization, current building and year, and a scripted
 // building picker.
 struct TestSession {
