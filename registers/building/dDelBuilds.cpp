@@ -1,6 +1,7 @@
 #include "dDelBuilds.h"
 
 #include "AddrImages.h"
+#include "BuildRow.h"
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "DelBuildRec.h"
@@ -131,14 +132,7 @@ void TdDelBuildsForm::RefreshData() {
                                                {StrToSQL(OrgINN()), FCurrYear}));
     while (q.next()) {
         TDelBuildRec r;
-        r.ABuild.ALevel = 1;
-        r.ABuild.AAOGUID = q.value(0).toString();
-        r.ABuild.AHOUSEGUID = q.value(1).toString();
-        r.ABuild.AAddrTown = q.value(2).toString();
-        r.ABuild.AAddrStrNm = q.value(3).toString();
-        r.ABuild.AAddrStrSt = q.value(4).toString();
-        r.ABuild.AAddrBuild = q.value(5).toString();
-        r.ABuild.AAddrOrd = q.value(6).toInt();
+        r.ABuild = ReadBuildRow(q, 0, 1);
         r.ANote = q.value(7).toString();
         r.AOldNote = r.ANote;
         model->AddChild(nullptr, std::move(r));

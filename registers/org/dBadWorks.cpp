@@ -2,6 +2,7 @@
 
 #include "AddrImages.h"
 #include "BadWorkRec.h"
+#include "BuildRow.h"
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "DateText.h"
@@ -41,19 +42,6 @@ QAction* MenuAction(QWidget* owner, const char* name, const QString& caption, co
     a->setToolTip(hint);
     a->setStatusTip(hint);
     return a;
-}
-
-TBuildRec ReadBuilding(const QSqlQuery& q, int first) {
-    TBuildRec b;
-    b.ALevel = 1;
-    b.AAOGUID = q.value(first).toString();
-    b.AHOUSEGUID = q.value(first + 1).toString();
-    b.AAddrTown = q.value(first + 2).toString();
-    b.AAddrStrNm = q.value(first + 3).toString();
-    b.AAddrStrSt = q.value(first + 4).toString();
-    b.AAddrBuild = q.value(first + 5).toString();
-    b.AAddrOrd = q.value(first + 6).toInt();
-    return b;
 }
 
 // A building row: a copy of the finding's record with the building.
@@ -243,7 +231,7 @@ void TdBadWorksForm::RefreshData() {
         while (b.next()) {
             TreeNode* finding = findings.value(b.value(0).toInt());
             if (finding)
-                model->AddChild(finding, BuildingRow(finding->Rec<TBadWorkRec>(), ReadBuilding(b, 1)));
+                model->AddChild(finding, BuildingRow(finding->Rec<TBadWorkRec>(), ReadBuildRow(b, 1, 1)));
         }
     }
     model->EndUpdate();

@@ -1,5 +1,6 @@
 #include "BulletinRows.h"
 
+#include "BuildRow.h"
 #include "Format.h"
 #include "SQLUtils.h"
 
@@ -49,16 +50,7 @@ QString BullBuildsSQL(qint32 bullId) {
 }
 
 TBuildRec ReadBullBuild(const QSqlQuery& q) {
-    TBuildRec b;
-    b.ALevel = 3;
-    b.AAOGUID = q.value(0).toString();
-    b.AHOUSEGUID = q.value(1).toString();
-    b.AAddrTown = q.value(2).toString();
-    b.AAddrStrNm = q.value(3).toString();
-    b.AAddrStrSt = q.value(4).toString();
-    b.AAddrBuild = q.value(5).toString();
-    b.AAddrOrd = q.value(6).toInt();
-    return b;
+    return ReadBuildRow(q, 0, 3);
 }
 
 QString OwnBulletinCondition(qint32 bullId, const QString& orgINN) {
