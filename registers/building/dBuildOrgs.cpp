@@ -79,24 +79,48 @@ void TdBuildOrgsForm::RefreshData() {
         return;
     if (FVST1->Model()->RootNodeCount() == 0)
         LoadServFunctions();
-    LoadServOrgs();
+    else
+        LoadServOrgs();
     FUnSaved = false;
 }
 
-// The whole catalogue in one statement, every level of it; rows are placed under their parents in
-// the order of their ids. Sections are expanded.
+namespace {
+
+// The organization (INN, name) assigned to each function of the building.
+using TAssigned = QHash<qint32, QPair<QString, QString>>;
+
+QString AssignedJoin(const QString& guid) {
+    return Format(
+        QStringLiteral("SELECT SP.function_id, SP.org_PD_INN, OG.org_name FROM Serv_PD SP INNER JOIN "
+                       "Organizations OG ON (SP.org_PD_inn = OG.org_inn) WHERE HOUSEGUID = %s"),
+        {StrToSQL(guid)});
+}
+
+} // namespace
+
+// The whole catalogue, every level of it, with the building's organizations in one statement; rows
+// are placed under their parents in the order of their ids. Sections are expanded.
 void TdBuildOrgsForm::LoadServFunctions() {
     QSqlQuery q = TDM::current()->query(QStringLiteral("SELECT\r\n"
                                                        "SF.function_id,\r\n"
                                                        "SF.parent_id,\r\n"
                                                        "SF.function_name,\r\n"
-                                                       "SF.function_level\r\n"
+                                                       "SF.function_level,\r\n"
+                                                       "BO.org_PD_INN,\r\n"
+                                                       "BO.org_name\r\n"
                                                        "FROM Serv_functions SF\r\n"
+                                                       "LEFT OUTER JOIN (") +
+                                        AssignedJoin(FCurrBuild.AHOUSEGUID) +
+                                        QStringLiteral(") BO ON (BO.function_id = SF.function_id)\r\n"
                                                        "ORDER BY SF.function_id"));
     std::vector<TServOrgRec> rows;
+    TAssigned assigned;
     while (q.next()) {
+        const qint32 id = q.value(0).toInt();
+        if (!q.value(4).isNull())
+            assigned.insert(id, {q.value(4).toString(), q.value(5).toString()});
         TServOrgRec r;
-        r.AServID = q.value(0).toInt();
+        r.AServID = id;
         r.AParentID = q.value(1).isNull() ? 0 : q.value(1).toInt();
         r.AServName = q.value(2).toString();
         r.ALevel = static_cast<quint16>(q.value(3).toUInt());
@@ -128,19 +152,20 @@ void TdBuildOrgsForm::LoadServFunctions() {
             model->SetExpanded(&n, true);
     });
     model->EndUpdate();
+    ShowAssigned(assigned);
 }
 
+// The catalogue is in place: only the building's organizations are read.
 void TdBuildOrgsForm::LoadServOrgs() {
-    TreeModel* model = FVST1->Model();
-    if (model->RootNodeCount() == 0)
-        return;
-    QSqlQuery q = TDM::current()->query(
-        Format(QStringLiteral("SELECT SP.function_id, SP.org_PD_INN, OG.org_name FROM Serv_PD SP INNER JOIN "
-                              "Organizations OG ON (SP.org_PD_inn = OG.org_inn) WHERE HOUSEGUID = %s"),
-               {StrToSQL(FCurrBuild.AHOUSEGUID)}));
-    QHash<qint32, QPair<QString, QString>> assigned;
+    QSqlQuery q = TDM::current()->query(AssignedJoin(FCurrBuild.AHOUSEGUID));
+    TAssigned assigned;
     while (q.next())
         assigned.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
+    ShowAssigned(assigned);
+}
+
+void TdBuildOrgsForm::ShowAssigned(const QHash<qint32, QPair<QString, QString>>& assigned) {
+    TreeModel* model = FVST1->Model();
     model->ForEach([&assigned](TreeNode& n) {
         auto& r = n.Rec<TServOrgRec>();
         if (r.ALevel != 2)

@@ -2,6 +2,9 @@
 
 #include "RegisterForm.h"
 
+#include <QHash>
+#include <QPair>
+
 class TVSTree;
 class TreeNode;
 
@@ -26,6 +29,7 @@ protected:
 private:
     void LoadServFunctions();
     void LoadServOrgs();
+    void ShowAssigned(const QHash<qint32, QPair<QString, QString>>& assigned);
     void SaveRow(struct TServOrgRec& rec);
 
     TVSTree* FVST1;

@@ -172,13 +172,20 @@ QString TdBuildPWorksForm::FacilitiesQuery() {
                           "ORDER BY FC.facility_id");
 }
 
-QString TdBuildPWorksForm::MeasuresQuery(int year, const QString& orgInn, const QString& guid) {
-    return Format(QStringLiteral("SELECT MS.facility_id, MS.measure_id, MS.measure_name, \r\n"
+QString TdBuildPWorksForm::PlanQuery(int year, const QString& orgInn, const QString& guid) {
+    return Format(QStringLiteral("SELECT\r\n"
+                                 "FC.facility_id,\r\n"
+                                 "FC.facility_code,\r\n"
+                                 "FC.facility_name,\r\n"
+                                 "FC.facility_type,\r\n"
+                                 "FC.facility_level,\r\n"
+                                 "FC.wgroup,\r\n"
+                                 "MS.measure_id, MS.measure_name, \r\n"
                                  "MS.measure_ed, MS.measure_ed_2, MS.PP_opt, \r\n"
                                  "IFNULL(T1.PP,0) AS PP,\r\n"
                                  "IFNULL(T1.PV,0.0) AS PV\r\n"
-                                 "FROM Measures MS\r\n"
-                                 "INNER JOIN Facilities FC ON (MS.facility_id = FC.facility_id)\r\n"
+                                 "FROM Facilities FC\r\n"
+                                 "LEFT OUTER JOIN Measures MS ON (MS.facility_id = FC.facility_id)\r\n"
                                  "LEFT OUTER JOIN  (\r\n"
                                  "SELECT\r\n"
                                  "PW.PP,\r\n"
@@ -188,7 +195,7 @@ QString TdBuildPWorksForm::MeasuresQuery(int year, const QString& orgInn, const 
                                  "WHERE PW.year = %d AND PW.org_UO_inn = %s AND PW.HOUSEGUID = %s\r\n"
                                  ") T1 ON (MS.measure_id = T1.measure_id)\r\n"
                                  "WHERE FC.facility_level > 0 AND FC.is_hide = 0\r\n"
-                                 "ORDER BY MS.facility_id, MS.measure_ord, MS.measure_name"),
+                                 "ORDER BY FC.facility_id, MS.measure_ord, MS.measure_name"),
                   {year, StrToSQL(orgInn), StrToSQL(guid)});
 }
 
@@ -208,49 +215,41 @@ void TdBuildPWorksForm::RefreshData() {
     FUnSaved = false;
 }
 
-// The catalogue and the measures of every facility in it, read by two statements; each facility
-// gets its measures as soon as it is placed, so they come before its sub-facilities.
+// The catalogue with the measures of every facility and the plan, read by one statement: a
+// facility's row comes once per measure (once with no measure when it has none), and its measures
+// follow it, before its sub-facilities.
 void TdBuildPWorksForm::LoadFacilities() {
-    QHash<qint32, std::vector<TPlanWorkRec>> measures;
-    {
-        QSqlQuery q = TDM::current()->query(MeasuresQuery(FCurrYear, OrgINN(), FCurrBuild.AHOUSEGUID));
-        while (q.next()) {
-            TPlanWorkRec r;
-            r.ALevel = 2;
-            r.AMeasID = q.value(1).toInt();
-            r.AMeasName = q.value(2).toString();
-            r.AMeasED1 = q.value(3).toString();
-            r.APPOpt = q.value(5).toInt();
-            r.APP = q.value(6).toInt();
-            r.APV = StoredAmount(q.value(7));
-            r.Accept();
-            measures[q.value(0).toInt()].push_back(std::move(r));
-        }
-    }
     TreeModel* model = FVST1->Model();
-    QSqlQuery q = TDM::current()->query(FacilitiesQuery());
-    TreeNode* prev = nullptr;
-    int prevDepth = 0;
+    QSqlQuery q = TDM::current()->query(PlanQuery(FCurrYear, OrgINN(), FCurrBuild.AHOUSEGUID));
+    TreeNode* facility = nullptr;
+    int depth = 0;
     while (q.next()) {
-        TPlanWorkRec r;
-        r.ALevel = 1;
-        r.AFacID = q.value(0).toInt();
-        r.AFacCode = q.value(1).toString();
-        r.AFacName = q.value(2).toString();
-        r.AFacType = static_cast<quint16>(q.value(3).toUInt());
-        r.AWGroup = q.value(5).toString();
-        const int depth = q.value(4).toInt() - 1;
-        const QString group = r.AWGroup;
-        TreeNode* node = model->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
-        prev = node;
-        prevDepth = depth;
-        const auto found = measures.find(node->Rec<TPlanWorkRec>().AFacID);
-        if (found == measures.end())
-            continue;
-        for (TPlanWorkRec& m : *found) {
-            m.AWGroup = group;
-            model->AddChild(node, std::move(m));
+        const qint32 facilityId = q.value(0).toInt();
+        if (!facility || facility->Rec<TPlanWorkRec>().AFacID != facilityId) {
+            TPlanWorkRec r;
+            r.ALevel = 1;
+            r.AFacID = facilityId;
+            r.AFacCode = q.value(1).toString();
+            r.AFacName = q.value(2).toString();
+            r.AFacType = static_cast<quint16>(q.value(3).toUInt());
+            r.AWGroup = q.value(5).toString();
+            const int facilityDepth = q.value(4).toInt() - 1;
+            facility = model->AddChild(CatalogueParent(facility, depth, facilityDepth), std::move(r));
+            depth = facilityDepth;
         }
+        if (q.value(6).isNull())
+            continue;
+        TPlanWorkRec m;
+        m.ALevel = 2;
+        m.AMeasID = q.value(6).toInt();
+        m.AMeasName = q.value(7).toString();
+        m.AMeasED1 = q.value(8).toString();
+        m.APPOpt = q.value(10).toInt();
+        m.APP = q.value(11).toInt();
+        m.APV = StoredAmount(q.value(12));
+        m.AWGroup = facility->Rec<TPlanWorkRec>().AWGroup;
+        m.Accept();
+        model->AddChild(facility, std::move(m));
     }
 }
 

@@ -20,10 +20,11 @@ public:
     // Measure rows only: the volume always, the periodicity when it is recommended or planned.
     static bool IsCellEditable(const TreeNode& node, int column);
 
-    // The catalogue with the plan of one building and year, and the measures of the visible
-    // facilities in one statement, in tree order (by facility, then measure order and name).
+    // The visible facilities of the catalogue in tree order.
     static QString FacilitiesQuery();
-    static QString MeasuresQuery(int year, const QString& orgInn, const QString& guid);
+    // The visible facilities, each joined with its measures and their plan for one building and
+    // year, in tree order (by facility, then measure order and name).
+    static QString PlanQuery(int year, const QString& orgInn, const QString& guid);
 
 protected:
     void RefreshData() override;

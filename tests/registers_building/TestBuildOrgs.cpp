@@ -99,15 +99,17 @@ private slots:
         QCOMPARE(MessageSeam::pendingAnswers(), 0);
     }
 
-    // Every level of the catalogue in one statement; sections open; assignments through the
-    // catalogue of organizations (one whose organization is missing shows empty).
+    // Every level of the catalogue with the building's assignments in one statement; sections open;
+    // assignments through the catalogue of organizations (one whose organization is missing shows
+    // empty).
     void loadsCatalogueAndAssignments() {
         TestSession s = Session();
         const int before = db->dm().monitor().sectionCount();
         RegisterWindow<TdBuildOrgsForm> w(s);
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 2);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         TreeModel* m = w.model();
         QCOMPARE(m->RootNodeCount(), 3);
+        QCOMPARE(m->TotalCount(), GetSQLInt("SELECT COUNT(*) FROM Serv_functions"));
         QCOMPARE(m->OnGetText(*m->RootNode(0), 0), QStringLiteral("Управление многоквартирным домом"));
         QCOMPARE(Function(m, 31)->Parent(), Function(m, 3));
         QVERIFY(Function(m, 30));

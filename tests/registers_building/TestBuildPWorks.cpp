@@ -122,14 +122,14 @@ private slots:
                  text);
     }
 
-    // Two statements load the catalogue with the plan; the tree holds exactly the rows that one
+    // One statement loads the catalogue with the plan; the tree holds exactly the rows that one
     // query per facility gives, in the same order, and shows the plan's texts.
-    void loadsTheWholeCatalogueWithTwoStatements() {
+    void loadsTheWholeCatalogueWithOneStatement() {
         TestSession s = Session();
         s.year = year;
         const int before = db->dm().monitor().sectionCount();
         RegisterWindow<TdBuildPWorksForm> w(s);
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 2);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         TreeModel* m = w.model();
         QCOMPARE(m->RootNodeCount(), 5);
         QVERIFY(!Facility(m, 17)); // hidden
