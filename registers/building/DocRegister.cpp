@@ -117,7 +117,6 @@ TDocRegisterForm::~TDocRegisterForm() {
 }
 
 void TDocRegisterForm::StartDocs() {
-    LoadDocGroups();
     Start();
     if (FLoadedYear != FCurrYear)
         RefreshData();
@@ -159,73 +158,86 @@ void TDocRegisterForm::RefreshData() {
         MarkAttachedDocs();
 }
 
-// Sections are the rows of level 0; any other row belongs to the last section before it.
-void TDocRegisterForm::LoadDocGroups() {
-    TreeModel* model = FVST2->Model();
-    model->BeginUpdate();
-    model->Clear();
-    if (!OrgINN().isEmpty()) {
-        QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
-                                                                  "DG.dgroup_id,\r\n"
-                                                                  "DG.dgroup_name,\r\n"
-                                                                  "DG.dgroup_type,\r\n"
-                                                                  "DG.dgroup_level\r\n"
-                                                                  "FROM Doc_groups DG\r\n"
-                                                                  "WHERE dgroup_type = %d"),
-                                                   {int(FKind.groupType)}));
-        TreeNode* section = nullptr;
-        while (q.next()) {
-            TDocGroupRec r;
-            r.ADGrID = q.value(0).toInt();
-            r.ADGrName = q.value(1).toString();
-            r.ADGrType = quint16(q.value(2).toUInt());
-            r.ADGrLevel = quint16(q.value(3).toUInt());
-            if (r.ADGrLevel == 0) {
-                section = model->AddChild(nullptr, r);
-                model->SetExpanded(section, true);
-            } else {
-                model->AddChild(section, r);
-            }
-        }
-    }
-    model->EndUpdate();
+// The year's documents of the register's groups, each with its mark for the current building; the
+// first load reads the group catalogue in the same statement (a group comes once per document, once
+// with empty document columns when it has none), in the catalogue's order.
+QString TDocRegisterForm::DocsQuery(bool withGroups) const {
+    const QString marks = MarksJoin();
+    const QString ofYear =
+        Format(QStringLiteral("DC.year = %s AND DC.org_inn = %s"), {IntToSQL(FCurrYear), StrToSQL(OrgINN())});
+    const QString from =
+        withGroups
+            ? QStringLiteral("Doc_groups DG\r\nLEFT OUTER JOIN Documents DC ON (DC.dgroup_id = "
+                             "DG.dgroup_id AND ") +
+                  ofYear + QStringLiteral(")\r\n")
+            : QStringLiteral("Documents DC\r\nINNER JOIN Doc_groups DG ON (DC.dgroup_id = DG.dgroup_id)\r\n");
+    return QStringLiteral("SELECT\r\n"
+                          "DG.dgroup_id,\r\n"
+                          "DG.dgroup_name,\r\n"
+                          "DG.dgroup_type,\r\n"
+                          "DG.dgroup_level,\r\n"
+                          "DC.doc_guid,\r\n"
+                          "DC.file_name,\r\n"
+                          "DC.file_ext,\r\n"
+                          "DC.file_size,\r\n"
+                          "DC.download_count,\r\n") +
+           (marks.isEmpty() ? QStringLiteral("0") : QStringLiteral("BD.doc_guid IS NOT NULL")) +
+           QStringLiteral(" AS doc_used\r\nFROM ") + from + marks +
+           Format(QStringLiteral("WHERE DG.dgroup_type = %d"), {int(FKind.groupType)}) +
+           (withGroups ? QString() : QStringLiteral(" AND ") + ofYear) +
+           QStringLiteral("\r\nORDER BY DG.dgroup_id, DC.file_name");
 }
 
+// Sections are the groups of level 0; any other group belongs to the last section before it.
 void TDocRegisterForm::RefreshDocs() {
+    TreeModel* groups = FVST2->Model();
     TreeModel* model = FVST1->Model();
+    const bool withGroups = !FGroupsLoaded;
+    if (withGroups) {
+        groups->BeginUpdate();
+        groups->Clear();
+    }
     model->BeginUpdate();
     model->Clear();
     FLoadedYear = FCurrYear;
-    const auto finish = [this, model] {
+    const auto finish = [&] {
         model->EndUpdate();
+        if (withGroups)
+            groups->EndUpdate();
         FilterDocs();
-        MarkAttachedDocs();
     };
     try {
         if (!OrgINN().isEmpty()) {
-            QSqlQuery q = TDM::current()->query(
-                Format(QStringLiteral("SELECT\r\n"
-                                      "DC.doc_guid,\r\n"
-                                      "DC.dgroup_id,\r\n"
-                                      "DC.file_name,\r\n"
-                                      "DC.file_ext,\r\n"
-                                      "DC.file_size,\r\n"
-                                      "DC.download_count,\r\n"
-                                      "DG.dgroup_type\r\n"
-                                      "FROM Documents DC\r\n"
-                                      "INNER JOIN Doc_groups DG ON (DC.dgroup_id = DG.dgroup_id)\r\n"
-                                      "WHERE DC.year = %s AND DC.org_inn = %s\r\n"
-                                      "ORDER BY DC.file_name"),
-                       {IntToSQL(FCurrYear), StrToSQL(OrgINN())}));
+            QSqlQuery q = TDM::current()->query(DocsQuery(withGroups));
+            FGroupsLoaded = true;
+            TreeNode* section = nullptr;
+            TreeNode* group = nullptr;
             while (q.next()) {
+                const qint32 groupId = q.value(0).toInt();
+                if (withGroups && (!group || group->Rec<TDocGroupRec>().ADGrID != groupId)) {
+                    TDocGroupRec g;
+                    g.ADGrID = groupId;
+                    g.ADGrName = q.value(1).toString();
+                    g.ADGrType = quint16(q.value(2).toUInt());
+                    g.ADGrLevel = quint16(q.value(3).toUInt());
+                    if (g.ADGrLevel == 0) {
+                        group = section = groups->AddChild(nullptr, g);
+                        groups->SetExpanded(section, true);
+                    } else {
+                        group = groups->AddChild(section, g);
+                    }
+                }
+                if (q.value(4).isNull())
+                    continue;
                 TDocRec r;
-                r.ADocGUID = q.value(0).toString();
-                r.ADGrID = q.value(1).toInt();
-                r.AFileName = q.value(2).toString();
-                r.AFileExt = q.value(3).toString();
-                r.AFileSize = q.value(4).toInt();
-                r.ADownlCnt = q.value(5).toInt();
-                r.ADGrType = q.value(6).toInt();
+                r.ADocGUID = q.value(4).toString();
+                r.ADGrID = groupId;
+                r.AFileName = q.value(5).toString();
+                r.AFileExt = q.value(6).toString();
+                r.AFileSize = q.value(7).toInt();
+                r.ADownlCnt = q.value(8).toInt();
+                r.ADGrType = q.value(2).toInt();
+                r.ADocUsed = q.value(9).toBool();
                 model->SetHidden(model->AddChild(nullptr, r), true);
             }
         }

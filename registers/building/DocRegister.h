@@ -53,17 +53,20 @@ protected:
     void RefreshData() override;
     // Marks the documents attached to the current building (building registers).
     virtual void MarkAttachedDocs() {}
+    // What joins the current building's attachments (alias BD) to the documents (alias DC) when the
+    // documents are read; empty when the register does not mark them.
+    virtual QString MarksJoin() const { return QString(); }
     // Whether column 0 shows the attached-document image for this row.
     virtual bool ShowsAttached(const TDocRec&) const { return false; }
 
-    // Builds the windows' grids and loads the groups; the derived window adds its own columns and
-    // commands, then calls Start() and StartDocs().
+    // Loads the groups and the documents; the derived window adds its own columns and commands,
+    // then calls StartDocs().
     void StartDocs();
 
     const TKind FKind;
 
 private:
-    void LoadDocGroups();
+    QString DocsQuery(bool withGroups) const;
     void RefreshDocs();
     void FilterDocs();
     void VST2Change();
@@ -73,4 +76,5 @@ private:
     QLabel* FLBDocGroup;
     QMenu* FPmBuildDoc;
     int FLoadedYear = -1;
+    bool FGroupsLoaded = false;
 };

@@ -76,6 +76,15 @@ bool TdBuildDocsForm::actDocAddDelUpdate() const {
     return HasBuilding() && CurrDocGroupRec() && CurrDocRec();
 }
 
+QString TdBuildDocsForm::MarksJoin() const {
+    if (!HasBuilding())
+        return QString();
+    return Format(
+        QStringLiteral("LEFT OUTER JOIN Build_docs BD ON (BD.doc_guid = DC.doc_guid AND BD.HOUSEGUID = "
+                       "%s)\r\n"),
+        {StrToSQL(FCurrBuild.AHOUSEGUID)});
+}
+
 void TdBuildDocsForm::MarkAttachedDocs() {
     TreeModel* model = VST1()->Model();
     if (!HasBuilding() || model->RootNodeCount() == 0)

@@ -26,6 +26,7 @@ public:
 
 protected:
     void MarkAttachedDocs() override;
+    QString MarksJoin() const override;
     bool ShowsAttached(const TDocRec& r) const override { return HasBuilding() && r.ADocUsed; }
 
 private:

@@ -91,13 +91,13 @@ private slots:
         QCOMPARE(FileDialogSeam::pendingFileNames(), 0);
     }
 
-    // Opening: three statements; the groups of type 1 in sections that stay open; no document is
-    // shown until a group is selected, then exactly the group's documents of the year.
+    // Opening: one statement; the groups of type 1 in sections that stay open; no document is shown
+    // until a group is selected, then exactly the group's documents of the year.
     void opensWithGroupsAndFilters() {
         TestSession s = Session(false);
         const int before = db->dm().monitor().sectionCount();
         RegisterWindow<TdBuildDocsForm> w(s);
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 2); // no building: no marks
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         TreeModel* groups = w.form.VST2()->Model();
         QCOMPARE(groups->RootNodeCount(), 2);
         QCOMPARE(groups->RootNode(0)->ChildCount(), 2);
@@ -137,6 +137,53 @@ private slots:
                               "dgroup_id = 2",
                               {year - 1})));
         QCOMPARE(w.form.CurrDocGroupRec()->ADGrID, 2);
+    }
+
+    // With a building the marks come with the documents: one statement on opening and on a year
+    // switch, only the marks on a building switch; documents of another organization, year or kind
+    // of group are not read.
+    void marksComeWithTheDocuments() {
+        QSqlQuery q =
+            db->dm().query(Format("SELECT DC.doc_guid FROM Documents DC INNER JOIN Doc_groups DG ON "
+                                  "(DC.dgroup_id = DG.dgroup_id) WHERE DC.org_inn = %s AND DC.year = %d "
+                                  "AND DG.dgroup_type = 1 ORDER BY DC.doc_guid LIMIT 2",
+                                  {StrToSQL(Org), year}));
+        QVERIFY(q.next());
+        const QString marked = q.value(0).toString();
+        QVERIFY(q.next());
+        const QString unmarked = q.value(0).toString();
+        ExecSQLScript(Format("DELETE FROM Build_docs WHERE HOUSEGUID IN (%s, %s) AND doc_guid IN (%s, %s); "
+                             "INSERT INTO Build_docs (HOUSEGUID, doc_guid) VALUES (%s, %s)",
+                             {StrToSQL(guidA), StrToSQL(guidB), StrToSQL(marked), StrToSQL(unmarked),
+                              StrToSQL(guidA), StrToSQL(marked)}));
+        const int expected =
+            Count(Format("SELECT COUNT(*) FROM Documents DC INNER JOIN Doc_groups DG ON "
+                         "(DC.dgroup_id = DG.dgroup_id) WHERE DC.org_inn = %s AND DC.year = %d "
+                         "AND DG.dgroup_type = 1",
+                         {StrToSQL(Org), year}));
+        TestSession s = Session();
+        int before = db->dm().monitor().sectionCount();
+        RegisterWindow<TdBuildDocsForm> w(s);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
+        QCOMPARE(w.model()->TotalCount(), expected);
+        QVERIFY(FindDoc(w.model(), marked)->Rec<TDocRec>().ADocUsed);
+        QVERIFY(!FindDoc(w.model(), unmarked)->Rec<TDocRec>().ADocUsed);
+
+        before = db->dm().monitor().sectionCount();
+        w.form.SetCurrYear(year - 1);
+        w.form.SetCurrYear(year);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 2);
+        QCOMPARE(w.model()->TotalCount(), expected);
+        QVERIFY(FindDoc(w.model(), marked)->Rec<TDocRec>().ADocUsed);
+        QCOMPARE(w.form.VST2()->Model()->RootNodeCount(), 2); // the catalogue is not read again
+
+        const TBuildRec other = LoadBuilding(guidB);
+        before = db->dm().monitor().sectionCount();
+        w.form.SetCurrBuild(other);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
+        QVERIFY(!FindDoc(w.model(), marked)->Rec<TDocRec>().ADocUsed);
+        ExecSQLScript(Format("DELETE FROM Build_docs WHERE HOUSEGUID = %s AND doc_guid = %s",
+                             {StrToSQL(guidA), StrToSQL(marked)}));
     }
 
     void sizeTexts_data() {
