@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -63,6 +64,29 @@ qint64 runClientBatch(const QString& state, const QString& db, const QByteArray&
     return elapsed;
 }
 
+// Waits until the server has purged what earlier loads left behind (InnoDB's history list is
+// empty), so that neither side is timed while the server still cleans up after the other; gives up
+// after two minutes. Returns the seconds waited.
+double WaitForPurge(const QString& state) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 120000) {
+        QProcess p;
+        p.start(QStringLiteral("mariadb"),
+                {QStringLiteral("--defaults-file=") + state + QStringLiteral("/admin.cnf"),
+                 QStringLiteral("-N"), QStringLiteral("-e"),
+                 QStringLiteral("SELECT COUNT FROM information_schema.INNODB_METRICS WHERE NAME = "
+                                "'trx_rseg_history_len'")});
+        p.waitForFinished(-1);
+        bool ok = false;
+        const int length = p.readAllStandardOutput().trimmed().toInt(&ok);
+        if (!ok || length == 0)
+            break;
+        QThread::msleep(200);
+    }
+    return t.elapsed() / 1e3;
+}
+
 // The statements logged since line `from` of the monitor (blocks: header, blank, statement, blank).
 QByteArray statementsSince(const QStringList& lines, int from) {
     QByteArray script;
@@ -78,6 +102,7 @@ struct Run {
     qint64 window = 0;
     qint64 client = 0;
     int statements = 0;
+    double purgeWait = 0;
 };
 
 } // namespace
@@ -137,6 +162,7 @@ int main(int argc, char** argv) {
         const int from = int(dm.monitor().lines().size());
         MessageSeam::setNextAnswer(mrOk);
         CommandRules::instance().evaluate();
+        runs[m].purgeWait += WaitForPurge(state);
         QElapsedTimer t;
         t.start();
         form.actExec()->trigger();
@@ -146,14 +172,15 @@ int main(int argc, char** argv) {
                          qPrintable(MessageSeam::history().last().text));
         QByteArray script = statementsSince(dm.monitor().lines(), from);
         runs[m].statements = int(script.count('\n'));
+        runs[m].purgeWait += WaitForPurge(state);
         runs[m].client = runClientBatch(state, clientDb, script);
     }
     const char* names[2] = {"A-file (accounts)", "M-file (meters)"};
     for (int m = 0; m < 2; ++m)
-        std::printf(
-            "%s, %d rows, %d statements: window %.2f s, mariadb batch %.2f s, throughput ratio %.3f\n",
-            names[m], rows, runs[m].statements, runs[m].window / 1e9, runs[m].client / 1e9,
-            double(runs[m].client) / double(runs[m].window));
+        std::printf("%s, %d rows, %d statements: window %.2f s, mariadb batch %.2f s, throughput ratio %.3f "
+                    "(waited %.1f s for the server's purge before the runs)\n",
+                    names[m], rows, runs[m].statements, runs[m].window / 1e9, runs[m].client / 1e9,
+                    double(runs[m].client) / double(runs[m].window), runs[m].purgeWait);
     dm.close();
     QProcess::execute(QStringLiteral("mariadb"),
                       {QStringLiteral("--defaults-file=") + state + "/admin.cnf", "-e",

@@ -89,7 +89,7 @@ namespace {
 // The organization (INN, name) assigned to each function of the building.
 using TAssigned = QHash<qint32, QPair<QString, QString>>;
 
-QString AssignedJoin(const QString& guid) {
+QString AssignedQuery(const QString& guid) {
     return Format(
         QStringLiteral("SELECT SP.function_id, SP.org_PD_INN, OG.org_name FROM Serv_PD SP INNER JOIN "
                        "Organizations OG ON (SP.org_PD_inn = OG.org_inn) WHERE HOUSEGUID = %s"),
@@ -110,7 +110,7 @@ void TdBuildOrgsForm::LoadServFunctions() {
                                                        "BO.org_name\r\n"
                                                        "FROM Serv_functions SF\r\n"
                                                        "LEFT OUTER JOIN (") +
-                                        AssignedJoin(FCurrBuild.AHOUSEGUID) +
+                                        AssignedQuery(FCurrBuild.AHOUSEGUID) +
                                         QStringLiteral(") BO ON (BO.function_id = SF.function_id)\r\n"
                                                        "ORDER BY SF.function_id"));
     std::vector<TServOrgRec> rows;
@@ -157,7 +157,7 @@ void TdBuildOrgsForm::LoadServFunctions() {
 
 // The catalogue is in place: only the building's organizations are read.
 void TdBuildOrgsForm::LoadServOrgs() {
-    QSqlQuery q = TDM::current()->query(AssignedJoin(FCurrBuild.AHOUSEGUID));
+    QSqlQuery q = TDM::current()->query(AssignedQuery(FCurrBuild.AHOUSEGUID));
     TAssigned assigned;
     while (q.next())
         assigned.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
