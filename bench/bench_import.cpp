@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -98,11 +99,21 @@ QByteArray statementsSince(const QStringList& lines, int from) {
     return script;
 }
 
+// Processor time (user and system) of this process or of its finished children, in nanoseconds.
+qint64 CpuNanos(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000000000 +
+           (qint64(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
+}
+
 struct Run {
     qint64 window = 0;
     qint64 client = 0;
     int statements = 0;
     double purgeWait = 0;
+    qint64 windowCpu = 0; // processor time of the program and of the client while they ran
+    qint64 clientCpu = 0;
 };
 
 } // namespace
@@ -164,23 +175,30 @@ int main(int argc, char** argv) {
         CommandRules::instance().evaluate();
         runs[m].purgeWait += WaitForPurge(state);
         QElapsedTimer t;
+        const qint64 cpu = CpuNanos(RUSAGE_SELF);
         t.start();
         form.actExec()->trigger();
         runs[m].window = t.nsecsElapsed();
+        runs[m].windowCpu = CpuNanos(RUSAGE_SELF) - cpu;
         if (form.FErrCnt != 0)
             std::fprintf(stderr, "%d rows failed: %s\n", form.FErrCnt,
                          qPrintable(MessageSeam::history().last().text));
         QByteArray script = statementsSince(dm.monitor().lines(), from);
         runs[m].statements = int(script.count('\n'));
         runs[m].purgeWait += WaitForPurge(state);
+        const qint64 childCpu = CpuNanos(RUSAGE_CHILDREN);
         runs[m].client = runClientBatch(state, clientDb, script);
+        runs[m].clientCpu = CpuNanos(RUSAGE_CHILDREN) - childCpu;
     }
     const char* names[2] = {"A-file (accounts)", "M-file (meters)"};
     for (int m = 0; m < 2; ++m)
         std::printf("%s, %d rows, %d statements: window %.2f s, mariadb batch %.2f s, throughput ratio %.3f "
-                    "(waited %.1f s for the server's purge before the runs)\n",
+                    "(waited %.1f s for the server's purge before the runs); processor time per statement: "
+                    "window %.1f us, client %.1f us\n",
                     names[m], rows, runs[m].statements, runs[m].window / 1e9, runs[m].client / 1e9,
-                    double(runs[m].client) / double(runs[m].window), runs[m].purgeWait);
+                    double(runs[m].client) / double(runs[m].window), runs[m].purgeWait,
+                    runs[m].windowCpu / 1e3 / runs[m].statements,
+                    runs[m].clientCpu / 1e3 / runs[m].statements);
     dm.close();
     QProcess::execute(QStringLiteral("mariadb"),
                       {QStringLiteral("--defaults-file=") + state + "/admin.cnf", "-e",
