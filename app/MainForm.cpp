@@ -16,6 +16,7 @@
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
+#include "SqlMonitorView.h"
 #include "eOrg.h"
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -213,15 +213,6 @@ void TMainForm::createMenus() {
 void TMainForm::createMonitor() {
     m_monitorDock = new QDockWidget(QStringLiteral("SQL-монитор"), this);
     m_monitorDock->setObjectName(QStringLiteral("dockSQLMonitor"));
-    m_monitorLog = new QPlainTextEdit(m_monitorDock);
-    m_monitorLog->setObjectName(QStringLiteral("memSQL"));
-    m_monitorLog->setReadOnly(true);
-    m_monitorLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_monitorLog->setMaximumBlockCount(0); // never trimmed
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    m_monitorLog->setFont(mono);
-    m_monitorDock->setWidget(m_monitorLog);
     addDockWidget(Qt::BottomDockWidgetArea, m_monitorDock);
     m_monitorDock->hide();
 
@@ -230,15 +221,8 @@ void TMainForm::createMonitor() {
     toggle->setObjectName(QStringLiteral("actSQLMonitor"));
     m_adminMenu->addAction(toggle);
 
-    if (TDM* dm = TDM::current()) {
-        SqlMonitor& monitor = dm->monitor();
-        for (const QString& line : monitor.lines())
-            m_monitorLog->appendPlainText(line);
-        connect(&monitor, &SqlMonitor::linesAppended, m_monitorLog, [this](const QStringList& lines) {
-            for (const QString& line : lines)
-                m_monitorLog->appendPlainText(line);
-        });
-    }
+    if (TDM* dm = TDM::current())
+        m_monitorDock->setWidget(new TSqlMonitorView(dm->monitor(), m_monitorDock));
 }
 
 void TMainForm::createStatusBar() {

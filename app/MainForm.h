@@ -13,7 +13,6 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QNetworkAccessManager;
-class QPlainTextEdit;
 class QProgressBar;
 class TMDIChildForm;
 struct TRegisterSession;
@@ -78,7 +77,6 @@ private:
     QMenu* m_orgMenu = nullptr;
     QMenu* m_adminMenu = nullptr;
     QDockWidget* m_monitorDock = nullptr;
-    QPlainTextEdit* m_monitorLog = nullptr;
     QLabel* m_hint = nullptr;
     QProgressBar* m_progress = nullptr;
     QNetworkAccessManager* m_http = nullptr;

@@ -1,6 +1,7 @@
 // The import window loading an accounts file (A) and a meters file (M) of N rows each, beside the
 // same statements (taken from the SQL monitor) sent by the mariadb client in one batch to a second
-// copy of the database. Prints both times and the ratio of throughputs (window / client).
+// copy of the database. Prints both times, the ratio of throughputs (window / client) and the
+// processor time per statement of each side.
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "Import.h"
@@ -8,6 +9,7 @@
 #include "MessageSeam.h"
 #include "MsgDlgTypes.h"
 #include "SQLUtils.h"
+#include "SqlMonitorView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -159,6 +162,8 @@ int main(int argc, char** argv) {
         meters.append(m);
     }
 
+    // The main window's SQL monitor panel, hidden as the program starts with it.
+    TSqlMonitorView monitorPanel(dm.monitor());
     TImportSession session;
     session.orgINN = [] { return Inn; };
     TImportForm form(session);
@@ -166,29 +171,36 @@ int main(int argc, char** argv) {
     form.show();
     Run runs[2];
     const TImpMode modes[2] = {imAccounts, imCounters};
+    // The rows go in chunks, each loaded by the window and then replayed by the client, so that a
+    // drift of the server's speed over the run (its caches, its background work, other programs on
+    // the machine) falls on both sides alike.
+    const int chunk = std::min(rows, 10000);
     for (int m = 0; m < 2; ++m) {
-        form.FImpMode = modes[m];
-        form.FDate = QDate(2023, 1, 31);
-        form.ShowRows(ImpModeColumns(modes[m]), m == 0 ? accounts : meters);
-        const int from = int(dm.monitor().lines().size());
-        MessageSeam::setNextAnswer(mrOk);
-        CommandRules::instance().evaluate();
-        runs[m].purgeWait += WaitForPurge(state);
-        QElapsedTimer t;
-        const qint64 cpu = CpuNanos(RUSAGE_SELF);
-        t.start();
-        form.actExec()->trigger();
-        runs[m].window = t.nsecsElapsed();
-        runs[m].windowCpu = CpuNanos(RUSAGE_SELF) - cpu;
-        if (form.FErrCnt != 0)
-            std::fprintf(stderr, "%d rows failed: %s\n", form.FErrCnt,
-                         qPrintable(MessageSeam::history().last().text));
-        QByteArray script = statementsSince(dm.monitor().lines(), from);
-        runs[m].statements = int(script.count('\n'));
-        runs[m].purgeWait += WaitForPurge(state);
-        const qint64 childCpu = CpuNanos(RUSAGE_CHILDREN);
-        runs[m].client = runClientBatch(state, clientDb, script);
-        runs[m].clientCpu = CpuNanos(RUSAGE_CHILDREN) - childCpu;
+        const QList<TImpRec>& all = m == 0 ? accounts : meters;
+        for (int first = 0; first < rows; first += chunk) {
+            form.FImpMode = modes[m];
+            form.FDate = QDate(2023, 1, 31);
+            form.ShowRows(ImpModeColumns(modes[m]), all.mid(first, chunk));
+            const int from = int(dm.monitor().lines().size());
+            MessageSeam::setNextAnswer(mrOk);
+            CommandRules::instance().evaluate();
+            runs[m].purgeWait += WaitForPurge(state);
+            QElapsedTimer t;
+            const qint64 cpu = CpuNanos(RUSAGE_SELF);
+            t.start();
+            form.actExec()->trigger();
+            runs[m].window += t.nsecsElapsed();
+            runs[m].windowCpu += CpuNanos(RUSAGE_SELF) - cpu;
+            if (form.FErrCnt != 0)
+                std::fprintf(stderr, "%d rows failed: %s\n", form.FErrCnt,
+                             qPrintable(MessageSeam::history().last().text));
+            QByteArray script = statementsSince(dm.monitor().lines(), from);
+            runs[m].statements += int(script.count('\n'));
+            runs[m].purgeWait += WaitForPurge(state);
+            const qint64 childCpu = CpuNanos(RUSAGE_CHILDREN);
+            runs[m].client += runClientBatch(state, clientDb, script);
+            runs[m].clientCpu += CpuNanos(RUSAGE_CHILDREN) - childCpu;
+        }
     }
     const char* names[2] = {"A-file (accounts)", "M-file (meters)"};
     for (int m = 0; m < 2; ++m)

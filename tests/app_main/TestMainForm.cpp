@@ -306,20 +306,38 @@ private slots:
         QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
     }
 
+    // The panel shows every statement: what was sent while it was hidden when it is shown, what is
+    // sent while it is visible within its batch interval.
     void monitorShowsEveryStatement() {
         auto form = openMainForm(true, userInn);
+        form->show();
         auto* log = form->findChild<QPlainTextEdit*>(QStringLiteral("memSQL"));
         QVERIFY(log && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::NoWrap);
-        QVERIFY(!form->findChild<QDockWidget*>(QStringLiteral("dockSQLMonitor"))->isVisible());
-        const int section = db->dm().monitor().sectionCount();
-        ExecSQLScript("UPDATE Users SET user_tel = user_tel WHERE user_id = 0");
-        const QString expected =
-            QStringLiteral("--Exec--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n\n"
-                           "--Section %1--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n")
+        auto* dock = form->findChild<QDockWidget*>(QStringLiteral("dockSQLMonitor"));
+        QVERIFY(!dock->isVisible());
+        const auto statement = [this](int section) {
+            ExecSQLScript("UPDATE Users SET user_tel = user_tel WHERE user_id = 0");
+            return QStringLiteral(
+                       "--Exec--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n\n"
+                       "--Section %1--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n")
                 .arg(section + 1);
+        };
+        QString expected = statement(db->dm().monitor().sectionCount());
+        action(*form, "actSQLMonitor")->trigger();
+        QVERIFY(dock->isVisible());
         QVERIFY2(log->toPlainText().endsWith(expected), qPrintable(log->toPlainText().right(300)));
         // The log also holds what was sent before the window opened (the organization query).
         QVERIFY(log->toPlainText().contains(QStringLiteral("FROM Organizations OG")));
+
+        expected = statement(db->dm().monitor().sectionCount());
+        QTRY_VERIFY2(log->toPlainText().endsWith(expected), qPrintable(log->toPlainText().right(300)));
+        QCOMPARE(log->toPlainText().count(QStringLiteral("WHERE user_id = 0")), 4);
+
+        action(*form, "actSQLMonitor")->trigger();
+        expected = statement(db->dm().monitor().sectionCount());
+        action(*form, "actSQLMonitor")->trigger();
+        QVERIFY2(log->toPlainText().endsWith(expected), qPrintable(log->toPlainText().right(300)));
+        QCOMPARE(log->toPlainText().count(QStringLiteral("WHERE user_id = 0")), 6);
     }
 
     void progressBar() {
