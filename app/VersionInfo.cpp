@@ -132,16 +132,25 @@ QString TVersionInfo::GetLocalValue(const QString& valueName) const {
 void TVersionInfo::Load() const {
     if (FLoaded)
         return;
+    // The file is mapped rather than read: the block lies near the front of an executable, and the
+    // search touches only the pages before it (a build with debug information is tens of megabytes).
     QFile file(FFileName);
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    const qsizetype begin = content.indexOf(beginMarker());
-    const qsizetype end = begin < 0 ? -1 : content.indexOf(endMarker(), begin + beginMarker().size());
+    QByteArray content; // the file's bytes when it cannot be mapped
+    QByteArrayView view;
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+            view = QByteArrayView(reinterpret_cast<const char*>(mapped), file.size());
+        } else {
+            content = file.readAll();
+            view = content;
+        }
+    }
+    const qsizetype begin = view.indexOf(beginMarker());
+    const qsizetype end = begin < 0 ? -1 : view.indexOf(endMarker(), begin + beginMarker().size());
     if (end < 0)
         throw EDomarixError(QString::fromLatin1(SizeError));
     const qsizetype first = begin + beginMarker().size();
-    const QByteArray block = content.mid(first, end - first);
+    const QByteArray block = view.sliced(first, end - first).toByteArray();
     if (block.isEmpty())
         throw EDomarixError(QString::fromLatin1(SizeError));
 

@@ -24,20 +24,26 @@ void TDelayRelay::Listen() {
             auto* upstream = new QTcpSocket(client);
             connect(upstream, &QTcpSocket::connected, upstream, [upstream] { NoNagle(upstream); });
             upstream->connectToHost(QHostAddress::LocalHost, m_target);
-            Pipe(client, upstream);
-            Pipe(upstream, client);
+            const auto serverSpoke = std::make_shared<bool>(true);
+            Pipe(client, upstream, true, serverSpoke);
+            Pipe(upstream, client, false, serverSpoke);
             connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
         }
     });
 }
 
-void TDelayRelay::Pipe(QTcpSocket* from, QTcpSocket* to) {
+void TDelayRelay::Pipe(QTcpSocket* from, QTcpSocket* to, bool fromClient, std::shared_ptr<bool> serverSpoke) {
     // The connections belong to `to`: once it is being destroyed (with its pair, when one side
     // closed), nothing is scheduled on it any more. Timers of the same delay fire in the order they
     // were started: the bytes keep their order.
     const int delay = m_delay;
-    connect(from, &QTcpSocket::readyRead, to, [from, to, delay] {
+    connect(from, &QTcpSocket::readyRead, to, [this, from, to, delay, fromClient, serverSpoke] {
         const QByteArray data = from->readAll();
+        if (data.isEmpty())
+            return;
+        if (!fromClient && !*serverSpoke)
+            m_roundTrips.fetchAndAddRelaxed(1);
+        *serverSpoke = !fromClient;
         QTimer::singleShot(delay, Qt::PreciseTimer, to, [to, data] {
             if (to->state() == QAbstractSocket::ConnectedState ||
                 to->state() == QAbstractSocket::ConnectingState)

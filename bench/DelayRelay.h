@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <memory>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -17,15 +19,21 @@ public:
     quint16 Port() const { return m_port; }
     // Connections accepted so far.
     int Connections() const { return m_connections.loadRelaxed(); }
+    // Round trips so far: the times the server answered after its client had sent (a request, a
+    // statement, a handshake step); a client's last message that gets no answer does not count.
+    int RoundTrips() const { return m_roundTrips.loadRelaxed(); }
 
 private:
-    void Pipe(QTcpSocket* from, QTcpSocket* to);
+    // `fromClient` tells which way the pipe goes; `serverSpoke` is the pair's: whether the server has
+    // spoken since the client last sent.
+    void Pipe(QTcpSocket* from, QTcpSocket* to, bool fromClient, std::shared_ptr<bool> serverSpoke);
 
     quint16 m_target;
     int m_delay;
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
     QAtomicInt m_connections;
+    QAtomicInt m_roundTrips;
 };
 
 // A relay running on its own thread, so that its delays do not depend on the event loop of the
@@ -39,6 +47,7 @@ public:
     TDelayRelayThread& operator=(const TDelayRelayThread&) = delete;
     quint16 Port() const { return m_relay->Port(); }
     int Connections() const { return m_relay->Connections(); }
+    int RoundTrips() const { return m_relay->RoundTrips(); }
 
 private:
     QThread m_thread;

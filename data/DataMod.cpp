@@ -116,10 +116,11 @@ bool TDM::isConnected() const {
 }
 
 void TDM::applySessionSettings() {
+    // One statement: every statement waits for its reply, and over a slow link each one is a round trip.
     QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("SET NAMES utf8mb4")) ||
-        !q.exec(QStringLiteral(
-            "SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES')")))
+    if (!q.exec(
+            QStringLiteral("SET NAMES utf8mb4, "
+                           "SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES')")))
         throw toError(q.lastError());
 }
 

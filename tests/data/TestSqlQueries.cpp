@@ -147,6 +147,10 @@ private slots:
         // The session settings came back with the new connection.
         QVERIFY(GetSQLStrFmt("SELECT @@SESSION.sql_mode", QVariantList())
                     .contains(QStringLiteral("NO_BACKSLASH_ESCAPES")));
+        QCOMPARE(GetSQLStrFmt("SELECT CONCAT_WS(' ', @@character_set_client, @@character_set_connection, "
+                              "@@character_set_results)",
+                              QVariantList()),
+                 QStringLiteral("utf8mb4 utf8mb4 utf8mb4"));
 
         session = GetSQLInt("SELECT CONNECTION_ID()");
         TestDb::adminExec(QStringLiteral("KILL %1").arg(session));
