@@ -7,6 +7,7 @@
 //
 // Usage: bench_windows [DATABASE] [ROUNDS] [VERBOSE]
 #include "AddrTree.h"
+#include "BuildRow.h"
 #include "DataMod.h"
 #include "DelayRelay.h"
 #include "Format.h"
@@ -48,23 +49,6 @@ QString env(const char* name) {
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
-TBuildRec LoadBuilding(const QString& guid) {
-    TBuildRec b;
-    QSqlQuery q = TDM::current()->query("SELECT HOUSEGUID, AOGUID, addr_town, addr_street, addr_street_st, "
-                                        "addr_build, addr_ord FROM Buildings WHERE HOUSEGUID = " +
-                                        StrToSQL(guid));
-    if (q.next())
-        b = TBuildRec{3,
-                      q.value(0).toString(),
-                      q.value(1).toString(),
-                      q.value(2).toString(),
-                      q.value(3).toString(),
-                      q.value(4).toString(),
-                      q.value(5).toString(),
-                      q.value(6).toInt()};
-    return b;
-}
-
 // What the windows are opened on, chosen once on the direct connection.
 struct Subjects {
     QString servedInn;  // the organization with the largest served stock
@@ -100,7 +84,7 @@ Subjects Choose() {
                {s.year}));
     if (q.next()) {
         s.planInn = q.value(0).toString();
-        s.planBuild = LoadBuilding(q.value(1).toString());
+        s.planBuild = LoadBuildRow(q.value(1).toString(), 3);
     }
     q = TDM::current()->query(
         Format("SELECT org_UO_inn, HOUSEGUID, org_PD_inn FROM Fact_works WHERE year = %d "
@@ -108,7 +92,7 @@ Subjects Choose() {
                {s.year}));
     if (q.next()) {
         s.worksInn = q.value(0).toString();
-        s.worksBuild = LoadBuilding(q.value(1).toString());
+        s.worksBuild = LoadBuildRow(q.value(1).toString(), 3);
         s.contractor.ALevel = 1;
         s.contractor.AOrgPDINN = q.value(2).toString();
     }

@@ -113,23 +113,16 @@ void TdDelBuildsForm::RefreshData() {
     TreeModel* model = FVST1->Model();
     model->BeginUpdate();
     model->Clear();
-    QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
-                                                              "BL.AOGUID,\r\n"
-                                                              "BL.HOUSEGUID,\r\n"
-                                                              "BL.addr_town,\r\n"
-                                                              "BL.addr_street,\r\n"
-                                                              "BL.addr_street_st,\r\n"
-                                                              "BL.addr_build,\r\n"
-                                                              "BL.addr_ord,\r\n"
-                                                              "DB.del_note\r\n"
-                                                              "FROM Buildings BL\r\n"
-                                                              "INNER JOIN Del_builds DB ON (BL.HOUSEGUID = "
-                                                              "DB.HOUSEGUID)\r\n"
-                                                              "WHERE DB.org_UO_INN = %s\r\n"
-                                                              "AND year = %d\r\n"
-                                                              "ORDER BY BL.addr_town, BL.addr_street, "
-                                                              "BL.addr_ord, BL.addr_build"),
-                                               {StrToSQL(OrgINN()), FCurrYear}));
+    QSqlQuery q = TDM::current()->query(
+        Format(QStringLiteral("SELECT\r\n") + BuildRowColumns() +
+                   QStringLiteral(",\r\n"
+                                  "DB.del_note\r\n"
+                                  "FROM Buildings BL\r\n"
+                                  "INNER JOIN Del_builds DB ON (BL.HOUSEGUID = DB.HOUSEGUID)\r\n"
+                                  "WHERE DB.org_UO_INN = %s\r\n"
+                                  "AND year = %d\r\n"
+                                  "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
+               {StrToSQL(OrgINN()), FCurrYear}));
     while (q.next()) {
         TDelBuildRec r;
         r.ABuild = ReadBuildRow(q, 0, 1);

@@ -213,20 +213,12 @@ void TdBadWorksForm::RefreshData() {
     }
     if (!findings.isEmpty()) {
         QSqlQuery b = TDM::current()->query(
-            Format(QStringLiteral("SELECT\r\n"
-                                  "BB.bwork_id,\r\n"
-                                  "BL.AOGUID,\r\n"
-                                  "BL.HOUSEGUID,\r\n"
-                                  "BL.addr_town,\r\n"
-                                  "BL.addr_street,\r\n"
-                                  "BL.addr_street_st,\r\n"
-                                  "BL.addr_build,\r\n"
-                                  "BL.addr_ord\r\n"
-                                  "FROM Buildings BL\r\n"
-                                  "INNER JOIN Bworks_builds BB ON (BL.HOUSEGUID = BB.HOUSEGUID)\r\n"
-                                  "INNER JOIN Bad_works BW ON (BW.bwork_id = BB.bwork_id)\r\n"
-                                  "WHERE BW.org_inn = %s AND Year(BW.doc_date) = %d\r\n"
-                                  "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
+            Format(QStringLiteral("SELECT\r\nBB.bwork_id,\r\n") + BuildRowColumns() +
+                       QStringLiteral("\r\nFROM Buildings BL\r\n"
+                                      "INNER JOIN Bworks_builds BB ON (BL.HOUSEGUID = BB.HOUSEGUID)\r\n"
+                                      "INNER JOIN Bad_works BW ON (BW.bwork_id = BB.bwork_id)\r\n"
+                                      "WHERE BW.org_inn = %s AND Year(BW.doc_date) = %d\r\n"
+                                      "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
                    {inn, FCurrYear}));
         while (b.next()) {
             TreeNode* finding = findings.value(b.value(0).toInt());

@@ -34,18 +34,11 @@ TBullRec ReadBulletin(const QSqlQuery& q) {
 }
 
 QString BullBuildsSQL(qint32 bullId) {
-    return Format(QStringLiteral("SELECT\r\n"
-                                 "BL.AOGUID,\r\n"
-                                 "BL.HOUSEGUID,\r\n"
-                                 "BL.addr_town,\r\n"
-                                 "BL.addr_street,\r\n"
-                                 "BL.addr_street_st,\r\n"
-                                 "BL.addr_build,\r\n"
-                                 "BL.addr_ord\r\n"
-                                 "FROM Buildings BL\r\n"
-                                 "INNER JOIN Build_bulletins BB ON (BL.HOUSEGUID = BB.HOUSEGUID)\r\n"
-                                 "WHERE BB.bull_id = %d\r\n"
-                                 "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
+    return Format(QStringLiteral("SELECT\r\n") + BuildRowColumns() +
+                      QStringLiteral("\r\nFROM Buildings BL\r\n"
+                                     "INNER JOIN Build_bulletins BB ON (BL.HOUSEGUID = BB.HOUSEGUID)\r\n"
+                                     "WHERE BB.bull_id = %d\r\n"
+                                     "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
                   {bullId});
 }
 

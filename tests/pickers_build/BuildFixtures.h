@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <QTreeView>
 
@@ -17,20 +16,11 @@
 
 // The rows of a query as "a|b|c" texts.
 inline QStringList Rows(TestDb& db, const QString& sql) {
-    QSqlQuery q = db.dm().query(sql);
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        rows << values.join(u'|');
-    }
-    return rows;
+    return RowTexts(db.dm().query(sql));
 }
 
 inline QString Value(TestDb& db, const QString& sql) {
-    const QStringList rows = Rows(db, sql);
-    return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first();
+    return FirstRowText(db.dm().query(sql));
 }
 
 // Keeps who serves which building and which buildings are current, and puts that back before each

@@ -18,19 +18,8 @@ namespace {
 constexpr int ColStatus = 4;
 const QString Org = PortalFilesFixture::DemoOrg;
 
-int VisibleRows(TVSTree* tree) {
-    int count = 0;
-    for (TreeNode* n = tree->GetFirstVisible(); n; n = tree->GetNextVisible(n))
-        ++count;
-    return count;
-}
-
 TreeNode* FindDoc(TreeModel* model, const QString& guid) {
-    for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
-        if (n->Rec<TDocRec>().ADocGUID == guid)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TDocRec>(model, [&guid](const TDocRec& r) { return r.ADocGUID == guid; });
 }
 
 } // namespace

@@ -27,21 +27,13 @@ constexpr int ColCosts = 5;
 constexpr int ColPrice = 6;
 
 TreeNode* Facility(TreeModel* m, int id) {
-    for (TreeNode* n = m->GetFirst(); n; n = m->GetNext(n)) {
-        const auto& r = n->Rec<TFactWorkRec>();
-        if (!r.IsMeasure() && r.AFacID == id)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TFactWorkRec>(m,
+                                  [id](const TFactWorkRec& r) { return !r.IsMeasure() && r.AFacID == id; });
 }
 
 TreeNode* Measure(TreeModel* m, int id) {
-    for (TreeNode* n = m->GetFirst(); n; n = m->GetNext(n)) {
-        const auto& r = n->Rec<TFactWorkRec>();
-        if (r.IsMeasure() && r.AMeasID == id)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TFactWorkRec>(m,
+                                  [id](const TFactWorkRec& r) { return r.IsMeasure() && r.AMeasID == id; });
 }
 
 const TFactWorkRec& Rec(TreeNode* n) {

@@ -13,11 +13,7 @@ namespace {
 constexpr int ColOrg = 1;
 
 TreeNode* Function(TreeModel* m, int id) {
-    for (TreeNode* n = m->GetFirst(); n; n = m->GetNext(n)) {
-        if (n->Rec<TServOrgRec>().AServID == id)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TServOrgRec>(m, [id](const TServOrgRec& r) { return r.AServID == id; });
 }
 
 } // namespace

@@ -19,21 +19,13 @@ constexpr int ColOptPP = 3;
 constexpr int ColPP = 4;
 
 TreeNode* Facility(TreeModel* m, int id) {
-    for (TreeNode* n = m->GetFirst(); n; n = m->GetNext(n)) {
-        const auto& r = n->Rec<TPlanWorkRec>();
-        if (!r.IsMeasure() && r.AFacID == id)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TPlanWorkRec>(m,
+                                  [id](const TPlanWorkRec& r) { return !r.IsMeasure() && r.AFacID == id; });
 }
 
 TreeNode* Measure(TreeModel* m, int id) {
-    for (TreeNode* n = m->GetFirst(); n; n = m->GetNext(n)) {
-        const auto& r = n->Rec<TPlanWorkRec>();
-        if (r.IsMeasure() && r.AMeasID == id)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TPlanWorkRec>(m,
+                                  [id](const TPlanWorkRec& r) { return r.IsMeasure() && r.AMeasID == id; });
 }
 
 const TPlanWorkRec& Rec(TreeNode* n) {

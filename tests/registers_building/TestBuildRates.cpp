@@ -12,11 +12,7 @@ namespace {
 constexpr int ColTariff = 2;
 
 TreeNode* Facility(TreeModel* m, int id) {
-    for (TreeNode* n = m->GetFirst(); n; n = m->GetNext(n)) {
-        if (n->Rec<TRateRec>().AFacID == id)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TRateRec>(m, [id](const TRateRec& r) { return r.AFacID == id; });
 }
 
 } // namespace

@@ -47,12 +47,7 @@ private:
         }
         return nullptr;
     }
-    QList<int> Visible(TdBuildRedFeesForm& f) {
-        QList<int> out;
-        for (TreeNode* n = f.VST1()->GetFirstVisible(); n; n = f.VST1()->GetNextVisible(n))
-            out << n->Rec<TRedFeesRec>().ARegNum;
-        return out;
-    }
+    QList<int> Visible(TdBuildRedFeesForm& f) { return VisibleValues(f.VST1(), &TRedFeesRec::ARegNum); }
     QString Stored(const QString& column, const QString& guid, int regNum) {
         return GetSQLStrFmt("SELECT COALESCE(MAX(" + column +
                                 "), 'none') FROM Reduced_fees WHERE org_UO_inn = %s "

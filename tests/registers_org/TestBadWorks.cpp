@@ -47,11 +47,8 @@ private:
     }
     int Links(int id) { return GetSQLIntFmt("SELECT COUNT(*) FROM Bworks_builds WHERE bwork_id = %d", {id}); }
     TreeNode* Finding(TreeModel* m, int id) {
-        for (TreeNode* n = m->GetFirst(); n; n = m->GetNext(n)) {
-            if (n->Rec<TBadWorkRec>().ALevel == 0 && n->Rec<TBadWorkRec>().ABWorkID == id)
-                return n;
-        }
-        return nullptr;
+        return FindNode<TBadWorkRec>(
+            m, [id](const TBadWorkRec& r) { return r.ALevel == 0 && r.ABWorkID == id; });
     }
     static void SetText(QWidget* box, const QString& text) {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);

@@ -30,19 +30,8 @@ QByteArray Jpeg(int width, int height) {
     return bytes;
 }
 
-int VisibleRows(TVSTree* tree) {
-    int count = 0;
-    for (TreeNode* n = tree->GetFirstVisible(); n; n = tree->GetNextVisible(n))
-        ++count;
-    return count;
-}
-
 TreeNode* FindPhoto(TreeModel* model, const QString& guid) {
-    for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
-        if (n->Rec<TPhotoRec>().APhotoGUID == guid)
-            return n;
-    }
-    return nullptr;
+    return FindNode<TPhotoRec>(model, [&guid](const TPhotoRec& r) { return r.APhotoGUID == guid; });
 }
 
 // Answers the next string prompt: with `text` typed over the proposal, or cancelled when null.

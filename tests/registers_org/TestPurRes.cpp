@@ -38,12 +38,7 @@ private:
                 f.VST2()->SetFocusedCell(n, 0);
         }
     }
-    QStringList VisibleContracts(TdPurResForm& f) {
-        QStringList out;
-        for (TreeNode* n = f.VST1()->GetFirstVisible(); n; n = f.VST1()->GetNextVisible(n))
-            out << n->Rec<TPurResRec>().ADocNum;
-        return out;
-    }
+    QStringList VisibleContracts(TdPurResForm& f) { return VisibleValues(f.VST1(), &TPurResRec::ADocNum); }
     QString Stored(const QString& column, const QString& docNum) {
         return GetSQLStrFmt("SELECT COALESCE(MAX(" + column +
                                 "), 'none') FROM Pur_resources WHERE org_UO_inn = %s "

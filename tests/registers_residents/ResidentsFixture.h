@@ -7,7 +7,6 @@
 #include "TestDb.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 // What the residents' register tests share: a portal user of their own, signed in as the session,
@@ -35,18 +34,9 @@ inline void SignInAs(int userId, const QString& login, const QString& f, const Q
 
 // The rows of a query as "a|b|c" texts.
 inline QStringList Rows(const QString& sql) {
-    QSqlQuery q = TDM::current()->query(sql);
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        rows << values.join(u'|');
-    }
-    return rows;
+    return RowTexts(TDM::current()->query(sql));
 }
 
 inline QString Value(const QString& sql) {
-    const QStringList rows = Rows(sql);
-    return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first();
+    return FirstRowText(TDM::current()->query(sql));
 }

@@ -61,11 +61,7 @@ private:
         return texts;
     }
     TreeNode* Bull(TreeModel* m, int id) {
-        for (int i = 0; i < m->RootNodeCount(); ++i) {
-            if (m->RootNode(i)->Rec<TBullRec>().ABullID == id)
-                return m->RootNode(i);
-        }
-        return nullptr;
+        return FindNode<TBullRec>(m, [id](const TBullRec& r) { return r.ABullID == id; });
     }
     QString AllBuild(int id) {
         return Value(Format(QStringLiteral("SELECT all_build FROM Bulletins WHERE bull_id = %d"), {id}));

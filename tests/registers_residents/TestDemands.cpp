@@ -65,11 +65,7 @@ private:
         return s;
     }
     TreeNode* Request(TreeModel* m, int id) {
-        for (int i = 0; i < m->RootNodeCount(); ++i) {
-            if (Rec(m->RootNode(i)).ADemID == id)
-                return m->RootNode(i);
-        }
-        return nullptr;
+        return FindNode<TDemRec>(m, [id](const TDemRec& r) { return r.ADemID == id; });
     }
     void Select(TVSTree* grid, TreeNode* node) { grid->SetFocusedCell(node, 4); }
     // Answers the reply dialog the next action opens: types `text` and presses OK.

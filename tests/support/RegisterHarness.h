@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuildRow.h"
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "RegisterForm.h"
@@ -20,20 +21,7 @@
 
 // A building of the database as the pickers return it.
 inline TBuildRec LoadBuilding(const QString& guid) {
-    TBuildRec b;
-    QSqlQuery q = TDM::current()->query("SELECT HOUSEGUID, AOGUID, addr_town, addr_street, addr_street_st, "
-                                        "addr_build, addr_ord FROM Buildings WHERE HOUSEGUID = " +
-                                        StrToSQL(guid));
-    if (q.next())
-        b = TBuildRec{3,
-                      q.value(0).toString(),
-                      q.value(1).toString(),
-                      q.value(2).toString(),
-                      q.value(3).toString(),
-                      q.value(4).toString(),
-                      q.value(5).toString(),
-                      q.value(6).toInt()};
-    return b;
+    return LoadBuildRow(guid, 3);
 }
 
 // The first two buildings (by GUID) of the organization that serves the first one, and that
@@ -108,6 +96,15 @@ template <class Form> struct RegisterWindow {
     QPointer<Form> guard;
 };
 
+// The first node in tree order whose record (of type Rec) matches; nullptr when none does.
+template <class Rec, class Matches> TreeNode* FindNode(TreeModel* model, Matches matches) {
+    for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
+        if (matches(n->Rec<Rec>()))
+            return n;
+    }
+    return nullptr;
+}
+
 // The first row whose text in `column` is `text`.
 inline TreeNode* FindRow(TreeModel* model, int column, const QString& text) {
     for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
@@ -115,6 +112,21 @@ inline TreeNode* FindRow(TreeModel* model, int column, const QString& text) {
             return n;
     }
     return nullptr;
+}
+
+// One field of every row the grid shows (not hidden, parents expanded), top down.
+template <class Rec, class T> QList<T> VisibleValues(TVSTree* tree, T Rec::*field) {
+    QList<T> values;
+    for (TreeNode* n = tree->GetFirstVisible(); n; n = tree->GetNextVisible(n))
+        values << n->Rec<Rec>().*field;
+    return values;
+}
+
+inline int VisibleRows(TVSTree* tree) {
+    int count = 0;
+    for (TreeNode* n = tree->GetFirstVisible(); n; n = tree->GetNextVisible(n))
+        ++count;
+    return count;
 }
 
 // Makes every INSERT into `table` of the test database fail while `condition` (on NEW) holds.

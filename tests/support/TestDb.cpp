@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
@@ -106,4 +107,20 @@ void TestDb::adminExec(const QString& sql) {
     runOrAbort(QStringLiteral("mariadb"),
                {QStringLiteral("--defaults-file=") + testEnv("DOMARIX_STATE") + QStringLiteral("/admin.cnf"),
                 QStringLiteral("-e"), sql});
+}
+
+QStringList RowTexts(QSqlQuery q) {
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+QString FirstRowText(QSqlQuery q) {
+    const QStringList rows = RowTexts(std::move(q));
+    return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first();
 }

@@ -2,7 +2,9 @@
 
 #include "DataMod.h"
 
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -50,3 +52,8 @@ private:
 
 // The value of an environment variable the test command sets; fails the test run when missing.
 QString testEnv(const char* name);
+
+// The rows of a query as "a|b|c" texts.
+QStringList RowTexts(QSqlQuery q);
+// The first of them, or "<no row>".
+QString FirstRowText(QSqlQuery q);
