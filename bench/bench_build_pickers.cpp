@@ -3,6 +3,7 @@
 // Prints both times and their ratio; the windows' own work (rows, model, first paint) should add
 // at most 50 %.
 #include "AddrTree.h"
+#include "BenchSupport.h"
 #include "DataMod.h"
 #include "GetBuild.h"
 #include "GetBuildAll.h"
@@ -21,43 +22,9 @@
 
 namespace {
 
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
-// Runs the query and reads every value of every row, as the windows do.
-qint64 BareQuery(TDM& dm, const QString& sql, int& rows) {
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = dm.query(sql);
-    const int columns = q.record().count();
-    rows = 0;
-    qint64 chars = 0;
-    while (q.next()) {
-        for (int i = 0; i < columns; ++i)
-            chars += q.value(i).toString().size();
-        ++rows;
-    }
-    const qint64 elapsed = t.nsecsElapsed();
-    if (chars == 0)
-        std::fprintf(stderr, "no data\n");
-    return elapsed;
-}
-
-qint64 Median(std::vector<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void Paint(QWidget& w) {
-    QApplication::processEvents();
-    w.repaint();
-    QApplication::processEvents();
-}
-
-void Report(const char* what, int rows, qint64 window, qint64 bare) {
+void Report(const char* what, int rows, double window, double bare) {
     std::printf("%-34s %6d rows  window %8.1f ms  bare query %8.1f ms  ratio %5.2f  (goal <= 1.50)\n", what,
-                rows, window / 1e6, bare / 1e6, double(window) / double(bare));
+                rows, window / 1e6, bare / 1e6, window / bare);
 }
 
 } // namespace
@@ -70,8 +37,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
     TDM dm;
-    dm.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
-             env("DOMARIX_DB_PASS"), database});
+    dm.open(BenchConnection(database));
     const QString inn =
         GetSQLStrFmt("SELECT org_UO_inn FROM Buildings WHERE org_UO_inn <> '' GROUP BY org_UO_inn "
                      "ORDER BY COUNT(*) DESC LIMIT 1",
@@ -85,7 +51,7 @@ int main(int argc, char** argv) {
     std::vector<qint64> servedWindow, servedBare;
     int servedRows = 0;
     for (int r = 0; r <= rounds; ++r) {
-        servedBare.push_back(BareQuery(dm, ServedBuildsSQL(inn), servedRows));
+        servedBare.push_back(BareQueries(dm, {ServedBuildsSQL(inn)}, &servedRows));
         auto* form = new TGetBuildForm;
         QElapsedTimer t;
         t.start();
@@ -101,32 +67,14 @@ int main(int argc, char** argv) {
     // is expanded: its children are loaded, laid out and painted.
     std::vector<qint64> nodeWindow, nodeBare;
     int nodeRows = 0;
-    QStringList chain;
-    for (QString guid = parentGuid; !guid.isEmpty() && guid != QStringLiteral("False");) {
-        chain.prepend(guid);
-        guid = GetSQLStrFmt("SELECT PARENTGUID FROM AddrObj WHERE AOGUID = %s", {StrToSQL(guid)});
-    }
+    const QStringList chain = AddressChain(parentGuid);
     for (int r = 0; r <= rounds; ++r) {
-        nodeBare.push_back(BareQuery(dm, AddrObjectsSQL(&parentGuid), nodeRows));
+        nodeBare.push_back(BareQueries(dm, {AddrObjectsSQL(&parentGuid)}, &nodeRows));
         auto* form = new TGetBuildAllForm;
         form->LoadTop();
         form->show();
         TLazyTreeModel* m = form->AddrModel();
-        TreeNode* node = nullptr;
-        for (const QString& guid : chain) {
-            const int count = node ? node->ChildCount() : m->RootNodeCount();
-            TreeNode* next = nullptr;
-            for (int i = 0; i < count && !next; ++i) {
-                TreeNode* n = node ? node->Child(i) : m->RootNode(i);
-                if (n->Rec<TAddrObjRec>().AAOGUID == guid)
-                    next = n;
-            }
-            node = next;
-            if (!node)
-                break;
-            if (guid != parentGuid)
-                form->VST1()->expand(m->IndexOf(node));
-        }
+        TreeNode* node = FindAddressChain(*form, chain);
         if (!node) {
             std::fprintf(stderr, "address node not found\n");
             return 1;

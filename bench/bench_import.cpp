@@ -2,6 +2,7 @@
 // same statements (taken from the SQL monitor) sent by the mariadb client in one batch to a second
 // copy of the database. Prints both times, the ratio of throughputs (window / client) and the
 // processor time per statement of each side.
+#include "BenchSupport.h"
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "Import.h"
@@ -25,10 +26,6 @@ namespace {
 
 const QString Inn = QStringLiteral("0276412185");
 
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
 void loadDatabase(const QString& state, const QString& db) {
     QProcess p;
     p.start(QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/load-database.sh"),
@@ -47,8 +44,8 @@ qint64 runClientBatch(const QString& state, const QString& db, const QByteArray&
     f.open(QIODevice::WriteOnly);
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=%4\n")
-                .arg(env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT"), env("DOMARIX_DB_USER"),
-                     env("DOMARIX_DB_PASS"))
+                .arg(BenchEnv("DOMARIX_DB_HOST"), BenchEnv("DOMARIX_DB_PORT"), BenchEnv("DOMARIX_DB_USER"),
+                     BenchEnv("DOMARIX_DB_PASS"))
                 .toUtf8());
     f.close();
     QProcess p;
@@ -135,8 +132,7 @@ int main(int argc, char** argv) {
     loadDatabase(state, clientDb);
 
     TDM dm;
-    dm.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
-             env("DOMARIX_DB_PASS"), windowDb});
+    dm.open(BenchConnection(windowDb));
     QStringList codes;
     QSqlQuery q = dm.query("SELECT build_index_2 FROM Buildings WHERE org_UO_inn = " + StrToSQL(Inn) +
                            " ORDER BY build_index_2");

@@ -4,6 +4,7 @@
 // description 1 and one building. Prints the medians of both times over the rounds and their ratio.
 //
 // Usage: bench_passport STATE_DIR [ROUNDS]
+#include "BenchSupport.h"
 #include "DataMod.h"
 #include "Format.h"
 #include "InspectorMeta.h"
@@ -24,10 +25,6 @@ namespace {
 
 const int FieldCount = 200;
 const QString Guid = QStringLiteral("5f0b8f3c-1a2b-4c5d-8e9f-000000000200");
-
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
 
 void loadSchema(const QString& state, const QString& database) {
     QProcess p;
@@ -122,12 +119,7 @@ void makePassport() {
 
 // Opens the passport, shows it and paints its first screen; returns the statements it sent.
 QStringList openPassport(TDM& dm, qint64& elapsed) {
-    QStringList statements;
-    auto connection =
-        QObject::connect(&dm.monitor(), &SqlMonitor::linesAppended, [&](const QStringList& block) {
-            if (block.value(0).startsWith(QLatin1String("--Section")))
-                statements << block.value(2);
-        });
+    const TStatementLog log(dm.monitor());
     TBuildRec build;
     build.AHOUSEGUID = Guid;
     build.AAddrTown = QStringLiteral("Озёрск");
@@ -144,42 +136,7 @@ QStringList openPassport(TDM& dm, qint64& elapsed) {
         elapsed = t.nsecsElapsed();
         form.hide();
     }
-    QObject::disconnect(connection);
-    return statements;
-}
-
-// The same statements, run and fetched value by value on the same connection.
-qint64 bareQueries(TDM& dm, const QStringList& statements) {
-    QElapsedTimer t;
-    t.start();
-    qint64 cells = 0;
-    for (const QString& sql : statements) {
-        QSqlQuery q = dm.query(sql);
-        const int columns = q.record().count();
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c)
-                cells += q.value(c).toString().size() > 0;
-        }
-    }
-    const qint64 elapsed = t.nsecsElapsed();
-    if (cells == 0)
-        std::fprintf(stderr, "no data fetched\n");
-    return elapsed;
-}
-
-// Delivers what the last window left in the event queue (deferred deletions, posted events) outside
-// the timed parts, as the event loop would between two openings.
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-double median(std::vector<qint64> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? double(values[n / 2]) : (double(values[n / 2 - 1]) + double(values[n / 2])) / 2;
+    return log.Statements();
 }
 
 } // namespace
@@ -198,8 +155,7 @@ int main(int argc, char** argv) {
     loadSchema(state, database);
 
     TDM dm;
-    dm.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
-             env("DOMARIX_DB_PASS"), database});
+    dm.open(BenchConnection(database));
     makePassport();
 
     // Warm-up: the first window of the run builds the widgets' caches.
@@ -207,8 +163,8 @@ int main(int argc, char** argv) {
     ClearTableDefs();
     ClearValueLists();
     const QStringList coldStatements = openPassport(dm, ignored);
-    bareQueries(dm, coldStatements);
-    settle();
+    BareQueries(dm, coldStatements);
+    Settle();
 
     std::vector<qint64> coldWindow, coldBare, warmWindow, warmBare;
     QStringList warmStatements;
@@ -219,16 +175,16 @@ int main(int argc, char** argv) {
         qint64 w = 0;
         const QStringList cold = openPassport(dm, w);
         coldWindow.push_back(w);
-        coldBare.push_back(bareQueries(dm, cold));
-        settle();
+        coldBare.push_back(BareQueries(dm, cold));
+        Settle();
         // Later openings: the description comes from the cache, only the building's row is read.
         warmStatements = openPassport(dm, w);
         warmWindow.push_back(w);
-        warmBare.push_back(bareQueries(dm, warmStatements));
-        settle();
+        warmBare.push_back(BareQueries(dm, warmStatements));
+        Settle();
     }
-    const double cw = median(coldWindow), cb = median(coldBare), ww = median(warmWindow),
-                 wb = median(warmBare);
+    const double cw = Median(coldWindow), cb = Median(coldBare), ww = Median(warmWindow),
+                 wb = Median(warmBare);
     std::printf("passport of %d fields, %d rounds (medians)\n", FieldCount, rounds);
     std::printf("first opening:  window %7.2f ms, bare queries %7.2f ms (%lld statements), ratio %5.2f\n",
                 cw / 1e6, cb / 1e6, static_cast<long long>(coldStatements.size()), cw / cb);

@@ -5,6 +5,7 @@
 //
 // Usage: bench_photo_gallery STATE_DIR [PHOTOS] [DELAY_MS]
 // STATE_DIR is the state folder of a running local portal (portal-start.sh with a build).
+#include "BenchSupport.h"
 #include "DataMod.h"
 #include "DelayRelay.h"
 #include "PhotoThumbLoader.h"
@@ -28,10 +29,6 @@ namespace {
 
 const QString Org = QStringLiteral("3519796527");
 constexpr int Album = 900;
-
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
 
 QByteArray Preview(int i) {
     QImage picture(180, 135, QImage::Format_RGB32);
@@ -104,15 +101,14 @@ int main(int argc, char** argv) {
     const int delay = argc > 3 ? std::max(0, std::atoi(argv[3])) : 15;
 
     TDM dm;
-    dm.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
-             env("DOMARIX_DB_PASS"), QStringLiteral("ostrel")});
+    dm.open(BenchConnection(QStringLiteral("ostrel")));
     const QStringList guids = PrepareAlbum(state, photos);
     if (guids.isEmpty()) {
         std::fprintf(stderr, "cannot prepare the album\n");
         return 1;
     }
 
-    const TDelayRelayThread relay(env("DOMARIX_PORTAL_PORT").toUShort(), delay);
+    const TDelayRelayThread relay(BenchEnv("DOMARIX_PORTAL_PORT").toUShort(), delay);
 
     TPortalHttpClient http(nullptr);
     TTransferLink link;

@@ -15,6 +15,7 @@
 // Runs with the local portal's values in the environment (portal.env sourced); DATABASE (default
 // "ostrel") must hold the demo user "user".
 #include "AppLook.h"
+#include "BenchSupport.h"
 #include "CommandDispatcher.h"
 #include "ConnectDlg.h"
 #include "DataMod.h"
@@ -50,10 +51,6 @@ namespace {
 const QString Login = QStringLiteral("user");
 const QString Password = QStringLiteral("user");
 
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
 // The round trips that cannot be avoided, counted in halves. The connections' TCP handshakes are not
 // delayed by the relay (it accepts at once and reaches the server on loopback), so they do not count.
 constexpr int SignInHalves = 2;    // the sign-in request and its reply
@@ -76,12 +73,6 @@ struct Figures {
     int dbTrips = 0;
     QStringList statements;
 };
-
-void Paint(QWidget& w) {
-    QApplication::processEvents();
-    w.repaint();
-    QApplication::processEvents();
-}
 
 [[noreturn]] void Fail(const QString& what) {
     std::fprintf(stderr, "%s\n", qPrintable(what));
@@ -170,11 +161,6 @@ Figures SignInOnce(const QString& database, const Links& links) {
     return f;
 }
 
-template <class T> T Median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void UsePortal(const QString& url, const QString& caFile) {
     QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
     settings.setValue(QStringLiteral("Portal/Url"), url);
@@ -202,13 +188,13 @@ int main(int argc, char** argv) {
     RegisterWindows();
 
     LocalPortalEnv portalEnv;
-    portalEnv.dbHost = env("DOMARIX_DB_HOST");
-    portalEnv.dbPort = env("DOMARIX_DB_PORT").toInt();
-    portalEnv.dbUser = env("DOMARIX_DB_USER");
-    portalEnv.dbPass = env("DOMARIX_DB_PASS");
-    portalEnv.tlsCert = env("DOMARIX_PORTAL_TLS_CERT");
-    portalEnv.tlsKey = env("DOMARIX_PORTAL_TLS_KEY");
-    portalEnv.caFile = env("DOMARIX_PORTAL_CA_FILE");
+    portalEnv.dbHost = BenchEnv("DOMARIX_DB_HOST");
+    portalEnv.dbPort = BenchEnv("DOMARIX_DB_PORT").toInt();
+    portalEnv.dbUser = BenchEnv("DOMARIX_DB_USER");
+    portalEnv.dbPass = BenchEnv("DOMARIX_DB_PASS");
+    portalEnv.tlsCert = BenchEnv("DOMARIX_PORTAL_TLS_CERT");
+    portalEnv.tlsKey = BenchEnv("DOMARIX_PORTAL_TLS_KEY");
+    portalEnv.caFile = BenchEnv("DOMARIX_PORTAL_CA_FILE");
     if (portalEnv.dbPort == 0 || portalEnv.dbUser.isEmpty()) {
         std::fprintf(stderr, "the local portal's values are not set: source its portal.env\n");
         return 1;

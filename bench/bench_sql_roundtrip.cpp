@@ -1,5 +1,6 @@
 // N single-value queries and N statements through the SQL helpers, against the same N statements
 // sent by the mariadb command-line client in one batch. Prints both times and their ratio.
+#include "BenchSupport.h"
 #include "DataMod.h"
 #include "SQLUtils.h"
 
@@ -10,19 +11,15 @@
 
 namespace {
 
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
 qint64 runClientBatch(const QString& database, const QByteArray& script) {
     QProcess p;
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral("mariadb"),
-            {QStringLiteral("--no-defaults"), QStringLiteral("-h"), env("DOMARIX_DB_HOST"),
-             QStringLiteral("-P"), env("DOMARIX_DB_PORT"), QStringLiteral("-u"), env("DOMARIX_DB_USER"),
-             QStringLiteral("-p") + env("DOMARIX_DB_PASS"), QStringLiteral("--batch"),
-             QStringLiteral("--skip-column-names"), database});
+            {QStringLiteral("--no-defaults"), QStringLiteral("-h"), BenchEnv("DOMARIX_DB_HOST"),
+             QStringLiteral("-P"), BenchEnv("DOMARIX_DB_PORT"), QStringLiteral("-u"),
+             BenchEnv("DOMARIX_DB_USER"), QStringLiteral("-p") + BenchEnv("DOMARIX_DB_PASS"),
+             QStringLiteral("--batch"), QStringLiteral("--skip-column-names"), database});
     p.write(script);
     p.closeWriteChannel();
     p.waitForFinished(-1);
@@ -42,8 +39,7 @@ int main(int argc, char** argv) {
     const QString database = QStringLiteral("ostrel");
 
     TDM dm;
-    ConnectionParams params{env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
-                            env("DOMARIX_DB_PASS"), database};
+    const ConnectionParams params = BenchConnection(database);
     dm.open(params);
     ExecSQLScript("CREATE TEMPORARY TABLE bench_probe (id INT PRIMARY KEY, v INT)");
 

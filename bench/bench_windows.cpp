@@ -7,6 +7,7 @@
 //
 // Usage: bench_windows [DATABASE] [ROUNDS] [VERBOSE]
 #include "AddrTree.h"
+#include "BenchSupport.h"
 #include "BuildRow.h"
 #include "DataMod.h"
 #include "DelayRelay.h"
@@ -45,10 +46,6 @@
 
 namespace {
 
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
 // What the windows are opened on, chosen once on the direct connection.
 struct Subjects {
     QString servedInn;  // the organization with the largest served stock
@@ -74,10 +71,7 @@ Subjects Choose() {
         GetSQLStrFmt("SELECT PARENTGUID FROM AddrObj WHERE (child_count > 0 OR build_count_actual > 0) "
                      "AND PARENTGUID IS NOT NULL GROUP BY PARENTGUID ORDER BY COUNT(*) DESC LIMIT 1",
                      {});
-    for (QString guid = s.parentGuid; !guid.isEmpty() && guid != QStringLiteral("False");) {
-        s.chain.prepend(guid);
-        guid = GetSQLStrFmt("SELECT PARENTGUID FROM AddrObj WHERE AOGUID = %s", {StrToSQL(guid)});
-    }
+    s.chain = AddressChain(s.parentGuid);
     QSqlQuery q = TDM::current()->query(
         Format("SELECT org_UO_inn, HOUSEGUID FROM Plan_works WHERE year = %d GROUP BY org_UO_inn, HOUSEGUID "
                "ORDER BY COUNT(*) DESC LIMIT 1",
@@ -116,12 +110,6 @@ struct Session {
     }
 };
 
-void Paint(QWidget& w) {
-    QApplication::processEvents();
-    w.repaint();
-    QApplication::processEvents();
-}
-
 template <class Form> std::unique_ptr<QWidget> ShowForm(Form* form) {
     form->resize(1000, 800);
     form->show();
@@ -148,31 +136,21 @@ Figures OpenOnce(TDM& dm, const Window& w, bool verbose) {
     if (w.prepare)
         w.prepare();
     QApplication::processEvents();
-    QStringList statements;
-    auto connection =
-        QObject::connect(&dm.monitor(), &SqlMonitor::linesAppended, [&](const QStringList& block) {
-            if (block.value(0).startsWith(QLatin1String("--Section")))
-                statements << block.value(2);
-        });
+    auto log = std::make_unique<TStatementLog>(dm.monitor());
     QElapsedTimer t;
     t.start();
     std::unique_ptr<QWidget> form = w.open();
     f.nanos = t.nsecsElapsed();
-    QObject::disconnect(connection);
+    const QStringList statements = log->Statements();
+    log.reset();
     form.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
+    Settle();
     f.statements = int(statements.size());
     if (verbose) {
         for (const QString& s : statements)
             std::printf("    | %s\n", qPrintable(s.simplified().left(160)));
     }
     return f;
-}
-
-qint64 Median(std::vector<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -188,8 +166,7 @@ int main(int argc, char** argv) {
     Subjects s;
     {
         TDM direct;
-        direct.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
-                     env("DOMARIX_DB_PASS"), database});
+        direct.open(BenchConnection(database));
         s = Choose();
     }
     if (s.planInn.isEmpty() || s.worksInn.isEmpty() || s.chain.isEmpty()) {
@@ -219,24 +196,8 @@ int main(int argc, char** argv) {
              picker->LoadTop();
              picker->resize(1000, 800);
              picker->show();
-             TLazyTreeModel* m = picker->AddrModel();
-             TreeNode* node = nullptr;
-             for (const QString& guid : s.chain) {
-                 const int count = node ? node->ChildCount() : m->RootNodeCount();
-                 TreeNode* next = nullptr;
-                 for (int i = 0; i < count && !next; ++i) {
-                     TreeNode* n = node ? node->Child(i) : m->RootNode(i);
-                     if (n->Rec<TAddrObjRec>().AAOGUID == guid)
-                         next = n;
-                 }
-                 node = next;
-                 if (!node)
-                     break;
-                 if (guid != s.parentGuid)
-                     picker->VST1()->expand(m->IndexOf(node));
-             }
+             pickerNode = FindAddressChain(*picker, s.chain);
              Paint(*picker);
-             pickerNode = node;
          },
          [&]() -> std::unique_ptr<QWidget> {
              if (pickerNode)
@@ -287,16 +248,16 @@ int main(int argc, char** argv) {
                 "x floor", "link");
     std::vector<double> direct(windows.size());
     for (const int rtt : {0, 30}) {
-        const TDelayRelayThread dbRelay(env("DOMARIX_DB_PORT").toUShort(), rtt / 2);
-        const TDelayRelayThread httpRelay(env("DOMARIX_PORTAL_PORT").toUShort(), rtt / 2);
+        const TDelayRelayThread dbRelay(BenchEnv("DOMARIX_DB_PORT").toUShort(), rtt / 2);
+        const TDelayRelayThread httpRelay(BenchEnv("DOMARIX_PORTAL_PORT").toUShort(), rtt / 2);
         TTransferLink link;
         link.http = &http;
         link.portalAddress = QStringLiteral("http://127.0.0.1:%1").arg(httpRelay.Port());
         link.orgINN = [&] { return plan.inn; };
         SetTransferLink(link);
         TDM dm;
-        dm.open({QStringLiteral("127.0.0.1"), dbRelay.Port(), env("DOMARIX_DB_USER"), env("DOMARIX_DB_PASS"),
-                 database});
+        dm.open({QStringLiteral("127.0.0.1"), dbRelay.Port(), BenchEnv("DOMARIX_DB_USER"),
+                 BenchEnv("DOMARIX_DB_PASS"), database});
         for (size_t i = 0; i < windows.size(); ++i) {
             const Window& w = windows[i];
             OpenOnce(dm, w, false); // warms the server's caches and the program's

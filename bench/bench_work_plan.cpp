@@ -4,6 +4,7 @@
 // comparison, the time of reading the same plan with one measures query per facility.
 //
 // Usage: bench_work_plan [DATABASE] [ROUNDS]
+#include "BenchSupport.h"
 #include "DataMod.h"
 #include "Format.h"
 #include "SQLUtils.h"
@@ -20,29 +21,6 @@
 #include <vector>
 
 namespace {
-
-QString env(const char* name) {
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
-// Runs the statements and reads every value of every row, as the window does.
-qint64 BareQueries(TDM& dm, const QStringList& statements) {
-    QElapsedTimer t;
-    t.start();
-    qint64 chars = 0;
-    for (const QString& sql : statements) {
-        QSqlQuery q = dm.query(sql);
-        const int columns = q.record().count();
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                chars += q.value(i).toString().size();
-        }
-    }
-    const qint64 elapsed = t.nsecsElapsed();
-    if (chars == 0)
-        std::fprintf(stderr, "no data\n");
-    return elapsed;
-}
 
 // The measures of each visible facility read one facility at a time.
 QStringList PerFacilityStatements(TDM& dm, int year, const QString& inn, const QString& guid) {
@@ -62,12 +40,7 @@ QStringList PerFacilityStatements(TDM& dm, int year, const QString& inn, const Q
 // Opens the window on the building, shows it and paints its first screen; returns the statements.
 QStringList OpenPlan(TDM& dm, const TBuildRec& build, const QString& inn, int year, qint64& elapsed,
                      int& rows) {
-    QStringList statements;
-    auto connection =
-        QObject::connect(&dm.monitor(), &SqlMonitor::linesAppended, [&](const QStringList& block) {
-            if (block.value(0).startsWith(QLatin1String("--Section")))
-                statements << block.value(2);
-        });
+    const TStatementLog log(dm.monitor());
     TRegisterSession session;
     session.currentBuild = [&] { return build; };
     session.orgINN = [&] { return inn; };
@@ -83,37 +56,19 @@ QStringList OpenPlan(TDM& dm, const TBuildRec& build, const QString& inn, int ye
         rows = form.VST1()->Model()->TotalCount();
         form.hide();
     }
-    QObject::disconnect(connection);
-    return statements;
+    return log.Statements();
 }
 
 // In a window already open, switches the reporting year to `year` and paints: the load of a plan
 // without the fixed cost of building the window.
 QStringList SwitchYear(TDM& dm, TdBuildPWorksForm& form, int year, qint64& elapsed) {
-    QStringList statements;
-    auto connection =
-        QObject::connect(&dm.monitor(), &SqlMonitor::linesAppended, [&](const QStringList& block) {
-            if (block.value(0).startsWith(QLatin1String("--Section")))
-                statements << block.value(2);
-        });
+    const TStatementLog log(dm.monitor());
     QElapsedTimer t;
     t.start();
     form.SetCurrYear(year);
     form.grab();
     elapsed = t.nsecsElapsed();
-    QObject::disconnect(connection);
-    return statements;
-}
-
-void Settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-double Median(std::vector<qint64> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? double(v[n / 2]) : (double(v[n / 2 - 1]) + double(v[n / 2])) / 2;
+    return log.Statements();
 }
 
 } // namespace
@@ -126,8 +81,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
 
     TDM dm;
-    dm.open({env("DOMARIX_DB_HOST"), env("DOMARIX_DB_PORT").toInt(), env("DOMARIX_DB_USER"),
-             env("DOMARIX_DB_PASS"), database});
+    dm.open(BenchConnection(database));
     // The building with the largest plan of the current year.
     const int year = QDate::currentDate().year();
     QSqlQuery q =
