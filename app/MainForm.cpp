@@ -378,8 +378,30 @@ void TMainForm::actEditOrgExecute() {
 
 void TMainForm::actGetOrgExecute() {
     TOrgRec org;
-    if (SelectOrg(org))
-        setCurrOrg(org);
+    if (!SelectOrg(org) || org.AOrgINN == FCurrOrg.AOrgINN)
+        return;
+    // Every open window works for the current organization: they close first, each asking about
+    // its unsaved changes; "Отмена" (or a failed save) keeps the organization.
+    if (!CloseChildWindows())
+        return;
+    FCurrBuild = TBuildRec();
+    setCurrOrg(org);
+}
+
+bool TMainForm::CloseChildWindows() {
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    for (QMdiSubWindow* w : windows) {
+        auto* form = qobject_cast<TMDIChildForm*>(w->widget());
+        if (!form)
+            continue;
+        m_mdi->setActiveSubWindow(w);
+        if (!form->ConfirmClose())
+            return false;
+    }
+    bool closed = true;
+    for (QMdiSubWindow* w : windows)
+        closed = w->close() && closed;
+    return closed;
 }
 
 // --- Progress --------------------------------------------------------------------------------------

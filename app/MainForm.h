@@ -71,6 +71,9 @@ private:
     void ShowHintText(const QString& hint);
     void actEditOrgExecute();
     void actGetOrgExecute();
+    // Closes every child window after each agreed (unsaved changes asked about); false when one
+    // refused, and then none is closed.
+    bool CloseChildWindows();
 
     TOrgRec FCurrOrg;
     QMdiArea* m_mdi = nullptr;

@@ -23,7 +23,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Domarix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Domarix"));
     ApplyAppLook(app);
-    SetSQLErrorReporter([](const QString& message) { MsgError(message); });
     SetVSTOrgPicker([](const QString& currentInn, QString& inn, QString& shortName) {
         TOrgRec org;
         org.AOrgINN = currentInn;

@@ -78,7 +78,7 @@ TStatementLog::~TStatementLog() {
 
 QStringList AddressChain(const QString& guid) {
     QStringList chain;
-    for (QString g = guid; !g.isEmpty() && g != QStringLiteral("False");) {
+    for (QString g = guid; !g.isEmpty();) {
         chain.prepend(g);
         g = GetSQLStrFmt(QStringLiteral("SELECT PARENTGUID FROM AddrObj WHERE AOGUID = %s"), {StrToSQL(g)});
     }

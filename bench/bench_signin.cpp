@@ -184,7 +184,6 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     ProxyPasswordStore::setServiceName(QStringLiteral("Domarix-bench-signin"));
     ApplyAppLook(app);
-    SetSQLErrorReporter([](const QString& message) { MsgError(message); });
     RegisterWindows();
 
     LocalPortalEnv portalEnv;

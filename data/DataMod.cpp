@@ -57,12 +57,28 @@ EDatabaseError toError(const QSqlError& error) {
     return EDatabaseError(text, error.nativeErrorCode());
 }
 
+// Statements that open or end a transaction behind the module's back.
+bool isTransactionControl(const QString& sql) {
+    static const QRegularExpression control(
+        QStringLiteral(R"(^\s*(START\s+TRANSACTION|BEGIN|COMMIT|ROLLBACK)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return control.match(sql).hasMatch();
+}
+
 } // namespace
 
-TDM::TDM(QObject* parent)
+TDM::TDM(QObject* parent, bool makeCurrent)
     : QObject(parent), m_connectionName(QStringLiteral("domarix-") + QUuid::createUuid().toString()) {
     QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
-    g_current = this;
+    if (makeCurrent)
+        g_current = this;
+}
+
+std::unique_ptr<TDM> TDM::openSibling(QObject* parent) {
+    auto sibling = std::make_unique<TDM>(parent, false);
+    sibling->m_shared = &monitor();
+    sibling->open(m_params);
+    return sibling;
 }
 
 TDM::~TDM() {
@@ -89,7 +105,9 @@ void TDM::open(const ConnectionParams& params) {
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setDatabaseName(params.database);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15"));
+    // CLIENT_FOUND_ROWS: an UPDATE reports the rows it matched, so that "no row" means the row is gone
+    // and not that its values were already stored.
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;CLIENT_FOUND_ROWS"));
     m_lost = false;
     if (!db.open())
         throw toError(db.lastError());
@@ -104,6 +122,7 @@ void TDM::open(const ConnectionParams& params) {
 
 void TDM::close() {
     m_lost = false;
+    m_inTransaction = false;
     QSqlDatabase db = database();
     if (db.isOpen()) {
         db.close();
@@ -128,6 +147,43 @@ QString TDM::ConnectionLostText() {
     return QStringLiteral("Связь с сервером баз данных потеряна, восстановить её не удалось. "
                           "Действие не выполнено; при следующем обращении к базе данных программа "
                           "снова попробует подключиться.");
+}
+
+QString TDM::TransactionLostText() {
+    return QStringLiteral("Связь с сервером баз данных прервалась во время сохранения. Изменения не "
+                          "сохранены: сервер отменил их. Повторите действие.");
+}
+
+void TDM::beginTransaction() {
+    if (m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Транзакция уже открыта: вложенные транзакции не допускаются."));
+    send(QStringLiteral("START TRANSACTION"), true);
+    m_inTransaction = true;
+}
+
+void TDM::commit() {
+    if (!m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Нет открытой транзакции."));
+    // The transaction ends whatever the answer: after an error the server has rolled it back or
+    // the connection is gone with it.
+    try {
+        send(QStringLiteral("COMMIT"), true);
+    } catch (...) {
+        m_inTransaction = false;
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+void TDM::rollback() {
+    if (!m_inTransaction)
+        return;
+    try {
+        send(QStringLiteral("ROLLBACK"), true);
+    } catch (...) {
+        // The connection is gone: the server has rolled back already.
+    }
+    m_inTransaction = false;
 }
 
 bool TDM::reconnect() {
@@ -155,10 +211,23 @@ bool TDM::reconnect() {
 }
 
 QSqlQuery TDM::run(const QString& sql, bool forwardOnly) {
-    m_monitor.logStatement(sql);
+    if (isTransactionControl(sql)) {
+        monitor().logStatement(sql);
+        throw EDatabaseError(
+            QStringLiteral("Транзакции открываются и завершаются только через модуль данных."));
+    }
+    return send(sql, forwardOnly);
+}
+
+QSqlQuery TDM::send(const QString& sql, bool forwardOnly) {
+    monitor().logStatement(sql);
     if (!isConnected()) {
         if (!m_lost)
             throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
+        if (m_inTransaction) {
+            m_inTransaction = false;
+            throw ETransactionLost(TransactionLostText());
+        }
         if (!reconnect())
             throw EDatabaseError(ConnectionLostText());
     }
@@ -171,6 +240,12 @@ QSqlQuery TDM::run(const QString& sql, bool forwardOnly) {
         const int code = nativeCode(error);
         if (attempt > 0 || !isConnectionLoss(code))
             throw toError(error);
+        if (m_inTransaction) {
+            // The session and its transaction are gone; nothing of it may go on on a new session.
+            m_inTransaction = false;
+            reconnect();
+            throw ETransactionLost(TransactionLostText(), error.nativeErrorCode());
+        }
         if (!reconnect())
             throw EDatabaseError(ConnectionLostText());
         if (!mayRepeat(code, sql))

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <memory>
+
 // Where the portal database is and who connects to it.
 struct ConnectionParams {
     QString host;
@@ -27,14 +29,25 @@ struct ConnectionParams {
 // raised. When the reconnect fails, the connection counts as lost: the statement fails with
 // ConnectionLostText, connectionLost() is emitted once, and every later statement first tries to
 // reconnect again.
+//
+// Transactions: beginTransaction() opens one, commit() or rollback() ends it. While one is open,
+// nothing is repeated on a new session: a lost connection ends the transaction with
+// TransactionLostText (the server has rolled it back, or never confirmed the COMMIT), and the next
+// statement starts on a fresh session. Opening a transaction while one is open is an error, never
+// an implicit commit.
 class TDM : public QObject {
     Q_OBJECT
 public:
-    explicit TDM(QObject* parent = nullptr);
+    // The program's module becomes current(); a module of its own (a long import) passes
+    // makeCurrent = false and shares the monitor of the current one.
+    explicit TDM(QObject* parent = nullptr, bool makeCurrent = true);
     ~TDM() override;
 
     // The module the program (or a test) created; the helpers work on its connection.
     static TDM* current();
+    // A second connection with the parameters and session settings of this one, logging into the
+    // same SQL monitor; it is not current(). Raises EDatabaseError when it cannot connect.
+    std::unique_ptr<TDM> openSibling(QObject* parent = nullptr);
 
     // Opens the connection and applies the session settings; raises EDatabaseError (and leaves the
     // connection closed) when the server refuses, is unreachable or rejects a session setting.
@@ -47,8 +60,8 @@ public:
 
     // Sends a query and returns it positioned before its first row. Raises EDatabaseError.
     QSqlQuery query(const QString& sql);
-    // Executes one statement and returns the number of rows it changed (for UPDATE: rows whose values
-    // changed, not rows it matched), -1 when the server does not tell. Raises EDatabaseError.
+    // Executes one statement and returns the number of rows it changed (for UPDATE: the rows it
+    // matched, changed or not), -1 when the server does not tell. Raises EDatabaseError.
     int execute(const QString& sql);
     // Executes one INSERT and returns the key the server assigned to its row (invalid when the
     // table has no generated key). Raises EDatabaseError.
@@ -56,8 +69,18 @@ public:
 
     // What a statement raises while the connection is lost.
     static QString ConnectionLostText();
+    // What a statement raises when the connection broke inside a transaction.
+    static QString TransactionLostText();
 
-    SqlMonitor& monitor() { return m_monitor; }
+    // --- Transactions ---
+    void beginTransaction();
+    // Raises when the server did not confirm the COMMIT; the transaction counts as ended either way.
+    void commit();
+    // Never raises: a connection that is gone has rolled back already.
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    SqlMonitor& monitor() { return m_shared ? *m_shared : m_monitor; }
     QSqlDatabase database() const;
 
 signals:
@@ -69,12 +92,17 @@ signals:
     void connectionLost();
 
 private:
+    // run() refuses statements that open or end a transaction; send() is the path of everything.
     QSqlQuery run(const QString& sql, bool forwardOnly);
+    QSqlQuery send(const QString& sql, bool forwardOnly);
     void applySessionSettings();
     bool reconnect();
 
     QString m_connectionName;
     ConnectionParams m_params;
     bool m_lost = false;
+    bool m_inTransaction = false;
     SqlMonitor m_monitor;
+    // The monitor of the module this one was opened beside (not owned).
+    SqlMonitor* m_shared = nullptr;
 };

@@ -30,6 +30,19 @@ private:
     QString m_nativeCode;
 };
 
+// The connection broke inside a transaction: the server has dropped what the transaction did.
+class ETransactionLost : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// An UPDATE or DELETE found no row to change: someone else deleted it (or moved it away).
+class ERecordGone : public EDatabaseError {
+public:
+    ERecordGone()
+        : EDatabaseError(QStringLiteral("Запись не найдена в базе данных (возможно, она удалена).")) {}
+};
+
 // Ends the current command silently: the user has already been told what is wrong.
 class EAbort : public std::exception {
 public:

@@ -12,11 +12,6 @@
 
 namespace {
 
-SQLErrorReporter& errorReporter() {
-    static SQLErrorReporter reporter = [](const QString& message) { qWarning("%s", qPrintable(message)); };
-    return reporter;
-}
-
 TDM& dataModule() {
     TDM* dm = TDM::current();
     if (!dm)
@@ -41,10 +36,6 @@ QVariant readAs(const QVariant& field, int fieldType) {
     }
 }
 
-bool isFalseResult(const QVariant& v) {
-    return v.typeId() == QMetaType::Bool && !v.toBool();
-}
-
 // "1.5E-6": the mantissa without trailing zeros, the exponent without "+" or leading zeros.
 QString scientific(double value) {
     QString text = QString::number(value, 'E', 14);
@@ -62,27 +53,15 @@ QString scientific(double value) {
 
 } // namespace
 
-void SetSQLErrorReporter(SQLErrorReporter reporter) {
-    errorReporter() = std::move(reporter);
-}
-
 // --- Queries and statements -------------------------------------------------------------------
 
 QVariant GetSQLValue(const QString& sql, int fieldType) {
-    try {
-        QSqlQuery q = dataModule().query(sql);
-        if (!q.next())
-            return false;
-        return readAs(q.value(0), fieldType);
-    } catch (const EDatabaseError& e) {
-        errorReporter()(QStringLiteral("Ошибочный SQL-запрос:\r\n\r\n") + e.message());
-        return false;
-    }
+    QSqlQuery q = dataModule().query(sql);
+    return readAs(q.next() ? q.value(0) : QVariant(), fieldType);
 }
 
 int GetSQLInt(const QString& sql) {
-    const QVariant v = GetSQLValue(sql, ftInteger);
-    return isFalseResult(v) ? 0 : v.toInt();
+    return GetSQLValue(sql, ftInteger).toInt();
 }
 
 int GetSQLIntFmt(const QString& format, const QVariantList& args) {
@@ -90,13 +69,11 @@ int GetSQLIntFmt(const QString& format, const QVariantList& args) {
 }
 
 QDateTime GetSQLDate(const QString& sql) {
-    const QVariant v = GetSQLValue(sql, ftDateTime);
-    return isFalseResult(v) ? QDateTime() : v.toDateTime();
+    return GetSQLValue(sql, ftDateTime).toDateTime();
 }
 
 QString GetSQLStrFmt(const QString& format, const QVariantList& args) {
-    const QVariant v = GetSQLValue(Format(format, args), ftString);
-    return isFalseResult(v) ? QStringLiteral("False") : v.toString();
+    return GetSQLValue(Format(format, args), ftString).toString();
 }
 
 namespace {
@@ -124,6 +101,11 @@ int ExecSQLRowCount(const QString& sql) {
 
 qint64 ExecSQLInsert(const QString& sql) {
     return scriptModule(sql).executeInsert(sql).toLongLong();
+}
+
+void ExecSQLExpectRow(const QString& sql) {
+    if (ExecSQLRowCount(sql) == 0)
+        throw ERecordGone();
 }
 
 bool ExecSQLFmt(const QString& format, const QVariantList& args) {
@@ -175,8 +157,6 @@ QString BoolToSQL(bool value) {
 }
 
 QString StrToSQL(const QString& text) {
-    if (text == QLatin1String("null"))
-        return text;
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("''"));
     return u'\'' + quoted + u'\'';

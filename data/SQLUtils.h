@@ -21,26 +21,22 @@ enum TSQLFieldType : int {
     ftDateTime = 11,
 };
 
-// Query errors are reported through this function (the program shows them in an error dialog);
-// the query helpers then return the result of a query without rows.
-using SQLErrorReporter = std::function<void(const QString& message)>;
-void SetSQLErrorReporter(SQLErrorReporter reporter);
-
 // --- Queries and statements -------------------------------------------------------------------
 
-// The first column of the first row read as the requested type; Boolean false when there is no
-// row or the query failed; an invalid variant for an unknown type code.
+// The first column of the first row read as the requested type; the type's empty value (empty
+// text, 0, false, a null date) when there is no row or the value is null; an invalid variant for an
+// unknown type code. Errors raise EDatabaseError, as every statement helper does.
 QVariant GetSQLValue(const QString& sql, int fieldType);
 int GetSQLInt(const QString& sql);
 int GetSQLIntFmt(const QString& format, const QVariantList& args);
-// A null date-time when there is no row, the value is null or the query failed.
 QDateTime GetSQLDate(const QString& sql);
-// "False" when there is no row or the query failed; empty when the value is null.
 QString GetSQLStrFmt(const QString& format, const QVariantList& args);
 // Executes one statement; errors are raised to the caller. Always returns true.
 bool ExecSQLScript(const QString& sql);
-// As ExecSQLScript, returning the number of rows the statement changed (-1 when not known).
+// As ExecSQLScript, returning the number of rows the statement matched (-1 when not known).
 int ExecSQLRowCount(const QString& sql);
+// Runs an UPDATE or DELETE that must find its row; raises ERecordGone when it matched none.
+void ExecSQLExpectRow(const QString& sql);
 bool ExecSQLFmt(const QString& format, const QVariantList& args);
 // Runs one INSERT as ExecSQLScript does and returns the key the database assigned to the new row
 // (0 when the table has none). Unlike a later "SELECT LAST_INSERT_ID();", the key cannot be lost to a
@@ -55,7 +51,7 @@ QString FloatToSQL(double value);
 // A decimal text with "," turned into "."; raises EDomarixError when the text is not a number.
 QString DecStrToSQL(const QString& text);
 QString BoolToSQL(bool value);
-// The text "null" stays null; anything else is quoted with single quotes doubled.
+// The text quoted with single quotes doubled, whatever it says ("null" included).
 QString StrToSQL(const QString& text);
 // null for a null date; 'YYYY-MM-DD' at midnight; 'YYYY-MM-DD HH:MM:SS' otherwise.
 QString DateToSQL(const QDateTime& value);

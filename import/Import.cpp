@@ -3,6 +3,8 @@
 #include "CaptionStrip.h"
 #include "CommandRules.h"
 #include "ConnectNorvexDlg.h"
+#include "DataMod.h"
+#include "Errors.h"
 #include "FailedRowsFile.h"
 #include "FileDialogSeam.h"
 #include "Format.h"
@@ -39,7 +41,8 @@ const QColor FailedColor(128, 0, 0);
 } // namespace
 
 TImportForm::TImportForm(TImportSession session, QWidget* parent)
-    : TMDIChildForm(parent), FSession(std::move(session)) {
+    : TMDIChildForm(parent), FSession(std::move(session)),
+      FOrgINN(FSession.orgINN ? FSession.orgINN() : QString()) {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Загрузка выполненных работ из Norvex"));
     FLayout = new QVBoxLayout(this);
@@ -91,7 +94,17 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
 TImportForm::~TImportForm() = default;
 
 QString TImportForm::OrgINN() const {
-    return FSession.orgINN ? FSession.orgINN() : QString();
+    return FOrgINN;
+}
+
+TDM& TImportForm::Connection() {
+    if (!FConnection || !FConnection->isConnected()) {
+        TDM* dm = TDM::current();
+        if (!dm)
+            throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
+        FConnection = dm->openSibling();
+    }
+    return *FConnection;
 }
 
 void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
@@ -285,7 +298,7 @@ void TImportForm::actExecExecute(bool dryRun) {
         stepped = int(upTo);
     };
 
-    TImpLoader loader(FImpMode, FDate, OrgINN());
+    TImpLoader loader(Connection(), FImpMode, FDate, OrgINN());
     loader.afterRow = [&](int index) {
         emit rowProcessed(index);
         if (sincePaint.elapsed() >= FPaintInterval) {
@@ -327,6 +340,13 @@ void TImportForm::actExecExecute(bool dryRun) {
     }
     finish();
     summary(loader.Result());
+}
+
+bool TImportForm::ConfirmClose() {
+    if (!FLoading)
+        return true;
+    MsgError(QStringLiteral("Идет загрузка данных. Дождитесь ее окончания или остановите ее."));
+    return false;
 }
 
 void TImportForm::closeEvent(QCloseEvent* event) {

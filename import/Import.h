@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class TDM;
 class QLabel;
 class QVBoxLayout;
 class TVSTree;
@@ -33,6 +35,10 @@ struct TImportSession {
 // "Стоп" ends a load after the row in progress; "Сохранить ошибки" writes the rows that failed to a
 // file in the input's format, to be fixed and loaded again.
 //
+// Loads and dry runs run on a connection of the window's own (opened with the first load, closed
+// with the window), so that statements of other windows during a load can neither join its
+// transaction nor end it. The window works for the organization current when it was opened.
+//
 // During a load the window stays responsive: the grid, the progress bar and pending events are
 // served at most every FPaintInterval ms. Opening and loading wait until the load ends; closing the
 // window stops the load and closes it afterwards.
@@ -51,6 +57,8 @@ public:
     QLabel* LBNote() const { return FLBNote; }
     TVSTree* VST1() const { return FVST1; }
     bool Loading() const { return FLoading; }
+    // A running load keeps the window (and its organization) until it has ended.
+    bool ConfirmClose() override;
 
     TImpMode FImpMode = imNone;
     QDate FDate;
@@ -78,8 +86,12 @@ private:
     void SendReceipts();
     void OpenNorvexWorks();
     void NewGrid(const QList<TImpColumn>& columns);
+    // The import's own connection, opened beside the program's when first needed.
+    TDM& Connection();
 
     TImportSession FSession;
+    QString FOrgINN;
+    std::unique_ptr<TDM> FConnection;
     QVBoxLayout* FLayout = nullptr;
     QLabel* FLBNote = nullptr;
     TVSTree* FVST1 = nullptr;

@@ -4,7 +4,7 @@
 #include "SQLUtils.h"
 
 QString BuildOwnerINN(const QString& houseGuid) {
-    // One row in any case, so that a building that is gone is told from a failed query.
+    // One row in any case, so that a building that is gone is told from one nobody serves.
     return GetSQLStrFmt(
         QStringLiteral("SELECT COALESCE((SELECT COALESCE(org_UO_inn, '') FROM Buildings WHERE HOUSEGUID = %s "
                        "LIMIT 1), '-')"),
@@ -15,9 +15,6 @@ bool CheckBuildFree(const TBuildRec& build, const QString& orgINN) {
     const QString owner = BuildOwnerINN(build.AHOUSEGUID);
     if (owner.isEmpty())
         return true;
-    // The query failed (already reported).
-    if (owner == QStringLiteral("False"))
-        return false;
     if (owner == u'-') {
         MsgError(QStringLiteral("Дом не найден в базе данных: возможно, он удален. Выберите дом заново."),
                  nullptr, 12, -10);

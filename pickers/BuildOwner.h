@@ -7,7 +7,7 @@
 // Whether a building may be attached to an organization: only buildings that nobody serves.
 
 // The INN in org_UO_inn of the building: empty when nobody serves it, "-" when there is no such
-// building (any more), "False" when the query failed (the query helper reports the failure).
+// building (any more). A failed query raises.
 QString BuildOwnerINN(const QString& houseGuid);
 
 // True when nobody serves the building. Otherwise tells the user why it cannot be chosen — it is

@@ -1,6 +1,7 @@
 #include "OkCancel.h"
 
 #include "CommandRules.h"
+#include "Errors.h"
 
 #include <QAction>
 #include <QEvent>
@@ -43,7 +44,17 @@ TOkCancelForm::TOkCancelForm(QWidget* parent)
     connect(FBtnOK, &QPushButton::clicked, FActOK, &QAction::trigger);
     connect(FBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     BindCommand(
-        FActOK, [this] { actOKExecute(); }, [this] { return actOKUpdate(); });
+        FActOK,
+        [this] {
+            try {
+                actOKExecute();
+            } catch (const ERecordGone&) {
+                // The record was deleted meanwhile: the dialog closes, and whoever opened it tells
+                // the user and reloads its list.
+                done(EditorRecordGone);
+            }
+        },
+        [this] { return actOKUpdate(); });
 }
 
 void TOkCancelForm::showEvent(QShowEvent* event) {

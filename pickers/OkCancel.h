@@ -11,6 +11,11 @@ class QWidget;
 // and "О&тмена" (Esc) at its right. Cancel closes with Rejected. The OK command does nothing of its
 // own: a derived dialog says what it does (actOKExecute, usually checks, a write and accept()) and
 // when it is enabled (actOKUpdate, evaluated whenever the user interface goes idle).
+//
+// When the write of OK finds that its record is gone (ERecordGone), the dialog closes with
+// EditorRecordGone.
+inline constexpr int EditorRecordGone = 2;
+
 class TOkCancelForm : public QDialog {
     Q_OBJECT
 public:

@@ -140,3 +140,17 @@ private:
     // Rows removed inside an update bracket live until the reset has reached the views.
     std::vector<std::unique_ptr<TreeNode>> m_removed;
 };
+
+// An update bracket that ends however its block is left: a load that fails half way leaves a grid
+// that shows what it holds and takes the next load.
+class TreeUpdate {
+public:
+    explicit TreeUpdate(TreeModel& model) : m_model(model) { m_model.BeginUpdate(); }
+    explicit TreeUpdate(TreeModel* model) : TreeUpdate(*model) {}
+    ~TreeUpdate() { m_model.EndUpdate(); }
+    TreeUpdate(const TreeUpdate&) = delete;
+    TreeUpdate& operator=(const TreeUpdate&) = delete;
+
+private:
+    TreeModel& m_model;
+};

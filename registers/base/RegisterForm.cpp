@@ -2,18 +2,22 @@
 
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
+#include "Errors.h"
 #include "Format.h"
 #include "HSDialogs.h"
+#include "SQLUtils.h"
 #include "VSTEditors.h"
 #include "VSTree.h"
 #include "YearList.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TRegisterForm::TRegisterForm(TRegisterSession session, const TRegisterBars& bars, QWidget* parent)
-    : TMDIChildForm(parent), FSession(std::move(session)) {
+    : TMDIChildForm(parent), FSession(std::move(session)), FOrgINN(FSession.OrgINN()),
+      FOrgName(FSession.OrgName()) {
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(0, 0, 0, 0);
     FLayout->setSpacing(0);
@@ -79,8 +83,32 @@ bool TRegisterForm::CheckSaved() {
 
 void TRegisterForm::Save() {
     EndCellEdits();
-    SaveChanges();
+    try {
+        SaveChanges();
+    } catch (const ERecordGone&) {
+        ReloadAfterGone();
+        throw;
+    }
     FUnSaved = false;
+}
+
+void TRegisterForm::ExecExpectingRow(const QString& sql) {
+    try {
+        ExecSQLExpectRow(sql);
+    } catch (const ERecordGone&) {
+        ReloadAfterGone();
+        throw;
+    }
+}
+
+void TRegisterForm::ReloadAfterGone() {
+    // Not now: the failing command may be walking the rows the reload replaces.
+    QTimer::singleShot(0, this, [this] {
+        RunCommand([this] {
+            FUnSaved = false;
+            RefreshData();
+        });
+    });
 }
 
 void TRegisterForm::SetCurrBuild(const TBuildRec& build) {
@@ -99,18 +127,29 @@ void TRegisterForm::SetCurrBuild(const TBuildRec& build) {
 void TRegisterForm::SetCurrYear(int year) {
     if (year == FCurrYear)
         return;
-    if (FAskOnYearSwitch && !CheckSaved()) {
-        if (FBars.edYear)
-            FBars.edYear->setCurrentIndex(FBars.edYear->findText(QString::number(FCurrYear)));
+    // The list goes back to the year the grid shows when the user cancels or the save fails.
+    bool leave = false;
+    try {
+        leave = !FAskOnYearSwitch || CheckSaved();
+    } catch (...) {
+        ShowYear(FCurrYear);
+        throw;
+    }
+    if (!leave) {
+        ShowYear(FCurrYear);
         return;
     }
     FCurrYear = year;
-    if (FBars.edYear && FBars.edYear->currentText().toInt() != year)
-        FBars.edYear->setCurrentIndex(FBars.edYear->findText(QString::number(year)));
+    ShowYear(year);
     if (FSession.setCurrentYear)
         FSession.setCurrentYear(year);
     FUnSaved = false;
     RefreshData();
+}
+
+void TRegisterForm::ShowYear(int year) {
+    if (FBars.edYear && FBars.edYear->currentText().toInt() != year)
+        FBars.edYear->setCurrentIndex(FBars.edYear->findText(QString::number(year)));
 }
 
 void TRegisterForm::edYearCloseUp() {

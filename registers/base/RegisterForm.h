@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildRec.h"
+#include "Errors.h"
 #include "MDIChild.h"
 #include "RegisterSession.h"
 #include "RegisterToolBars.h"
@@ -24,11 +25,17 @@ class QComboBox;
 //    "Отменить все изменения?" and runs RevertAll; both are enabled while FUnSaved.
 //  - "Закрыть" closes the window; unsaved changes are dropped without a question.
 //
+// A window works for the organization current when it opened, and for its own building and year:
+// every statement it sends takes them from the window, never from the main window at that moment.
+// An UPDATE or DELETE that finds no row is reported, and the list reloads.
+//
 // A register describes its bars, builds its grids, and calls Start() at the end of its constructor.
 class TRegisterForm : public TMDIChildForm {
     Q_OBJECT
 public:
     TRegisterForm(TRegisterSession session, const TRegisterBars& bars, QWidget* parent = nullptr);
+
+    bool ConfirmClose() override { return CheckSaved(); }
 
     const TBuildRec& CurrBuild() const { return FCurrBuild; }
     void SetCurrBuild(const TBuildRec& build);
@@ -53,7 +60,21 @@ protected:
     virtual void RevertAll() {}
     // Whether the window has a building: windows of a building load nothing without one.
     bool HasBuilding() const { return !FCurrBuild.AHOUSEGUID.isEmpty(); }
-    QString OrgINN() const { return FSession.OrgINN(); }
+    // The organization the window works for.
+    const QString& OrgINN() const { return FOrgINN; }
+    const QString& OrgName() const { return FOrgName; }
+    // Runs an UPDATE or DELETE that must find its row. When it finds none, the list is reloaded once
+    // the command has ended, and ERecordGone ends the command with its message.
+    void ExecExpectingRow(const QString& sql);
+    // Runs `edit` (an editor of a row); when it finds its record gone, the list is reloaded as above.
+    template <class F> auto GuardGone(F edit) {
+        try {
+            return edit();
+        } catch (const ERecordGone&) {
+            ReloadAfterGone();
+            throw;
+        }
+    }
 
     // The layout below the toolbars, for the window's grids.
     QBoxLayout* Body() const { return FLayout; }
@@ -75,6 +96,8 @@ protected:
     bool FAddressOnBuildCommand = true;
 
     TRegisterSession FSession;
+    const QString FOrgINN;
+    const QString FOrgName;
     TBuildRec FCurrBuild;
     int FCurrYear = 0;
     bool FUnSaved = false;
@@ -84,6 +107,9 @@ private:
     void actGetBuildExecute();
     void edYearCloseUp();
     void ShowBuildingCaption();
+    void ShowYear(int year);
+    // Reloads the list after a row was found gone (once the failing command has unwound).
+    void ReloadAfterGone();
 
     TRegisterToolBars FBars;
     QBoxLayout* FLayout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqlTransaction.h"
 #include "TreeModel.h"
 
 #include <concepts>
@@ -42,20 +43,33 @@ template <TrackedRecord R> void RevertRows(TreeModel& model) {
     model.InvalidateAll();
 }
 
+// How many statements a row's write sends: one statement is atomic by itself; several run in one
+// transaction per row.
+enum class TRowWrite { OneStatement, Statements };
+
 // The save loop of a register: for every row holding an R, from the first to the last, a row that
-// needs writing (by default a changed one) is written by `write`, then the row accepts its values
-// and is repainted. An error of `write` ends the loop: the rows before keep their new baseline, the
-// failing row and the rows after it keep their changes.
+// needs writing (by default a changed one) is written by `write` (all or nothing), then the row
+// accepts its values and is repainted. An error of `write` ends the loop: the rows before keep
+// their new baseline, the failing row keeps its stored value and, like the rows after it, its
+// changes.
 template <TrackedRecord R>
 void SaveRows(
     TreeModel& model, const std::function<void(R&)>& write,
-    const std::function<bool(const R&)>& needsWrite = [](const R& r) { return bool(r.AChanged); }) {
+    const std::function<bool(const R&)>& needsWrite = [](const R& r) { return bool(r.AChanged); },
+    TRowWrite statements = TRowWrite::Statements) {
     for (TreeNode* n = model.GetFirst(); n; n = model.GetNext(n)) {
         if (!n->Is<R>())
             continue;
         R& rec = n->Rec<R>();
-        if (needsWrite(rec))
-            write(rec);
+        if (needsWrite(rec)) {
+            if (statements == TRowWrite::OneStatement) {
+                write(rec);
+            } else {
+                TSqlTransaction transaction;
+                write(rec);
+                transaction.Commit();
+            }
+        }
         rec.Accept();
         model.InvalidateNode(n);
     }

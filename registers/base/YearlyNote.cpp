@@ -20,8 +20,8 @@ QString YearlyNoteLabel(TRepNote register_) {
 }
 
 QString LoadYearlyNote(TRepNote register_, int year, const QString& orgINN) {
-    // Read with the data module itself: a failed read raises its error instead of offering an
-    // empty note that would then replace the stored one; a note that reads "False" stays itself.
+    // A failed read raises its error instead of offering an empty note that would then replace
+    // the stored one.
     QSqlQuery q = TDM::current()->query(Format(
         QStringLiteral("SELECT rep_text FROM Rep_notes WHERE year = %d AND org_inn = %s and rep_id = %d;"),
         {year, StrToSQL(orgINN), int(register_)}));
@@ -29,10 +29,10 @@ QString LoadYearlyNote(TRepNote register_, int year, const QString& orgINN) {
 }
 
 void StoreYearlyNote(TRepNote register_, int year, const QString& orgINN, const QString& text) {
-    ExecSQLFmt(QStringLiteral("DELETE FROM Rep_notes WHERE year = %d AND org_inn = %s and rep_id = %d;"),
-               {year, StrToSQL(orgINN), int(register_)});
+    // One statement: a refused write leaves the stored note as it was.
     ExecSQLFmt(
-        QStringLiteral("INSERT INTO Rep_notes (year, org_inn, rep_id, rep_text) VALUES (%d, %s, %d, %s);"),
+        QStringLiteral("INSERT INTO Rep_notes (year, org_inn, rep_id, rep_text) VALUES (%d, %s, %d, %s) "
+                       "ON DUPLICATE KEY UPDATE rep_text = VALUES(rep_text);"),
         {year, StrToSQL(orgINN), int(register_), StrToSQL(text)});
 }
 

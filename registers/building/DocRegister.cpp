@@ -254,10 +254,9 @@ void TDocRegisterForm::FilterDocs() {
         return;
     VSTClearSelection(FVST1);
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
+    TreeUpdate update(model);
     for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n))
         model->SetHidden(n, n->Rec<TDocRec>().ADGrID != group->ADGrID);
-    model->EndUpdate();
 }
 
 void TDocRegisterForm::VST2Change() {
@@ -318,7 +317,8 @@ void TDocRegisterForm::actDocDelExecute() {
     // The row goes only when its file went: the deletion of the row is committed after the portal
     // deleted the file, and rolled back (attachments included) when it did not.
     TSqlTransaction transaction;
-    ExecSQLFmt(QStringLiteral("DELETE FROM Documents WHERE doc_guid = %s"), {StrToSQL(r.ADocGUID)});
+    ExecExpectingRow(Format(QStringLiteral("DELETE FROM Documents WHERE doc_guid = %s AND org_inn = %s"),
+                            {StrToSQL(r.ADocGUID), StrToSQL(OrgINN())}));
     if (!DeleteDocFile(r.ServerName()))
         return;
     transaction.Commit();

@@ -46,11 +46,12 @@ void TdBuildForm::RefreshData() {
     TreeModel* model = FVST1->Model();
     if (model->RootNodeCount() == 0) {
         // One bracket: the views take the rows with the sections already collapsed.
-        model->BeginUpdate();
-        BuildInspectorTree(FVST1, PassportTableID);
-        for (int i = 1; i < model->RootNodeCount(); ++i)
-            model->SetExpanded(model->RootNode(i), false);
-        model->EndUpdate();
+        {
+            TreeUpdate update(model);
+            BuildInspectorTree(FVST1, PassportTableID);
+            for (int i = 1; i < model->RootNodeCount(); ++i)
+                model->SetExpanded(model->RootNode(i), false);
+        }
     } else {
         model->InvalidateAll();
     }

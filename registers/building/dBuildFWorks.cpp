@@ -136,8 +136,9 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
     BindCommand(
         FActFactOrgDel, [this] { actFactOrgDelExecute(); },
         [this] {
+            // The organization's own row stays: it reports its own works.
             const TFactOrgRec* r = CurrFactOrgRec();
-            return r && r->ALevel < 2;
+            return r && r->ALevel == 1;
         });
     FPmOrgs = new QMenu(this);
     FPmOrgs->setObjectName(QStringLiteral("pmOrgs"));
@@ -381,38 +382,39 @@ void TdBuildFWorksForm::LoadContractors() {
     if (edYear()->count() == 0 || !HasBuilding())
         return;
     TreeModel* model = FVST2->Model();
-    model->BeginUpdate();
-    try {
-        model->Clear();
-        QSqlQuery q = TDM::current()->query(
-            Format(QStringLiteral("SELECT FO.org_PD_inn, OG.org_name FROM Fact_orgs FO\r\n"
-                                  "INNER JOIN Organizations OG ON (FO.org_PD_inn = OG.org_inn)\r\n"
-                                  "WHERE FO.org_UO_inn = %s AND FO.year = %d AND FO.HOUSEGUID = %s\r\n"
-                                  "AND FO.deleted = 0\r\n"
-                                  "ORDER BY OG.org_name"),
-                   {StrToSQL(OrgINN()), FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID)}));
-        bool any = false;
-        while (q.next()) {
-            any = true;
-            const QString inn = q.value(0).toString();
-            model->AddChild(nullptr,
-                            TFactOrgRec{quint16(inn == OrgINN() ? 0 : 1), inn, q.value(1).toString()});
+    {
+        TreeUpdate update(model);
+        try {
+            model->Clear();
+            QSqlQuery q = TDM::current()->query(
+                Format(QStringLiteral("SELECT FO.org_PD_inn, OG.org_name FROM Fact_orgs FO\r\n"
+                                      "INNER JOIN Organizations OG ON (FO.org_PD_inn = OG.org_inn)\r\n"
+                                      "WHERE FO.org_UO_inn = %s AND FO.year = %d AND FO.HOUSEGUID = %s\r\n"
+                                      "AND FO.deleted = 0\r\n"
+                                      "ORDER BY OG.org_name"),
+                       {StrToSQL(OrgINN()), FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID)}));
+            bool any = false;
+            while (q.next()) {
+                any = true;
+                const QString inn = q.value(0).toString();
+                model->AddChild(nullptr,
+                                TFactOrgRec{quint16(inn == OrgINN() ? 0 : 1), inn, q.value(1).toString()});
+            }
+            if (!any) {
+                // The organization reports its own works at least; a row of it marked deleted comes back.
+                ExecSQLFmt(
+                    QStringLiteral(
+                        "INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES (%d, "
+                        "%s,%s, %s) ON DUPLICATE KEY UPDATE deleted = 0"),
+                    {FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN())});
+                model->AddChild(nullptr, TFactOrgRec{0, OrgINN(), OrgName()});
+            }
+        } catch (...) {
+            model->AddChild(nullptr, TFactOrgRec{2, QString(), AddRowText});
+            throw;
         }
-        if (!any) {
-            // The organization reports its own works at least.
-            ExecSQLFmt(
-                QStringLiteral("INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES (%d, "
-                               "%s,%s, %s)"),
-                {FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN())});
-            model->AddChild(nullptr, TFactOrgRec{0, OrgINN(), FSession.OrgName()});
-        }
-    } catch (...) {
         model->AddChild(nullptr, TFactOrgRec{2, QString(), AddRowText});
-        model->EndUpdate();
-        throw;
     }
-    model->AddChild(nullptr, TFactOrgRec{2, QString(), AddRowText});
-    model->EndUpdate();
     FVST2->SortTree(0, Qt::AscendingOrder);
 }
 
@@ -446,36 +448,24 @@ void TdBuildFWorksForm::actFactOrgInsExecute() {
         return;
     if (FindContractor(org.AOrgINN))
         return;
-    const QVariantList key{FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrBuild.AHOUSEGUID),
-                           StrToSQL(org.AOrgINN)};
-    const int count =
-        GetSQLIntFmt(QStringLiteral("SELECT count(org_PD_inn) FROM Fact_orgs WHERE year = %d AND "
-                                    "org_UO_inn = %s AND HOUSEGUID = %s AND org_PD_inn = %s"),
-                     key);
-    if (count <= 0)
-        ExecSQLScript(
-            Format(QStringLiteral("INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES "
-                                  "(%d, %s, %s, %s)"),
-                   key));
-    else
-        ExecSQLScript(
-            Format(QStringLiteral("UPDATE Fact_orgs SET deleted = 0 WHERE year = %d AND org_UO_inn = %s "
-                                  "AND HOUSEGUID = %s AND org_PD_inn = %s"),
-                   key));
+    // A contractor removed before comes back with its works.
+    ExecSQLFmt(QStringLiteral("INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES "
+                              "(%d, %s, %s, %s) ON DUPLICATE KEY UPDATE deleted = 0"),
+               {FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(org.AOrgINN)});
     AddContractorRow({quint16(org.AOrgINN == OrgINN() ? 0 : 1), org.AOrgINN, org.AOrgName}, true);
 }
 
 void TdBuildFWorksForm::actFactOrgDelExecute() {
     TreeNode* node = FVST2->GetFirstSelected();
-    if (!node || node->Rec<TFactOrgRec>().ALevel >= 2)
+    if (!node || node->Rec<TFactOrgRec>().ALevel != 1)
         return;
     const TFactOrgRec rec = node->Rec<TFactOrgRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить исполнителя %s\r\nиз перечня?"), {rec.AOrgPDName}))
         return;
-    ExecSQLFmt(
+    ExecExpectingRow(Format(
         QStringLiteral("UPDATE Fact_orgs SET deleted = 1 WHERE year = %d AND HOUSEGUID = %s AND org_UO_inn = "
                        "%s AND org_PD_inn = %s"),
-        {FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), StrToSQL(rec.AOrgPDINN)});
+        {FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), StrToSQL(rec.AOrgPDINN)}));
     FVST2->Model()->DeleteNode(node);
 }
 
@@ -527,16 +517,12 @@ void TdBuildFWorksForm::ResetContractor() {
 // --- Works ---------------------------------------------------------------------------------------
 
 void TdBuildFWorksForm::RefreshWorks() {
-    FWorks->BeginUpdate();
-    try {
+    {
+        TreeUpdate update(FWorks);
         FWorks->Clear();
         if (!FCurrFactOrg.AOrgPDINN.isEmpty())
             LoadFacilities();
-    } catch (...) {
-        FWorks->EndUpdate();
-        throw;
     }
-    FWorks->EndUpdate();
     FUnSaved = false;
 }
 
@@ -602,20 +588,22 @@ void TdBuildFWorksForm::TotalsUp(TreeNode* node) {
 
 void TdBuildFWorksForm::SaveChanges() {
     QString columns;
-    for (const char* part : {"FV1", "FV2", "FS"})
-        for (int m = 1; m <= 12; ++m)
-            columns += Format(QStringLiteral(", %s_%.2d"), {QString::fromLatin1(part), m});
+    QStringList updates;
+    for (const char* part : {"FV1", "FV2", "FS"}) {
+        for (int m = 1; m <= 12; ++m) {
+            const QString column = Format(QStringLiteral("%s_%.2d"), {QString::fromLatin1(part), m});
+            columns += QStringLiteral(", ") + column;
+            updates << column + QStringLiteral(" = VALUES(") + column + u')';
+        }
+    }
     const QVariantList key{FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrFactOrg.AOrgPDINN),
                            StrToSQL(FCurrBuild.AHOUSEGUID)};
     SaveRows<TFactWorkRec>(
         *FWorks,
         [&](TFactWorkRec& r) {
+            // One statement: a refused write leaves the stored works as they were.
             QVariantList args = key;
             args << r.AMeasID;
-            ExecSQLFmt(QStringLiteral(
-                           "DELETE FROM Fact_works WHERE year = %d AND org_UO_inn = %s AND org_PD_inn = %s "
-                           "AND HOUSEGUID = %s AND measure_id = %d;"),
-                       args);
             QString values;
             for (const TMonthRec* months : {&r.AFV1, &r.AFV2, &r.AFS})
                 for (int m = 1; m <= 12; ++m)
@@ -623,10 +611,11 @@ void TdBuildFWorksForm::SaveChanges() {
             ExecSQLFmt(QStringLiteral(
                            "INSERT INTO Fact_works (year, org_UO_inn, org_PD_inn, HOUSEGUID, measure_id ") +
                            columns + QStringLiteral(") VALUES (%d, %s, %s, %s, %d") + values +
-                           QStringLiteral(");"),
+                           QStringLiteral(") ON DUPLICATE KEY UPDATE ") + updates.join(QStringLiteral(", ")) +
+                           u';',
                        args);
         },
-        [](const TFactWorkRec& r) { return r.IsMeasure() && r.AChanged; });
+        [](const TFactWorkRec& r) { return r.IsMeasure() && r.AChanged; }, TRowWrite::OneStatement);
 }
 
 void TdBuildFWorksForm::RevertAll() {

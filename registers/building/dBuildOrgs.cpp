@@ -127,31 +127,32 @@ void TdBuildOrgsForm::LoadServFunctions() {
         rows.push_back(std::move(r));
     }
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
-    QHash<qint32, TreeNode*> placed;
-    // A child may come before its parent in id order: place rows in passes until nothing moves.
-    std::vector<bool> done(rows.size(), false);
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (done[i])
-                continue;
-            TreeNode* parent = nullptr;
-            if (rows[i].AParentID != 0) {
-                parent = placed.value(rows[i].AParentID);
-                if (!parent)
+    {
+        TreeUpdate update(model);
+        QHash<qint32, TreeNode*> placed;
+        // A child may come before its parent in id order: place rows in passes until nothing moves.
+        std::vector<bool> done(rows.size(), false);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (done[i])
                     continue;
+                TreeNode* parent = nullptr;
+                if (rows[i].AParentID != 0) {
+                    parent = placed.value(rows[i].AParentID);
+                    if (!parent)
+                        continue;
+                }
+                TreeNode* node = model->AddChild(parent, rows[i]);
+                placed.insert(rows[i].AServID, node);
+                done[i] = moved = true;
             }
-            TreeNode* node = model->AddChild(parent, rows[i]);
-            placed.insert(rows[i].AServID, node);
-            done[i] = moved = true;
         }
+        model->ForEach([model](TreeNode& n) {
+            if (n.Rec<TServOrgRec>().ALevel == 0)
+                model->SetExpanded(&n, true);
+        });
     }
-    model->ForEach([model](TreeNode& n) {
-        if (n.Rec<TServOrgRec>().ALevel == 0)
-            model->SetExpanded(&n, true);
-    });
-    model->EndUpdate();
     ShowAssigned(assigned);
 }
 
@@ -181,16 +182,19 @@ void TdBuildOrgsForm::ShowAssigned(const QHash<qint32, QPair<QString, QString>>&
 void TdBuildOrgsForm::SaveChanges() {
     SaveRows<TServOrgRec>(
         *FVST1->Model(), [this](TServOrgRec& r) { SaveRow(r); },
-        [](const TServOrgRec& r) { return r.ALevel == 2 && r.AChanged; });
+        [](const TServOrgRec& r) { return r.ALevel == 2 && r.AChanged; }, TRowWrite::OneStatement);
 }
 
+// One statement a row: a refused write leaves the stored assignment as it was.
 void TdBuildOrgsForm::SaveRow(TServOrgRec& r) {
     const QString guid = StrToSQL(FCurrBuild.AHOUSEGUID);
-    ExecSQLFmt(QStringLiteral("DELETE FROM Serv_PD WHERE HOUSEGUID = %s AND function_id = %d;"),
-               {guid, r.AServID});
-    if (!r.AOrgINN.isEmpty())
+    if (r.AOrgINN.isEmpty())
+        ExecSQLFmt(QStringLiteral("DELETE FROM Serv_PD WHERE HOUSEGUID = %s AND function_id = %d;"),
+                   {guid, r.AServID});
+    else
         ExecSQLFmt(
-            QStringLiteral("INSERT INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) VALUES (%s, %d, %s);"),
+            QStringLiteral("INSERT INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) VALUES (%s, %d, %s) "
+                           "ON DUPLICATE KEY UPDATE org_PD_INN = VALUES(org_PD_INN);"),
             {guid, r.AServID, StrToSQL(r.AOrgINN)});
 }
 

@@ -203,15 +203,11 @@ void TdBuildPWorksForm::RefreshData() {
     if (edYear()->count() == 0 || !HasBuilding())
         return;
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
-    try {
+    {
+        TreeUpdate update(model);
         model->Clear();
         LoadFacilities();
-    } catch (...) {
-        model->EndUpdate();
-        throw;
     }
-    model->EndUpdate();
     FUnSaved = false;
 }
 
@@ -276,16 +272,14 @@ void TdBuildPWorksForm::SaveChanges() {
     SaveRows<TPlanWorkRec>(
         *FVST1->Model(),
         [&](TPlanWorkRec& r) {
-            ExecSQLFmt(
-                QStringLiteral("DELETE FROM Plan_works WHERE year = %d AND org_UO_inn = %s AND HOUSEGUID = "
-                               "%s AND measure_id = %d;"),
-                {FCurrYear, org, guid, r.AMeasID});
+            // One statement: a refused write leaves the stored plan as it was.
             ExecSQLFmt(
                 QStringLiteral("INSERT INTO Plan_works (year, org_UO_inn, HOUSEGUID, measure_id, PP, PV) "
-                               "VALUES (%d, %s, %s, %d, %d, %s);"),
+                               "VALUES (%d, %s, %s, %d, %d, %s) "
+                               "ON DUPLICATE KEY UPDATE PP = VALUES(PP), PV = VALUES(PV);"),
                 {FCurrYear, org, guid, r.AMeasID, r.APP, r.APV.toString()});
         },
-        [](const TPlanWorkRec& r) { return r.IsMeasure() && r.AChanged; });
+        [](const TPlanWorkRec& r) { return r.IsMeasure() && r.AChanged; }, TRowWrite::OneStatement);
 }
 
 void TdBuildPWorksForm::RevertAll() {

@@ -117,37 +117,31 @@ bool TdBuildRatesForm::IsCellEditable(const TreeNode& node, int column) {
 
 void TdBuildRatesForm::RefreshData() {
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
+    TreeUpdate update(model);
     model->Clear();
     FUnSaved = false;
-    try {
-        if (HasBuilding()) {
-            QSqlQuery q = TDM::current()->query(RatesQuery(OrgINN(), FCurrBuild.AHOUSEGUID));
-            TreeNode* prev = nullptr;
-            int prevDepth = 0;
-            while (q.next()) {
-                TRateRec r;
-                r.AFacID = q.value(0).toInt();
-                r.AFacCode = q.value(1).toString();
-                r.AFacName = q.value(2).toString();
-                r.AFacType = static_cast<quint16>(q.value(3).toUInt());
-                r.AFacEd = q.value(4).toString();
-                r.AR1 = StoredAmount(q.value(5));
-                r.Accept();
-                const int depth = q.value(6).toInt() - 1;
-                prev = model->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
-                prevDepth = depth;
-            }
-            model->ForEach([model](TreeNode& n) {
-                if (n.ChildCount() > 0)
-                    model->SetExpanded(&n, true);
-            });
-        }
-    } catch (...) {
-        model->EndUpdate();
-        throw;
+    if (!HasBuilding())
+        return;
+    QSqlQuery q = TDM::current()->query(RatesQuery(OrgINN(), FCurrBuild.AHOUSEGUID));
+    TreeNode* prev = nullptr;
+    int prevDepth = 0;
+    while (q.next()) {
+        TRateRec r;
+        r.AFacID = q.value(0).toInt();
+        r.AFacCode = q.value(1).toString();
+        r.AFacName = q.value(2).toString();
+        r.AFacType = static_cast<quint16>(q.value(3).toUInt());
+        r.AFacEd = q.value(4).toString();
+        r.AR1 = StoredAmount(q.value(5));
+        r.Accept();
+        const int depth = q.value(6).toInt() - 1;
+        prev = model->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
+        prevDepth = depth;
     }
-    model->EndUpdate();
+    model->ForEach([model](TreeNode& n) {
+        if (n.ChildCount() > 0)
+            model->SetExpanded(&n, true);
+    });
 }
 
 void TdBuildRatesForm::UpdateGroupSums(TreeNode* node) {
@@ -168,16 +162,13 @@ void TdBuildRatesForm::SaveChanges() {
     SaveRows<TRateRec>(
         *FVST1->Model(),
         [&](TRateRec& r) {
-            ExecSQLFmt(
-                QStringLiteral(
-                    "DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID = %s AND facility_id = %d;"),
-                {org, guid, r.AFacID});
+            // One statement: a refused write leaves the stored tariff as it was.
             ExecSQLFmt(
                 QStringLiteral("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, "
-                               "%d, %s);"),
+                               "%d, %s) ON DUPLICATE KEY UPDATE R1 = VALUES(R1);"),
                 {org, guid, r.AFacID, r.AR1.toString()});
         },
-        [](const TRateRec& r) { return r.AFacType == 1 && r.AChanged; });
+        [](const TRateRec& r) { return r.AFacType == 1 && r.AChanged; }, TRowWrite::OneStatement);
 }
 
 void TdBuildRatesForm::RevertAll() {

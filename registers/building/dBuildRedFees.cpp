@@ -175,7 +175,7 @@ void TdBuildRedFeesForm::LoadServices() {
                                              "WHERE SG.sgroup_id IN(1,2)\r\n"
                                              "ORDER BY SG.sgroup_id, SV.serv_id"));
     TreeModel* model = FVST2->Model();
-    model->BeginUpdate();
+    TreeUpdate update(model);
     TreeNode* group = nullptr;
     qint32 groupID = -1;
     while (q.next()) {
@@ -187,48 +187,48 @@ void TdBuildRedFeesForm::LoadServices() {
         if (!q.value(2).isNull())
             model->AddChild(group, TServiceRec{1, groupID, q.value(2).toInt(), q.value(3).toString()});
     }
-    model->EndUpdate();
 }
 
 void TdBuildRedFeesForm::RefreshData() {
     if (!HasBuilding())
         return;
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
-    model->Clear();
-    QSqlQuery q = TDM::current()->query(Format(
-        QStringLiteral("SELECT\r\n"
-                       "RF.reg_num,\r\n"
-                       "RF.reg_date,\r\n"
-                       "RF.act_num,\r\n"
-                       "RF.act_date,\r\n"
-                       "RF.count_days,\r\n"
-                       "RF.elim_date,\r\n"
-                       "RF.agroup_id,\r\n"
-                       "AP.agroup_name,\r\n"
-                       "RF.serv_id,\r\n"
-                       "RF.cause_note\r\n"
-                       "FROM Reduced_fees RF\r\n"
-                       "INNER JOIN Appl_groups AP ON (AP.agroup_id = RF.agroup_id)\r\n"
-                       "WHERE RF.org_UO_inn = %s AND Year(RF.reg_date) = %d AND (RF.HOUSEGUID = %s)\r\n"
-                       "ORDER BY RF.act_num DESC"),
-        {StrToSQL(OrgINN()), FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID)}));
-    while (q.next()) {
-        TRedFeesRec r;
-        r.ARegNum = q.value(0).toInt();
-        r.ARegDate = VarToDateDef(q.value(1));
-        r.AActNum = q.value(2).toString();
-        r.AActDate = VarToDateDef(q.value(3));
-        r.ACntDays = q.value(4).toInt();
-        r.AElimDate = VarToDateDef(q.value(5));
-        r.AAGrID = q.value(6).toInt();
-        r.AAGrName = q.value(7).toString();
-        r.AServID = q.value(8).toInt();
-        r.ACauseNote = q.value(9).toString();
-        TreeNode* n = model->AddChild(nullptr, std::move(r));
-        model->SetHidden(n, true);
+    {
+        TreeUpdate update(model);
+        model->Clear();
+        QSqlQuery q = TDM::current()->query(Format(
+            QStringLiteral("SELECT\r\n"
+                           "RF.reg_num,\r\n"
+                           "RF.reg_date,\r\n"
+                           "RF.act_num,\r\n"
+                           "RF.act_date,\r\n"
+                           "RF.count_days,\r\n"
+                           "RF.elim_date,\r\n"
+                           "RF.agroup_id,\r\n"
+                           "AP.agroup_name,\r\n"
+                           "RF.serv_id,\r\n"
+                           "RF.cause_note\r\n"
+                           "FROM Reduced_fees RF\r\n"
+                           "INNER JOIN Appl_groups AP ON (AP.agroup_id = RF.agroup_id)\r\n"
+                           "WHERE RF.org_UO_inn = %s AND Year(RF.reg_date) = %d AND (RF.HOUSEGUID = %s)\r\n"
+                           "ORDER BY RF.act_num DESC"),
+            {StrToSQL(OrgINN()), FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID)}));
+        while (q.next()) {
+            TRedFeesRec r;
+            r.ARegNum = q.value(0).toInt();
+            r.ARegDate = VarToDateDef(q.value(1));
+            r.AActNum = q.value(2).toString();
+            r.AActDate = VarToDateDef(q.value(3));
+            r.ACntDays = q.value(4).toInt();
+            r.AElimDate = VarToDateDef(q.value(5));
+            r.AAGrID = q.value(6).toInt();
+            r.AAGrName = q.value(7).toString();
+            r.AServID = q.value(8).toInt();
+            r.ACauseNote = q.value(9).toString();
+            TreeNode* n = model->AddChild(nullptr, std::move(r));
+            model->SetHidden(n, true);
+        }
     }
-    model->EndUpdate();
     FilterByService();
 }
 
@@ -270,7 +270,7 @@ void TdBuildRedFeesForm::actEdtExecute() {
     TreeNode* n = FVST1->GetFirstSelected();
     if (!n)
         return;
-    if (EditRedFees(n->Rec<TRedFeesRec>(), amEdt, OrgINN(), FCurrBuild.AHOUSEGUID))
+    if (GuardGone([&] { return EditRedFees(n->Rec<TRedFeesRec>(), amEdt, OrgINN(), FCurrBuild.AHOUSEGUID); }))
         FVST1->Model()->InvalidateNode(n);
 }
 
@@ -282,8 +282,8 @@ void TdBuildRedFeesForm::actDelExecute() {
     if (!MsgConfirmFmt(QStringLiteral("Удалить запись № %d"), {regNum}))
         return;
     // By the case's key: a case whose date was moved to another year is still deleted.
-    ExecSQLFmt(
+    ExecExpectingRow(Format(
         QStringLiteral("DELETE FROM Reduced_fees WHERE HOUSEGUID = %s AND org_UO_inn = %s AND reg_num = %d"),
-        {StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), regNum});
+        {StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), regNum}));
     FVST1->Model()->DeleteNode(n);
 }

@@ -111,7 +111,7 @@ void TdDelBuildsForm::RefreshData() {
     if (OrgINN().isEmpty())
         return;
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
+    TreeUpdate update(model);
     model->Clear();
     QSqlQuery q = TDM::current()->query(
         Format(QStringLiteral("SELECT\r\n") + BuildRowColumns() +
@@ -130,7 +130,6 @@ void TdDelBuildsForm::RefreshData() {
         r.AOldNote = r.ANote;
         model->AddChild(nullptr, std::move(r));
     }
-    model->EndUpdate();
 }
 
 void TdDelBuildsForm::actDelBuildInsExecute() {
@@ -166,21 +165,24 @@ void TdDelBuildsForm::actDelBuildDelExecute() {
     if (!MsgConfirmFmt(QStringLiteral("Удалить здание %s\r\nиз списка обслуживаемых домов?"),
                        {BuildAddrText(build)}))
         return;
-    ExecSQLFmt(
+    ExecExpectingRow(Format(
         QStringLiteral("DELETE FROM Del_builds WHERE HOUSEGUID = %s AND year = %d AND org_UO_inn = %s"),
-        {StrToSQL(build.AHOUSEGUID), FCurrYear, StrToSQL(OrgINN())});
+        {StrToSQL(build.AHOUSEGUID), FCurrYear, StrToSQL(OrgINN())}));
     if (FVST1->IsEditing())
         FVST1->CancelEditNode();
     FVST1->Model()->DeleteNode(n);
 }
 
 void TdDelBuildsForm::SaveChanges() {
-    SaveRows<TDelBuildRec>(*FVST1->Model(), [this](TDelBuildRec& r) {
-        ExecSQLFmt(
-            QStringLiteral("UPDATE Del_builds SET del_note = %s WHERE year = %d AND org_UO_inn = %s AND "
-                           "HOUSEGUID = %s "),
-            {StrToSQL(r.ANote), FCurrYear, StrToSQL(OrgINN()), StrToSQL(r.ABuild.AHOUSEGUID)});
-    });
+    SaveRows<TDelBuildRec>(
+        *FVST1->Model(),
+        [this](TDelBuildRec& r) {
+            ExecExpectingRow(Format(
+                QStringLiteral("UPDATE Del_builds SET del_note = %s WHERE year = %d AND org_UO_inn = %s AND "
+                               "HOUSEGUID = %s "),
+                {StrToSQL(r.ANote), FCurrYear, StrToSQL(OrgINN()), StrToSQL(r.ABuild.AHOUSEGUID)}));
+        },
+        [](const TDelBuildRec& r) { return bool(r.AChanged); }, TRowWrite::OneStatement);
 }
 
 void TdDelBuildsForm::RevertAll() {

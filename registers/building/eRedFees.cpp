@@ -158,7 +158,7 @@ void TeRedFeesForm::Update(const TRedFeesRec& r) {
             QStringLiteral("SELECT COUNT(*) FROM Reduced_fees WHERE org_UO_inn = %s AND reg_num = %d"),
             {StrToSQL(FOrgINN), r.ARegNum}) > 0)
         MsgErrorAbortFmt(QStringLiteral("Номер заявления %d уже занят"), {r.ARegNum}, FEdRegNum);
-    ExecSQLScript(MakeUpdateSQL(
+    ExecSQLExpectRow(MakeUpdateSQL(
         QStringLiteral("Reduced_fees"),
         Format(QStringLiteral("org_UO_inn = %s and HOUSEGUID = %s and reg_num = %d"),
                {StrToSQL(FOrgINN), StrToSQL(FHouseGuid), FData.ARegNum}),

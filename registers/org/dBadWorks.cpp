@@ -175,7 +175,7 @@ TreeNode* TdBadWorksForm::SelectedFinding() const {
 // The findings of the year, then the buildings of all of them in a second statement.
 void TdBadWorksForm::RefreshData() {
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
+    TreeUpdate update(model);
     model->Clear();
     const QString inn = StrToSQL(OrgINN());
     QSqlQuery q =
@@ -226,7 +226,6 @@ void TdBadWorksForm::RefreshData() {
                 model->AddChild(finding, BuildingRow(finding->Rec<TBadWorkRec>(), ReadBuildRow(b, 1, 1)));
         }
     }
-    model->EndUpdate();
 }
 
 void TdBadWorksForm::actInsExecute() {
@@ -247,7 +246,7 @@ void TdBadWorksForm::actEdtExecute() {
     if (!finding)
         return;
     TBadWorkRec& r = finding->Rec<TBadWorkRec>();
-    if (!EditBadWork(r, amEdt, OrgINN()))
+    if (!GuardGone([&] { return EditBadWork(r, amEdt, OrgINN()); }))
         return;
     // The building rows are copies of the finding.
     for (int i = 0; i < finding->ChildCount(); ++i) {
@@ -264,7 +263,8 @@ void TdBadWorksForm::actDelExecute() {
     const TBadWorkRec& r = finding->Rec<TBadWorkRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить запись \"%s\"?"), {r.ADocNote}))
         return;
-    ExecSQLFmt(QStringLiteral("DELETE FROM Bad_works WHERE bwork_id = %d"), {r.ABWorkID});
+    ExecExpectingRow(Format(QStringLiteral("DELETE FROM Bad_works WHERE bwork_id = %d AND org_INN = %s"),
+                            {r.ABWorkID, StrToSQL(OrgINN())}));
     // The finding is gone with all its buildings: so are all its rows.
     FVST1->Model()->DeleteNode(finding);
 }

@@ -176,21 +176,22 @@ void TdOrgPhotosForm::RefreshData() {
 
 void TdOrgPhotosForm::LoadAlbums() {
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
-    model->Clear();
-    if (!OrgINN().isEmpty()) {
-        QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
-                                                                  "AL.album_id,\r\n"
-                                                                  "AL.album_note\r\n"
-                                                                  "FROM Photo_albums AL\r\n"
-                                                                  "WHERE org_inn = %s"),
-                                                   {StrToSQL(OrgINN())}));
-        while (q.next())
-            model->AddChild(nullptr, TAlbRec{q.value(0).toInt(), q.value(1).toString(), true});
-        if (model->RootNodeCount() == 0)
-            model->AddChild(nullptr, TAlbRec{0, DefaultAlbum, false});
+    {
+        TreeUpdate update(model);
+        model->Clear();
+        if (!OrgINN().isEmpty()) {
+            QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
+                                                                      "AL.album_id,\r\n"
+                                                                      "AL.album_note\r\n"
+                                                                      "FROM Photo_albums AL\r\n"
+                                                                      "WHERE org_inn = %s"),
+                                                       {StrToSQL(OrgINN())}));
+            while (q.next())
+                model->AddChild(nullptr, TAlbRec{q.value(0).toInt(), q.value(1).toString(), true});
+            if (model->RootNodeCount() == 0)
+                model->AddChild(nullptr, TAlbRec{0, DefaultAlbum, false});
+        }
     }
-    model->EndUpdate();
     if (TreeNode* first = model->GetFirst())
         FVST1->SetFocusedCell(first, 0);
 }
@@ -198,32 +199,33 @@ void TdOrgPhotosForm::LoadAlbums() {
 // Every photo of the organization, hidden until its album is selected, with the placeholder.
 void TdOrgPhotosForm::RefreshPhotos() {
     TreeModel* model = FVDT1->Model();
-    model->BeginUpdate();
-    model->Clear();
-    FPhotoRows.clear();
-    if (!OrgINN().isEmpty()) {
-        QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
-                                                                  "PH.photo_guid,\r\n"
-                                                                  "PH.album_id,\r\n"
-                                                                  "PH.photo_name,\r\n"
-                                                                  "PH.photo_note\r\n"
-                                                                  "FROM Photos PH\r\n"
-                                                                  "WHERE PH.org_inn = %s\r\n"
-                                                                  "ORDER BY PH.photo_name"),
-                                                   {StrToSQL(OrgINN())}));
-        while (q.next()) {
-            TPhotoRec r;
-            r.APhotoGUID = q.value(0).toString();
-            r.AAlbID = q.value(1).toInt();
-            r.APhotoName = q.value(2).toString();
-            r.APhotoNote = q.value(3).toString();
-            r.APhotoPrev = Placeholder();
-            TreeNode* node = model->AddChild(nullptr, r);
-            model->SetHidden(node, true);
-            FPhotoRows.insert(r.APhotoGUID, node);
+    {
+        TreeUpdate update(model);
+        model->Clear();
+        FPhotoRows.clear();
+        if (!OrgINN().isEmpty()) {
+            QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
+                                                                      "PH.photo_guid,\r\n"
+                                                                      "PH.album_id,\r\n"
+                                                                      "PH.photo_name,\r\n"
+                                                                      "PH.photo_note\r\n"
+                                                                      "FROM Photos PH\r\n"
+                                                                      "WHERE PH.org_inn = %s\r\n"
+                                                                      "ORDER BY PH.photo_name"),
+                                                       {StrToSQL(OrgINN())}));
+            while (q.next()) {
+                TPhotoRec r;
+                r.APhotoGUID = q.value(0).toString();
+                r.AAlbID = q.value(1).toInt();
+                r.APhotoName = q.value(2).toString();
+                r.APhotoNote = q.value(3).toString();
+                r.APhotoPrev = Placeholder();
+                TreeNode* node = model->AddChild(nullptr, r);
+                model->SetHidden(node, true);
+                FPhotoRows.insert(r.APhotoGUID, node);
+            }
         }
     }
-    model->EndUpdate();
     FilterPhotos();
 }
 
@@ -254,10 +256,9 @@ void TdOrgPhotosForm::FilterPhotos() {
         return;
     VSTClearSelection(FVDT1);
     TreeModel* model = FVDT1->Model();
-    model->BeginUpdate();
+    TreeUpdate update(model);
     for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n))
         model->SetHidden(n, n->Rec<TPhotoRec>().AAlbID != album->AAlbID);
-    model->EndUpdate();
 }
 
 void TdOrgPhotosForm::AlbumChanged() {

@@ -153,53 +153,53 @@ void TdPurResForm::LoadResources() {
                                                        "CR.cres_ed\r\n"
                                                        "FROM Com_resources CR"));
     TreeModel* model = FVST2->Model();
-    model->BeginUpdate();
+    TreeUpdate update(model);
     while (q.next())
         model->AddChild(nullptr,
                         TComResRec{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    model->EndUpdate();
 }
 
 void TdPurResForm::RefreshData() {
     TreeModel* model = FVST1->Model();
-    model->BeginUpdate();
-    model->Clear();
-    QSqlQuery q = TDM::current()->query(
-        Format(QStringLiteral("SELECT\r\n"
-                              "PR.pres_id,\r\n"
-                              "PR.org_SP_inn,\r\n"
-                              "OG.org_name,\r\n"
-                              "PR.doc_num,\r\n"
-                              "PR.bdate,\r\n"
-                              "PR.edate,\r\n"
-                              "CR.cres_id,\r\n"
-                              "CR.cres_name,\r\n"
-                              "CR.cres_ed,\r\n"
-                              "PR.pres_price,\r\n"
-                              "PR.pres_volume,\r\n"
-                              "PR.act_recv\r\n"
-                              "FROM Pur_resources PR\r\n"
-                              "INNER JOIN Com_resources CR ON (PR.cres_id = CR.cres_id)\r\n"
-                              "INNER JOIN Organizations OG ON (PR.org_SP_inn = OG.org_inn)\r\n"
-                              "WHERE (YEAR(bdate) <= %d AND YEAR(edate) >= %d) AND PR.org_UO_inn = %s\r\n"
-                              "ORDER BY OG.org_name"),
-               {FCurrYear, FCurrYear, StrToSQL(OrgINN())}));
-    while (q.next()) {
-        TPurResRec r;
-        r.APResID = q.value(0).toInt();
-        r.AOrgSPINN = q.value(1).toString();
-        r.AOrgSPName = q.value(2).toString();
-        r.ADocNum = q.value(3).toString();
-        r.ABDate = VarToDateDef(q.value(4));
-        r.AEDate = VarToDateDef(q.value(5));
-        r.ACRes = {q.value(6).toInt(), q.value(7).toString(), q.value(8).toString()};
-        r.APResPrice = StoredAmount(q.value(9));
-        r.APResVolume = StoredAmount(q.value(10));
-        r.AActRecv = q.value(11).toString();
-        TreeNode* n = model->AddChild(nullptr, std::move(r));
-        model->SetHidden(n, true);
+    {
+        TreeUpdate update(model);
+        model->Clear();
+        QSqlQuery q = TDM::current()->query(
+            Format(QStringLiteral("SELECT\r\n"
+                                  "PR.pres_id,\r\n"
+                                  "PR.org_SP_inn,\r\n"
+                                  "OG.org_name,\r\n"
+                                  "PR.doc_num,\r\n"
+                                  "PR.bdate,\r\n"
+                                  "PR.edate,\r\n"
+                                  "CR.cres_id,\r\n"
+                                  "CR.cres_name,\r\n"
+                                  "CR.cres_ed,\r\n"
+                                  "PR.pres_price,\r\n"
+                                  "PR.pres_volume,\r\n"
+                                  "PR.act_recv\r\n"
+                                  "FROM Pur_resources PR\r\n"
+                                  "INNER JOIN Com_resources CR ON (PR.cres_id = CR.cres_id)\r\n"
+                                  "INNER JOIN Organizations OG ON (PR.org_SP_inn = OG.org_inn)\r\n"
+                                  "WHERE (YEAR(bdate) <= %d AND YEAR(edate) >= %d) AND PR.org_UO_inn = %s\r\n"
+                                  "ORDER BY OG.org_name"),
+                   {FCurrYear, FCurrYear, StrToSQL(OrgINN())}));
+        while (q.next()) {
+            TPurResRec r;
+            r.APResID = q.value(0).toInt();
+            r.AOrgSPINN = q.value(1).toString();
+            r.AOrgSPName = q.value(2).toString();
+            r.ADocNum = q.value(3).toString();
+            r.ABDate = VarToDateDef(q.value(4));
+            r.AEDate = VarToDateDef(q.value(5));
+            r.ACRes = {q.value(6).toInt(), q.value(7).toString(), q.value(8).toString()};
+            r.APResPrice = StoredAmount(q.value(9));
+            r.APResVolume = StoredAmount(q.value(10));
+            r.AActRecv = q.value(11).toString();
+            TreeNode* n = model->AddChild(nullptr, std::move(r));
+            model->SetHidden(n, true);
+        }
     }
-    model->EndUpdate();
     FilterByResource();
 }
 
@@ -233,7 +233,7 @@ void TdPurResForm::actEdtExecute() {
     TreeNode* n = FVST1->GetFirstSelected();
     if (!n)
         return;
-    if (EditPurRes(n->Rec<TPurResRec>(), amEdt, OrgINN()))
+    if (GuardGone([&] { return EditPurRes(n->Rec<TPurResRec>(), amEdt, OrgINN()); }))
         FVST1->Model()->InvalidateNode(n);
 }
 
@@ -243,7 +243,8 @@ void TdPurResForm::actDelExecute() {
         return;
     if (!MsgConfirm(QStringLiteral("Удалить запись?"), nullptr, 12, -10))
         return;
-    ExecSQLFmt(QStringLiteral("DELETE FROM Pur_resources WHERE pres_id = %d"),
-               {n->Rec<TPurResRec>().APResID});
+    ExecExpectingRow(
+        Format(QStringLiteral("DELETE FROM Pur_resources WHERE pres_id = %d AND org_UO_inn = %s"),
+               {n->Rec<TPurResRec>().APResID, StrToSQL(OrgINN())}));
     FVST1->Model()->DeleteNode(n);
 }

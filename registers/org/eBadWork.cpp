@@ -92,8 +92,8 @@ void TeBadWorkForm::actOKExecute() {
             int(ExecSQLInsert(MakeInsertSQL(QStringLiteral("Bad_works"), QVariantList{FOrgINN} + values,
                                             QStringList{QStringLiteral("org_INN")} + fields)));
     } else {
-        ExecSQLScript(MakeUpdateSQL(QStringLiteral("Bad_works"),
-                                    QStringLiteral("bwork_id = %1").arg(r.ABWorkID), values, fields));
+        ExecSQLExpectRow(MakeUpdateSQL(QStringLiteral("Bad_works"),
+                                       QStringLiteral("bwork_id = %1").arg(r.ABWorkID), values, fields));
     }
     FData = r;
     accept();

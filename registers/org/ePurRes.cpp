@@ -156,8 +156,8 @@ void TePurResForm::actOKExecute() {
             MakeInsertSQL(QStringLiteral("Pur_resources"), QVariantList{r.ACRes.ACResID, FOrgINN} + values,
                           QStringList{QStringLiteral("cres_id"), QStringLiteral("org_UO_inn")} + fields)));
     } else {
-        ExecSQLScript(MakeUpdateSQL(QStringLiteral("Pur_resources"),
-                                    QStringLiteral("pres_id = %1").arg(r.APResID), values, fields));
+        ExecSQLExpectRow(MakeUpdateSQL(QStringLiteral("Pur_resources"),
+                                       QStringLiteral("pres_id = %1").arg(r.APResID), values, fields));
     }
     FData = r;
     accept();

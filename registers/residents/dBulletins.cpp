@@ -8,6 +8,7 @@
 #include "DataMod.h"
 #include "HSDialogs.h"
 #include "SQLUtils.h"
+#include "SessionParams.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "eBull.h"
@@ -129,11 +130,10 @@ TBullRec* TdBulletinsForm::CurrBull() const {
 void TdBulletinsForm::RefreshData() {
     QSqlQuery q = TDM::current()->query(BulletinsSQL(OrgINN()));
     TreeModel* m = FVST1->Model();
-    m->BeginUpdate();
+    TreeUpdate update(m);
     m->Clear();
     while (q.next())
         m->AddChild(nullptr, ReadBulletin(q));
-    m->EndUpdate();
 }
 
 void TdBulletinsForm::LoadBuilds() {
@@ -144,20 +144,27 @@ void TdBulletinsForm::LoadBuilds() {
     if (shown == FShownBullID && (shown == 0 || FVST2->Model()->RootNodeCount() > 0))
         return;
     TreeModel* m = FVST2->Model();
-    m->BeginUpdate();
-    m->Clear();
-    FShownBullID = shown;
-    m->EndUpdate();
+    {
+        TreeUpdate update(m);
+        m->Clear();
+        FShownBullID = shown;
+    }
     if (shown == 0)
         return;
     QSqlQuery q = TDM::current()->query(BullBuildsSQL(shown));
-    m->BeginUpdate();
+    TreeUpdate update(m);
     while (q.next())
         m->AddChild(nullptr, ReadBullBuild(q));
-    m->EndUpdate();
 }
 
 void TdBulletinsForm::actBullInsExecute() {
+    // An announcement belongs to the organization of the user who wrote it: one written here for
+    // another organization would appear under the user's own.
+    if (OrgINN() != AppPrm.AOrgINN)
+        MsgErrorAbort(
+            QStringLiteral("Объявление публикуется от имени организации пользователя, который его "
+                           "создал. Создать объявление другой организации нельзя: войдите в программу "
+                           "под учетной записью этой организации."));
     TBullRec rec;
     rec.ABullEDate = QDateTime(QDate::currentDate().addDays(8), QTime(0, 0));
     rec.AAllBuild = true;
@@ -174,7 +181,7 @@ void TdBulletinsForm::actBullEdtExecute() {
     if (!node)
         return;
     TBullRec rec = node->Rec<TBullRec>();
-    if (!EditBull(rec, amEdt, OrgINN()))
+    if (!GuardGone([&] { return EditBull(rec, amEdt, OrgINN()); }))
         return;
     node->Rec<TBullRec>() = rec;
     FVST1->Model()->InvalidateNode(node);
@@ -187,8 +194,8 @@ void TdBulletinsForm::actBullDelExecute() {
     const TBullRec& rec = node->Rec<TBullRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить объявление \"%s\"?"), {rec.ABullNote}))
         return;
-    ExecSQLScript(QStringLiteral("DELETE FROM Bulletins WHERE ") +
-                  OwnBulletinCondition(rec.ABullID, OrgINN()));
+    ExecExpectingRow(QStringLiteral("DELETE FROM Bulletins WHERE ") +
+                     OwnBulletinCondition(rec.ABullID, OrgINN()));
     FVST1->Model()->DeleteNode(node);
     LoadBuilds();
 }

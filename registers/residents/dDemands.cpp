@@ -166,11 +166,10 @@ bool TdDemandsForm::CanDeleteNote(const TreeNode* node) {
 void TdDemandsForm::RefreshData() {
     const QDate cutOff = QDate::currentDate().addDays(-FCbDemDn->currentData().toInt());
     QSqlQuery q = TDM::current()->query(DemandsSQL(OrgINN(), cutOff));
-    FModel->BeginUpdate();
+    TreeUpdate update(FModel);
     FModel->Clear();
     while (q.next())
         FModel->AddChild(nullptr, ReadDemand(q));
-    FModel->EndUpdate();
 }
 
 void TdDemandsForm::LoadNotes(TreeNode& request) {

@@ -118,10 +118,11 @@ TdFlatCountersForm::~TdFlatCountersForm() {
 void TdFlatCountersForm::actRequeryExecute() {
     const QDate after = FEdDT1->IsEmpty() ? QDate() : FEdDT1->DateTime().date();
     const int typeKey = FCbCType->currentData().toInt();
-    FVST1->BeginUpdate();
-    FVST1->Clear();
-    FFlags.clear();
-    FVST1->EndUpdate();
+    {
+        TreeUpdate update(FVST1->Model());
+        FVST1->Clear();
+        FFlags.clear();
+    }
     LoadTableRows(FVST1, ReadingsTable, ReadingsCondition(OrgINN(), typeKey, after), 1,
                   QStringLiteral("CN.account_id, CN.ctype_id"));
     if (FVST1->Model()->RootNodeCount() > 0) {

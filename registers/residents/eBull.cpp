@@ -79,10 +79,11 @@ void TeBullForm::actOKExecute() {
         break;
     case amEdt:
         // Only an announcement of the organization is changed.
-        ExecSQLScript(MakeUpdateSQL(QStringLiteral("Bulletins"), OwnBulletinCondition(rec.ABullID, FOrgINN),
-                                    {rec.ABullNote, rec.ABullText, rec.ABullCDate, rec.ABullEDate},
-                                    {QStringLiteral("bull_note"), QStringLiteral("bull_text"),
-                                     QStringLiteral("bull_cdate"), QStringLiteral("bull_edate")}));
+        ExecSQLExpectRow(MakeUpdateSQL(QStringLiteral("Bulletins"),
+                                       OwnBulletinCondition(rec.ABullID, FOrgINN),
+                                       {rec.ABullNote, rec.ABullText, rec.ABullCDate, rec.ABullEDate},
+                                       {QStringLiteral("bull_note"), QStringLiteral("bull_text"),
+                                        QStringLiteral("bull_cdate"), QStringLiteral("bull_edate")}));
         break;
     default:
         return;

@@ -1,18 +1,24 @@
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "Format.h"
+#include "GetOrg.h"
 #include "Import.h"
 #include "MDIChild.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
+#include "ModalDriver.h"
 #include "MsgDlgTypes.h"
+#include "RateRec.h"
+#include "RegisterHarness.h"
 #include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"
+#include "TypeText.h"
 #include "VSTree.h"
 #include "dBuild.h"
 #include "dBuildDocs.h"
+#include "dBuildRates.h"
 #include "dBulletins.h"
 #include "dDemands.h"
 #include "dFlatCounters.h"
@@ -20,13 +26,17 @@
 #include "dOrgPhotos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -54,6 +64,19 @@ QAction* action(TMainForm& form, const QString& name) {
 
 QMenu* menu(TMainForm& form, const char* name) {
     return form.menuBar()->findChild<QMenu*>(QLatin1String(name));
+}
+
+// Picks the organization of `inn` in the organization picker as soon as it is shown.
+void PickOrgWhenAsked(const QString& inn) {
+    WhenModal<TGetOrgForm>([inn](TGetOrgForm* f) {
+        f->edSearch()->clear();
+        TypeText(f->edSearch(), inn);
+        QTest::keyClick(f->edSearch(), Qt::Key_Return);
+        const QPoint row = f->VST1()->visualRect(f->VST1()->model()->index(0, 0)).center();
+        QTest::mouseClick(f->VST1()->viewport(), Qt::LeftButton, {}, row);
+        CommandRules::instance().evaluate();
+        f->actOK()->trigger();
+    });
 }
 
 } // namespace
@@ -212,6 +235,71 @@ private slots:
         QCOMPARE(passport->CurrBuild().AHOUSEGUID, builds[0].AHOUSEGUID);
         passport->SetCurrBuild(builds[1]);
         QCOMPARE(form->FCurrBuild.AHOUSEGUID, builds[1].AHOUSEGUID);
+    }
+
+    // The administrator switches organization while a tariffs window of the first one holds a typed
+    // tariff: the window asks first. "Отмена" keeps the organization and the window; "Нет" closes
+    // it and switches; "Да" saves under the first organization, then switches. Nothing is ever
+    // written under the organization picked, and its windows open without the old building.
+    void organizationSwitchWithOpenWindows_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("cancel") << int(mrCancel) << false << "1.5000";
+        QTest::newRow("no") << int(mrNo) << true << "1.5000";
+        QTest::newRow("yes") << int(mrYes) << true << "7.0000";
+    }
+    void organizationSwitchWithOpenWindows() {
+        QFETCH(int, answer);
+        QFETCH(bool, switched);
+        QFETCH(QString, stored);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        RegisterWindows();
+        const QString guid =
+            GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {StrToSQL(userInn)});
+        QVERIFY(!guid.isEmpty());
+        ExecSQLFmt("DELETE FROM Rates WHERE HOUSEGUID = %s", {StrToSQL(guid)});
+        ExecSQLFmt("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, 3, 1.5)",
+                   {StrToSQL(userInn), StrToSQL(guid)});
+        const auto tariff = [&](const QString& inn) {
+            return GetSQLStrFmt("SELECT COALESCE(MAX(R1), 'none') FROM Rates WHERE org_UO_inn = %s AND "
+                                "HOUSEGUID = %s AND facility_id = 3",
+                                {StrToSQL(inn), StrToSQL(guid)});
+        };
+
+        auto form = openMainForm(true, userInn);
+        form->show();
+        form->FCurrBuild = LoadBuilding(guid);
+        action(*form, "actViewBuildRates")->trigger();
+        auto* rates =
+            qobject_cast<TdBuildRatesForm*>(form->FindFormByClass(&TdBuildRatesForm::staticMetaObject));
+        QVERIFY(rates);
+        TreeModel* m = rates->VST1()->Model();
+        TreeNode* f3 = FindNode<TRateRec>(m, [](const TRateRec& r) { return r.AFacID == 3; });
+        QVERIFY(f3);
+        // The keys go to the window the user works in.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(TypeIntoCell(rates->VST1(), f3, 2, "7"));
+        QVERIFY(rates->UnSaved());
+
+        PickOrgWhenAsked(otherInn);
+        MessageSeam::setNextAnswer(answer);
+        action(*form, "actGetOrg")->trigger();
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+        QVERIFY(MessageSeam::history().last().text.startsWith("Сохранить изменения"));
+        QCOMPARE(form->CurrOrg().AOrgINN, switched ? otherInn : userInn);
+        if (switched) {
+            QTRY_COMPARE(form->mdiArea()->subWindowList().size(), 0);
+            QVERIFY(form->FCurrBuild.AHOUSEGUID.isEmpty());
+        } else {
+            QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
+            QVERIFY(rates->UnSaved());
+        }
+        QCOMPARE(tariff(userInn), stored);
+        QCOMPARE(tariff(otherInn), QStringLiteral("none"));
+        form->mdiArea()->closeAllSubWindows();
     }
 
     // The document and gallery commands open their registers, on the main window's year.

@@ -12,8 +12,9 @@ private slots:
         QTest::addColumn<QString>("literal");
         QTest::newRow("quote") << "O'Brien"
                                << "'O''Brien'";
-        QTest::newRow("null stays null") << "null"
-                                         << "null";
+        // Typed text stays text, whatever it says.
+        QTest::newRow("the word null") << "null"
+                                       << "'null'";
         QTest::newRow("NULL is text") << "NULL"
                                       << "'NULL'";
         QTest::newRow("empty") << ""

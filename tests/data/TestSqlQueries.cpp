@@ -1,6 +1,7 @@
 #include "DataMod.h"
 #include "Errors.h"
 #include "SQLUtils.h"
+#include "SqlTransaction.h"
 #include "TestDb.h"
 
 #include <QTest>
@@ -10,19 +11,23 @@ class TestSqlQueries : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TestDb> db;
-    QStringList reported;
+
+    // The rows of probe that a session of its own sees.
+    int otherSessionCount(const QString& where) {
+        std::unique_ptr<TDM> other = db->dm().openSibling();
+        QSqlQuery q = other->query("SELECT COUNT(*) FROM probe WHERE " + where);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
 
 private slots:
     void initTestCase() {
         db = std::make_unique<TestDb>();
-        SetSQLErrorReporter([this](const QString& message) { reported << message; });
         ExecSQLScript("CREATE TABLE probe (id INT PRIMARY KEY, name VARCHAR(200), amount DECIMAL(18,4), "
                       "flag TINYINT, stamp DATETIME)");
         ExecSQLScript("INSERT INTO probe VALUES (1, 'first', 12.5, 1, '2024-05-06 07:08:09'), "
                       "(2, NULL, NULL, NULL, NULL)");
     }
     void cleanupTestCase() { db.reset(); }
-    void init() { reported.clear(); }
 
     void valueKinds() {
         QCOMPARE(GetSQLValue("SELECT name FROM probe WHERE id = 1", ftString), QVariant("first"));
@@ -38,29 +43,22 @@ private slots:
         QCOMPARE(GetSQLStrFmt("SELECT name FROM probe WHERE id = %d", {2}), QString());
         QCOMPARE(GetSQLIntFmt("SELECT flag FROM probe WHERE id = %d", {2}), 0);
         QVERIFY(!GetSQLDate("SELECT stamp FROM probe WHERE id = 2").isValid());
-        QVERIFY(reported.isEmpty());
     }
 
     void noRows() {
-        QCOMPARE(GetSQLValue("SELECT name FROM probe WHERE id = 99", ftString), QVariant(false));
-        QCOMPARE(GetSQLStrFmt("SELECT name FROM probe WHERE id = %d", {99}), QStringLiteral("False"));
+        QCOMPARE(GetSQLValue("SELECT name FROM probe WHERE id = 99", ftString), QVariant(QString()));
+        QCOMPARE(GetSQLStrFmt("SELECT name FROM probe WHERE id = %d", {99}), QString());
         QCOMPARE(GetSQLInt("SELECT id FROM probe WHERE id = 99"), 0);
         QVERIFY(!GetSQLDate("SELECT stamp FROM probe WHERE id = 99").isValid());
-        QVERIFY(reported.isEmpty());
     }
 
-    void failingQueryIsReportedAndReadsAsNoRows() {
-        QCOMPARE(GetSQLInt("SELECT nosuchcolumn FROM probe"), 0);
-        QCOMPARE(GetSQLStrFmt("SELECT %s FROM nosuchtable", {"x"}), QStringLiteral("False"));
-        QCOMPARE(reported.size(), 2);
-        QVERIFY(reported.at(0).startsWith(QStringLiteral("Ошибочный SQL-запрос:\r\n\r\n")));
-        QVERIFY2(reported.at(0).contains(QStringLiteral("nosuchcolumn")), qPrintable(reported.at(0)));
-    }
-
-    void statementErrorsAreRaised() {
+    // Every helper raises the server's error to its caller; none reads a failure as a value.
+    void errorsAreRaised() {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, GetSQLInt("SELECT nosuchcolumn FROM probe"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, GetSQLStrFmt("SELECT %s FROM nosuchtable", {"x"}));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, GetSQLDate("SELECT stamp FROM nosuchtable"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, ExecSQLScript("INSERT INTO probe (id) VALUES (1)"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, ExecSQLFmt("UPDATE nosuchtable SET a = %d", {1}));
-        QVERIFY(reported.isEmpty());
     }
 
     void emptyScriptRefusedBeforeLogging() {
@@ -142,7 +140,6 @@ private slots:
         int session = GetSQLInt("SELECT CONNECTION_ID()");
         TestDb::adminExec(QStringLiteral("KILL %1").arg(session));
         QCOMPARE(GetSQLInt("SELECT COUNT(*) FROM probe"), 2);
-        QVERIFY(reported.isEmpty());
         QVERIFY(dm.isConnected());
         // The session settings came back with the new connection.
         QVERIFY(GetSQLStrFmt("SELECT @@SESSION.sql_mode", QVariantList())
@@ -161,6 +158,84 @@ private slots:
         }
         QVERIFY(GetSQLInt("SELECT COUNT(*) FROM probe WHERE id = 50") <= 1);
         ExecSQLScript("DELETE FROM probe WHERE id = 50");
+    }
+
+    // A group of statements is all or nothing; the module never opens a second transaction on a
+    // connection that has one (which the server would take as a commit of the first).
+    void transactionsAreAllOrNothing() {
+        {
+            TSqlTransaction tx;
+            ExecSQLScript("INSERT INTO probe (id, name) VALUES (60, 'kept')");
+            tx.Commit();
+        }
+        {
+            TSqlTransaction tx;
+            ExecSQLScript("INSERT INTO probe (id, name) VALUES (61, 'dropped')");
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, ExecSQLScript("INSERT INTO probe (id) VALUES (60)"));
+        }
+        QCOMPARE(GetSQLInt("SELECT COUNT(*) FROM probe WHERE id IN (60, 61)"), 1);
+
+        TSqlTransaction outer;
+        ExecSQLScript("INSERT INTO probe (id, name) VALUES (62, 'outer')");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TSqlTransaction());
+        for (const char* control : {"START TRANSACTION", " begin", "COMMIT", "rollback"})
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, ExecSQLScript(control));
+        QVERIFY(db->dm().inTransaction());
+        // Another session does not see the uncommitted row: the transaction is still open.
+        QCOMPARE(otherSessionCount("id = 62"), 0);
+        outer.Commit();
+        QCOMPARE(GetSQLInt("SELECT COUNT(*) FROM probe WHERE id = 62"), 1);
+        ExecSQLScript("DELETE FROM probe WHERE id >= 60");
+    }
+
+    // The session dies inside a transaction: nothing of it is repeated on the new session, the
+    // COMMIT included, and the caller is told; the next statement works on a new session.
+    void sessionKilledInTransaction_data() {
+        QTest::addColumn<bool>("killBeforeCommit");
+        QTest::newRow("before a statement") << false;
+        QTest::newRow("before the commit") << true;
+    }
+    void sessionKilledInTransaction() {
+        QFETCH(bool, killBeforeCommit);
+        TDM& dm = db->dm();
+        try {
+            TSqlTransaction tx;
+            ExecSQLScript("INSERT INTO probe (id, name) VALUES (70, 'first')");
+            TestDb::adminExec(QStringLiteral("KILL %1").arg(GetSQLInt("SELECT CONNECTION_ID()")));
+            if (!killBeforeCommit)
+                ExecSQLScript("INSERT INTO probe (id, name) VALUES (71, 'second')");
+            tx.Commit();
+            QFAIL("the lost transaction was reported as done");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.message(), TDM::TransactionLostText());
+        }
+        QVERIFY(!dm.inTransaction());
+        QCOMPARE(GetSQLInt("SELECT COUNT(*) FROM probe WHERE id IN (70, 71)"), 0);
+        // The connection works again, outside any transaction.
+        ExecSQLScript("INSERT INTO probe (id, name) VALUES (72, 'after')");
+        QCOMPARE(otherSessionCount("id = 72"), 1);
+        ExecSQLScript("DELETE FROM probe WHERE id = 72");
+    }
+
+    // A second connection of the module's own: its transaction is invisible to the first and
+    // cannot be ended by it; its statements reach the same monitor.
+    void siblingConnection() {
+        TDM& dm = db->dm();
+        std::unique_ptr<TDM> own = dm.openSibling();
+        QCOMPARE(TDM::current(), &dm);
+        const int sections = dm.monitor().sectionCount();
+        own->beginTransaction();
+        own->execute("INSERT INTO probe (id, name) VALUES (80, 'own')");
+        QVERIFY(dm.monitor().sectionCount() > sections);
+        {
+            TSqlTransaction other;
+            ExecSQLScript("INSERT INTO probe (id, name) VALUES (81, 'main')");
+            other.Commit();
+        }
+        QCOMPARE(GetSQLInt("SELECT COUNT(*) FROM probe WHERE id = 80"), 0);
+        own->rollback();
+        QCOMPARE(GetSQLInt("SELECT COUNT(*) FROM probe WHERE id IN (80, 81)"), 1);
+        ExecSQLScript("DELETE FROM probe WHERE id = 81");
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ImportTestKit.h"
 #include "MsgDlgTypes.h"
 #include "SQLUtils.h"
+#include "SqlTransaction.h"
 #include "TestDb.h"
 
 #include <QDir>
@@ -338,6 +339,53 @@ private slots:
         Load(form, form.actDryRun());
         QCOMPARE(Statuses(form), QList<int>({1}));
         QCOMPARE(snapshot(), before);
+    }
+
+    // Another window writes in a transaction of its own (a document deleted: its row goes only when
+    // the portal deleted the file) while a dry run runs: the dry run's transaction is on the
+    // import's connection, so the other write neither commits it nor is rolled back with it.
+    void dryRunBesideAnotherWindowsWrite() {
+        const auto accounts = [&] {
+            return Value("SELECT CONCAT(COUNT(*), '/', SUM(deleted), '/', SUM(debt)) FROM Accounts WHERE "
+                         "org_inn = " +
+                         StrToSQL(inn))
+                .toString();
+        };
+        const auto liveFlats = [&] {
+            return Value("SELECT COUNT(*) FROM Flats WHERE deleted = 0 AND HOUSEGUID = " + StrToSQL(guid1))
+                .toInt();
+        };
+        const QString before = accounts();
+        const int flatsBefore = liveFlats();
+        QVERIFY(flatsBefore > 1);
+        ExecSQLScript("INSERT INTO Rep_notes (year, org_inn, rep_id, rep_text) VALUES (2031, " +
+                      StrToSQL(inn) + ", 1, 'другое окно')");
+        const QString path = WriteAnsiFile(dir, QStringLiteral("A230228.txt"),
+                                           {inn + ";" + acc1 + ";" + code1 + ";1;777;1",
+                                            inn + ";88880002;" + code1 + ";500;1;1",
+                                            inn + ";" + acc1 + ";" + code1 + ";1;778;1"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        form.FPaintInterval = 0;
+        Open(form, 2, path);
+        bool wrote = false;
+        const auto other = connect(&form, &TImportForm::rowProcessed, this, [&](int index) {
+            if (index != 1)
+                return;
+            TSqlTransaction transaction;
+            ExecSQLScript("DELETE FROM Rep_notes WHERE year = 2031 AND org_inn = " + StrToSQL(inn));
+            transaction.Commit();
+            wrote = true;
+        });
+        Load(form, form.actDryRun());
+        disconnect(other);
+        QVERIFY(wrote);
+        QCOMPARE(Statuses(form), QList<int>({1, 1, 1}));
+        QCOMPARE(accounts(), before);
+        QCOMPARE(liveFlats(), flatsBefore);
+        QCOMPARE(
+            Value("SELECT COUNT(*) FROM Rep_notes WHERE year = 2031 AND org_inn = " + StrToSQL(inn)).toInt(),
+            0);
     }
 
     // The rows that failed go to a file of the input's name and format (with the note as one more

@@ -344,7 +344,7 @@ private slots:
         QTest::newRow("text") << 1 << "O'Neil"
                               << "'O''Neil'";
         QTest::newRow("text null word") << 1 << "null"
-                                        << "null";
+                                        << "'null'";
         QTest::newRow("yes") << 2 << "1"
                              << "1";
         QTest::newRow("no") << 2 << "0"

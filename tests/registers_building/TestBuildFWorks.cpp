@@ -186,6 +186,25 @@ private slots:
         QCOMPARE(ListTexts(again.form.VST2()).size(), 2);
     }
 
+    // The organization's own row cannot be removed; a row of it marked deleted in stored data comes
+    // back when the window opens, without a colliding insert, and again on a later opening.
+    void ownRowStays() {
+        ExecSQLFmt("INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn, deleted) VALUES (%d, %s, "
+                   "%s, %s, 1)",
+                   {year, StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn)});
+        TestSession s = Session();
+        for (int opening = 0; opening < 2; ++opening) {
+            RegisterWindow<TdBuildFWorksForm> w(s);
+            QCOMPARE(MessageSeam::history().size(), 0);
+            QCOMPARE(ListTexts(w.form.VST2()),
+                     (QStringList{orgName + "  [" + inn + "]", QStringLiteral("Добавить исполнителя")}));
+            QCOMPARE(FactOrg(inn), QStringLiteral("0"));
+            TVSTree* list = w.form.VST2();
+            list->SetFocusedCell(list->Model()->RootNode(0), 0);
+            QVERIFY(!w.Enabled(w.form.findChild<QAction*>("actFactOrgDel")));
+        }
+    }
+
     // Adding through the organization picker, removing with the question, adding the removed one
     // again (its row is reactivated), adding one already listed (only selected), and an add whose
     // statement fails (the list stays as it was).
@@ -368,8 +387,9 @@ private slots:
         QCOMPARE(Rec(m2).AFC[5], Currency());
     }
 
-    // Saving writes all 36 values of each changed measure and nothing for the others; a statement
-    // failing midway keeps the failing measure and those after it changed.
+    // Saving writes all 36 values of each changed measure, one statement a measure, and nothing for
+    // the others; a statement failing midway keeps the failing measure's stored works, and the
+    // failing measure and those after it stay changed.
     void savePerMeasure() {
         TestSession s = Session();
         RegisterWindow<TdBuildFWorksForm> w(s);
@@ -385,9 +405,10 @@ private slots:
         QVERIFY(TypeIntoCell(grid, Measure(m, 37), ColCosts, "99"));
         FailInserts(*db, "Fact_works", "NEW.measure_id = 17");
         MessageSeam::setNextAnswer(mrOk);
+        const QString stored17 = Stored(17);
         int before = Statements();
         w.Trigger(w.form.actSave());
-        QCOMPARE(Statements() - before, 4); // measure 1 written, 17 refused
+        QCOMPARE(Statements() - before, 2); // measure 1 written, 17 refused
         QVERIFY(MessageSeam::history().last().text.contains("refused by test"));
         const QString zeros8 = QStringList(8, "0.0000").join("|");
         const QString zeros12 = QStringList(12, "0.0000").join("|");
@@ -397,14 +418,14 @@ private slots:
         QVERIFY(!Rec(Measure(m, 1)).AChanged);
         QVERIFY(Rec(Measure(m, 17)).AChanged);
         QVERIFY(Rec(Measure(m, 37)).AChanged);
-        QCOMPARE(Stored(17), QStringLiteral("none")); // its DELETE ran, the INSERT was refused
+        QCOMPARE(Stored(17), stored17); // the refused write left the stored works
         QCOMPARE(Stored(37), QStringLiteral("none"));
         QVERIFY(w.form.UnSaved());
 
         StopFailingInserts(*db, "Fact_works");
         before = Statements();
         w.Trigger(w.form.actSave());
-        QCOMPARE(Statements() - before, 4);
+        QCOMPARE(Statements() - before, 2);
         QVERIFY(Stored(17).startsWith("0.0000|0.0000|0.0000|0.0000|2.0000|"));
         QVERIFY(Stored(17).contains("|7000.0000|"));
         QVERIFY(!w.form.UnSaved());

@@ -132,7 +132,7 @@ private slots:
         QVERIFY(w.form.UnSaved());
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actSave());
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 5);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 3); // one statement a row
         QCOMPARE(Stored(guidA, 21), orgY);
         QCOMPARE(Stored(guidA, 11), QStringLiteral("none"));
         QCOMPARE(Stored(guidA, 12), orgX);
@@ -163,17 +163,18 @@ private slots:
         TestSession s = Session();
         RegisterWindow<TdBuildOrgsForm> w(s);
         TreeModel* m = w.model();
-        for (int id : {21, 22, 31})
+        // Function 12 has a stored organization, which a refused write keeps.
+        for (int id : {11, 12, 22})
             Choose(w.form.VST1(), Function(m, id), orgY);
-        FailInserts(*db, "Serv_PD", "NEW.function_id = 22");
+        FailInserts(*db, "Serv_PD", "NEW.function_id = 12");
         MessageSeam::setNextAnswer(mrOk);
         w.Trigger(w.form.actSave());
-        QCOMPARE(Stored(guidA, 21), orgY);
+        QCOMPARE(Stored(guidA, 11), orgY);
+        QCOMPARE(Stored(guidA, 12), QStringLiteral("0000000000"));
         QCOMPARE(Stored(guidA, 22), QStringLiteral("none"));
-        QCOMPARE(Stored(guidA, 31), QStringLiteral("none"));
-        QVERIFY(!Function(m, 21)->Rec<TServOrgRec>().AChanged);
+        QVERIFY(!Function(m, 11)->Rec<TServOrgRec>().AChanged);
+        QVERIFY(Function(m, 12)->Rec<TServOrgRec>().AChanged);
         QVERIFY(Function(m, 22)->Rec<TServOrgRec>().AChanged);
-        QVERIFY(Function(m, 31)->Rec<TServOrgRec>().AChanged);
         QVERIFY(w.form.UnSaved());
     }
 

@@ -232,7 +232,7 @@ private slots:
 
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actSave());
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 2); // only measure 17
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1); // only measure 17
         QCOMPARE(Stored(guidA, 17), QStringLiteral("0|1234.5600"));
         QCOMPARE(Stored(guidA, 16), QStringLiteral("5|0.0000"));
         QVERIFY(!w.form.UnSaved());
@@ -279,7 +279,7 @@ private slots:
         // A changed row with both values 0 is written with zeros.
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actSave());
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 2 * changed);
+        QCOMPARE(db->dm().monitor().sectionCount() - before, changed); // one statement a row
         QCOMPARE(Stored(guidA, 16), QStringLiteral("0|0.0000"));
         QCOMPARE(Stored(guidA, 2), QStringLiteral("52|0.0000"));
 
@@ -290,28 +290,41 @@ private slots:
         QVERIFY(!none.Enabled(none.form.Action("actSetOptPP")));
     }
 
-    // A statement failing midway: rows before it keep their saved state, the failing row and the
-    // rows after it stay changed, and the window stays unsaved.
+    // A statement failing midway: rows before it keep their saved state, the failing row keeps its
+    // stored plan and, like the rows after it, its change; the window stays unsaved.
+    void saveStopsAtTheFailingRow_data() {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<QString>("storedBefore");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("no stored plan") << 20 << "none"
+                                        << "0|9.0000";
+        QTest::newRow("a stored plan") << 3 << "0|-1.0000"
+                                       << "0|9.0000";
+    }
     void saveStopsAtTheFailingRow() {
+        QFETCH(int, failing);
+        QFETCH(QString, storedBefore);
+        QFETCH(QString, storedAfter);
         TestSession s = Session();
         RegisterWindow<TdBuildPWorksForm> w(s);
         TreeModel* m = w.model();
-        for (int id : {1, 20, 37})
+        for (int id : {1, failing, 37})
             QVERIFY(TypeIntoCell(w.form.VST1(), Measure(m, id), ColVolume, "9"));
-        FailInserts(*db, "Plan_works", "NEW.measure_id = 20");
+        FailInserts(*db, "Plan_works", QStringLiteral("NEW.measure_id = %1").arg(failing));
         MessageSeam::setNextAnswer(mrOk);
         w.Trigger(w.form.actSave());
         QCOMPARE(MessageSeam::history().size(), 1);
         QVERIFY(MessageSeam::history().first().text.contains("refused by test"));
         QCOMPARE(Stored(guidA, 1), QStringLiteral("104|9.0000"));
+        QCOMPARE(Stored(guidA, failing), storedBefore);
         QVERIFY(!Rec(Measure(m, 1)).AChanged);
-        QVERIFY(Rec(Measure(m, 20)).AChanged);
+        QVERIFY(Rec(Measure(m, failing)).AChanged);
         QVERIFY(Rec(Measure(m, 37)).AChanged);
         QCOMPARE(Stored(guidA, 37), QStringLiteral("none"));
         QVERIFY(w.form.UnSaved());
         StopFailingInserts(*db, "Plan_works");
         w.Trigger(w.form.actSave());
-        QCOMPARE(Stored(guidA, 20), QStringLiteral("0|9.0000"));
+        QCOMPARE(Stored(guidA, failing), storedAfter);
         QCOMPARE(Stored(guidA, 37), QStringLiteral("0|9.0000"));
         QVERIFY(!w.form.UnSaved());
     }

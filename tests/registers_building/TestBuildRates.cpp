@@ -108,7 +108,7 @@ private slots:
 
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actSave());
-        QCOMPARE(db->dm().monitor().sectionCount() - before, 2); // one row: DELETE and INSERT
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1); // one row: one statement
         QCOMPARE(Stored(guidA, 3), QStringLiteral("12.5000"));
         QVERIFY(!w.form.UnSaved());
         QVERIFY(!m->OnIsBold(*Facility(m, 1), ColTariff));
@@ -143,28 +143,37 @@ private slots:
         QCOMPARE(Stored(guidA, 19), QStringLiteral("0.1234"));
     }
 
-    // A statement failing midway: rows before it keep their saved state, the failing row and the
-    // rows after it stay changed, and the window stays unsaved.
+    // A statement failing midway: rows before it keep their saved state, the failing row keeps its
+    // stored tariff and, like the rows after it, its change; the window stays unsaved.
+    void saveStopsAtTheFailingRow_data() {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<QString>("storedBefore");
+        QTest::newRow("no stored tariff") << 7 << "none";
+        QTest::newRow("a stored tariff") << 4 << "2.2500";
+    }
     void saveStopsAtTheFailingRow() {
+        QFETCH(int, failing);
+        QFETCH(QString, storedBefore);
         TestSession s = Session();
         RegisterWindow<TdBuildRatesForm> w(s);
         TreeModel* m = w.model();
-        for (int id : {3, 7, 19})
+        for (int id : {3, failing, 19})
             QVERIFY(TypeIntoCell(w.form.VST1(), Facility(m, id), ColTariff, "5"));
-        FailInserts(*db, "Rates", "NEW.facility_id = 7");
+        FailInserts(*db, "Rates", QStringLiteral("NEW.facility_id = %1").arg(failing));
         MessageSeam::setNextAnswer(mrOk);
         w.Trigger(w.form.actSave());
         QCOMPARE(MessageSeam::history().size(), 1); // the error box of the command
         QVERIFY(MessageSeam::history().first().text.contains("refused by test"));
         QCOMPARE(Stored(guidA, 3), QStringLiteral("5.0000"));
+        QCOMPARE(Stored(guidA, failing), storedBefore);
         QCOMPARE(Stored(guidA, 19), QStringLiteral("0.1234"));
         QVERIFY(!Facility(m, 3)->Rec<TRateRec>().AChanged);
-        QVERIFY(Facility(m, 7)->Rec<TRateRec>().AChanged);
+        QVERIFY(Facility(m, failing)->Rec<TRateRec>().AChanged);
         QVERIFY(Facility(m, 19)->Rec<TRateRec>().AChanged);
         QVERIFY(w.form.UnSaved());
         StopFailingInserts(*db, "Rates");
         w.Trigger(w.form.actSave());
-        QCOMPARE(Stored(guidA, 7), QStringLiteral("5.0000"));
+        QCOMPARE(Stored(guidA, failing), QStringLiteral("5.0000"));
         QCOMPARE(Stored(guidA, 19), QStringLiteral("5.0000"));
         QVERIFY(!w.form.UnSaved());
     }

@@ -267,6 +267,54 @@ private slots:
                          "AND rep_text = ''",
                          {StrToSQL(inn)}),
             1);
+        // The word null is text like any other; a write the server refuses keeps the stored note.
+        const auto typeNote = [&](const QString& text) {
+            WhenModal<TeStrPrmForm>([text](TeStrPrmForm* f) {
+                f->edNote()->setText(text);
+                f->actOK()->trigger();
+            });
+            w.Trigger(w.form.Action("actNote"));
+        };
+        const auto note = [&] {
+            return GetSQLStrFmt("SELECT COALESCE(MAX(rep_text), 'none') FROM Rep_notes WHERE year = 2023 AND "
+                                "org_inn = %s AND rep_id = 2",
+                                {StrToSQL(inn)});
+        };
+        typeNote(QStringLiteral("null"));
+        QCOMPARE(note(), QStringLiteral("null"));
+        FailInserts(*db, "Rep_notes", "1 = 1");
+        MessageSeam::setNextAnswer(mrOk);
+        typeNote(QStringLiteral("Новое"));
+        StopFailingInserts(*db, "Rep_notes");
+        QVERIFY(MessageSeam::history().last().text.contains("refused by test"));
+        QCOMPARE(note(), QStringLiteral("null"));
+    }
+
+    // A reason typed as the word null is stored as that text. A row that another user deleted
+    // meanwhile is reported when it is saved, and the list reloads without it.
+    void nullTextAndRowGone() {
+        ExecSQLFmt("INSERT INTO Del_builds (HOUSEGUID, org_UO_inn, year) VALUES (%s, %s, 2024)",
+                   {StrToSQL(guids[1]), StrToSQL(inn)});
+        TestSession s = Session();
+        RegisterWindow<TdDelBuildsForm> w(s);
+        TreeModel* m = w.model();
+        const int rows = m->RootNodeCount();
+        QVERIFY(rows >= 2);
+        QVERIFY(TypeReason(w.form.VST1(), m->RootNode(0), QStringLiteral("null")));
+        w.Trigger(w.form.actSave());
+        const QString first = m->RootNode(0)->Rec<TDelBuildRec>().ABuild.AHOUSEGUID;
+        QCOMPARE(Stored(first, 2024), QStringLiteral("null"));
+
+        const QString second = m->RootNode(1)->Rec<TDelBuildRec>().ABuild.AHOUSEGUID;
+        QVERIFY(TypeReason(w.form.VST1(), m->RootNode(1), QStringLiteral("Причина")));
+        ExecSQLFmt("DELETE FROM Del_builds WHERE HOUSEGUID = %s AND year = 2024", {StrToSQL(second)});
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.actSave());
+        QCOMPARE(MessageSeam::history().last().text,
+                 QStringLiteral("Запись не найдена в базе данных (возможно, она удалена)."));
+        QTRY_COMPARE(m->RootNodeCount(), rows - 1);
+        QVERIFY(!w.form.UnSaved());
+        QCOMPARE(Stored(second, 2024), QStringLiteral("none"));
     }
 };
 

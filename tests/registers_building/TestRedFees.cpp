@@ -116,6 +116,35 @@ private slots:
         QCOMPARE(Visible(w.form), QList<int>{4});
     }
 
+    // The server fails a load (the table is away): the error is shown, the grid is left whole and
+    // empty, and the next load after the server is back shows the year's cases.
+    void failingLoadThenRetry() {
+        AddCase(guidA, 1, QStringLiteral("%1-03-01").arg(thisYear), 11);
+        AddCase(guidA, 2, QStringLiteral("%1-03-01").arg(thisYear - 1), 11);
+        TestSession s = Session();
+        RegisterWindow<TdBuildRedFeesForm> w(s);
+        w.form.VST2()->SetFocusedCell(Service(w.form, 11), 0);
+        QCOMPARE(Visible(w.form), QList<int>{1});
+        const auto switchTo = [&](int year) {
+            w.form.edYear()->setCurrentIndex(w.form.edYear()->findText(QString::number(year)));
+            emit w.form.edYear()->activated(w.form.edYear()->currentIndex());
+        };
+        TestDb::adminExec(
+            QStringLiteral("RENAME TABLE `%1`.Reduced_fees TO `%1`.Reduced_fees_away").arg(db->name()));
+        MessageSeam::setNextAnswer(mrOk);
+        switchTo(thisYear - 1);
+        TestDb::adminExec(
+            QStringLiteral("RENAME TABLE `%1`.Reduced_fees_away TO `%1`.Reduced_fees").arg(db->name()));
+        QCOMPARE(MessageSeam::history().last().style, MessageSeam::Style::ErrorBox);
+        TreeModel* cases = w.form.VST1()->Model();
+        QCOMPARE(cases->UpdateCount(), 0);
+        QCOMPARE(cases->RootNodeCount(), 0);
+        QCOMPARE(w.form.VST1()->model()->rowCount(), 0);
+        switchTo(thisYear);
+        QCOMPARE(cases->UpdateCount(), 0);
+        QCOMPARE(Visible(w.form), QList<int>{1});
+    }
+
     // Without a building nothing is loaded and nothing can be added.
     void noBuilding() {
         TestSession s = Session();

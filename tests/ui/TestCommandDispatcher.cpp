@@ -93,9 +93,13 @@ void TestCommandDispatcher::runCommand_data() {
                                    << "Text" << false << "Text.";
     QTest::newRow("stop not doubled") << "EDomarixError"
                                       << "Text." << false << "Text.";
-    QTest::newRow("database error") << "EDatabaseError"
-                                    << "Lost connection to server during query" << false
-                                    << "Lost connection to server during query.";
+    // The server's text follows a Russian sentence; a message of our own is shown as it is.
+    QTest::newRow("server's error") << "EDatabaseError"
+                                    << "Column 'dnote_text' cannot be null" << false
+                                    << "Действие не выполнено: сервер баз данных сообщил об ошибке.\r\n"
+                                       "Column 'dnote_text' cannot be null.";
+    QTest::newRow("database error of ours") << "EDatabaseError"
+                                            << "Запись не найдена" << false << "Запись не найдена.";
     QTest::newRow("standard exception") << "std::runtime_error"
                                         << "Нет места на диске" << false << "Нет места на диске.";
     QTest::newRow("anything else") << "int"
@@ -145,8 +149,9 @@ void TestCommandDispatcher::errorAbortInsideACommand() {
 void TestCommandDispatcher::exceptionInEventHandler_data() {
     QTest::addColumn<QString>("thrown");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("error") << "EDatabaseError"
-                           << "Duplicate entry.";
+    QTest::newRow("error")
+        << "EDatabaseError"
+        << "Действие не выполнено: сервер баз данных сообщил об ошибке.\r\nDuplicate entry.";
     QTest::newRow("abort") << "EAbort"
                            << "";
 }

@@ -24,6 +24,8 @@ struct TImpLoadResult {
     bool HasErrors() const { return errCnt > 0; }
 };
 
+class TDM;
+
 // Loads import rows into the portal database for the current organization, row by row through the
 // mode's procedure, and marks each row loaded (1, "Загружено") or failed (2, the message of its last
 // failed check, or "Ошибка: " and the error of its call).
@@ -37,9 +39,12 @@ struct TImpLoadResult {
 // A statement outside the per-row call that fails (deletion, building lookup and its updates, the
 // monthly reset of the works) ends the load: the error propagates after the transaction, if any, was
 // rolled back. Rows after the end keep their state.
+//
+// The loader works on the connection it is given: a connection of the import's own, so that no
+// other window's statement can join, commit or roll back its transaction.
 class TImpLoader {
 public:
-    TImpLoader(TImpMode mode, const QDate& date, const QString& currentINN);
+    TImpLoader(TDM& dm, TImpMode mode, const QDate& date, const QString& currentINN);
 
     // Called after each row with its index; returning false ends the load after that row.
     std::function<bool(int index)> afterRow;
@@ -56,6 +61,7 @@ private:
     QString CallText(const TImpRec& rec, QString& error) const;
     void Exec(const QString& sql);
 
+    TDM& m_dm;
     TImpMode m_mode;
     QDate m_date;
     QString m_inn;
@@ -63,7 +69,5 @@ private:
     QString m_prevKey;
     bool m_first = true;
     QString m_houseGuid;
-    bool m_inTransaction = false;
-    bool m_reconnected = false;
     TImpLoadResult m_result;
 };

@@ -25,13 +25,6 @@ QString Call(const char* procedure, const QStringList& args) {
     return QStringLiteral("CALL %1(%2)").arg(QLatin1String(procedure), args.join(QStringLiteral(", ")));
 }
 
-TDM& dm() {
-    TDM* d = TDM::current();
-    if (!d)
-        throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
-    return *d;
-}
-
 } // namespace
 
 QString TImpLoadResult::SummaryText() const {
@@ -48,14 +41,11 @@ QString TImpLoadResult::SummaryText() const {
     return text;
 }
 
-TImpLoader::TImpLoader(TImpMode mode, const QDate& date, const QString& currentINN)
-    : m_mode(mode), m_date(date), m_inn(currentINN) {}
+TImpLoader::TImpLoader(TDM& dm, TImpMode mode, const QDate& date, const QString& currentINN)
+    : m_dm(dm), m_mode(mode), m_date(date), m_inn(currentINN) {}
 
 void TImpLoader::Exec(const QString& sql) {
-    dm().execute(sql);
-    // A transaction does not survive a reconnect: what follows would run outside it.
-    if (m_inTransaction && m_reconnected)
-        throw EDatabaseError(QStringLiteral("Связь с сервером баз данных прервалась во время загрузки"));
+    m_dm.execute(sql);
 }
 
 TImpLoadResult TImpLoader::Load(const std::vector<TImpRec*>& rows, bool dryRun) {
@@ -66,34 +56,20 @@ TImpLoadResult TImpLoader::Load(const std::vector<TImpRec*>& rows, bool dryRun) 
     m_first = true;
     m_prevKey.clear();
     m_houseGuid.clear();
-    m_reconnected = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(&dm(), &TDM::reconnected, [this] { m_reconnected = true; });
     try {
         LoadRows(rows, dryRun);
     } catch (...) {
-        QObject::disconnect(watch);
-        if (m_inTransaction) {
-            m_inTransaction = false;
-            try {
-                dm().execute(QStringLiteral("ROLLBACK"));
-            } catch (const EDatabaseError&) {
-                // The connection is gone, and the transaction with it.
-            }
-        }
+        m_dm.rollback();
         m_result.elapsedMs = timer.elapsed();
         throw;
     }
-    QObject::disconnect(watch);
     m_result.elapsedMs = timer.elapsed();
     return m_result;
 }
 
 void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
-    if (dryRun || m_mode == imCounters) {
-        dm().execute(QStringLiteral("START TRANSACTION"));
-        m_inTransaction = true;
-    }
+    if (dryRun || m_mode == imCounters)
+        m_dm.beginTransaction();
     if (m_mode == imCounters)
         Exec(QStringLiteral("DELETE FROM Counters WHERE org_inn = ") + S(m_inn));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -104,13 +80,12 @@ void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
             break;
         }
     }
-    if (m_inTransaction) {
-        m_inTransaction = false;
+    if (m_dm.inTransaction()) {
         if (dryRun || m_result.loaded == 0) {
-            dm().execute(QStringLiteral("ROLLBACK"));
+            m_dm.rollback();
             m_result.countersKept = !dryRun && m_mode == imCounters;
         } else {
-            dm().execute(QStringLiteral("COMMIT"));
+            m_dm.commit();
         }
     }
 }
@@ -121,10 +96,10 @@ QString TImpLoader::LookupBuilding(const QString& code) {
     // never marks that organization's flats.
     if (!IsDigits(code) || code.size() > 9)
         return QString();
-    const QString guid = GetSQLStrFmt(
-        QStringLiteral("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s AND build_index_2 = %s"),
-        {S(m_inn), code});
-    return guid == QLatin1String("False") ? QString() : guid;
+    QSqlQuery q = m_dm.query(
+        Format(QStringLiteral("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s AND build_index_2 = %s"),
+               {S(m_inn), code}));
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
@@ -170,9 +145,10 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
         rec.AStatus = TImpRec::Loaded;
         rec.ANote = QStringLiteral("Загружено");
         ++result.loaded;
+    } catch (const ETransactionLost&) {
+        // Nothing after a lost transaction may run outside it: the load ends.
+        throw;
     } catch (const EDatabaseError& e) {
-        if (m_inTransaction && m_reconnected)
-            throw;
         rec.AStatus = TImpRec::Failed;
         rec.ANote = Format(QStringLiteral("Ошибка: %s"), {e.message()});
         ++result.errCnt;

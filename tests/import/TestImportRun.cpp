@@ -1,0 +1,81 @@
+#include "AnsiCodec.h"
+#include "DataMod.h"
+#include "Format.h"
+#include "ImportRun.h"
+#include "SQLUtils.h"
+#include "TestDb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The import core without a window: a file in, its rows with status and note out, on a
+// connection of the import's own.
+class TestImportRun : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDb> db;
+    QTemporaryDir dir;
+    const QString inn = QStringLiteral("0276412185");
+    QString acc;
+
+    QString Write(const QString& name, const QStringList& lines) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(ToAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return path;
+    }
+    int Payments() {
+        return GetSQLIntFmt("SELECT COUNT(*) FROM Payments WHERE org_inn = %s AND paym_date = '2023-01-15'",
+                            {StrToSQL(inn)});
+    }
+
+private slots:
+    void initTestCase() {
+        db = std::make_unique<TestDb>(TestDb::Content::Demo);
+        QVERIFY2(db->isOpen(), qPrintable(db->error()));
+        acc = GetSQLStrFmt("SELECT MIN(account_id) FROM Accounts WHERE org_inn = %s AND deleted = 0",
+                           {StrToSQL(inn)});
+        QVERIFY(!acc.isEmpty());
+    }
+    void cleanupTestCase() { db.reset(); }
+
+    // A dry run reports every row as a load would and leaves the database as it was; the load
+    // itself stores the rows that pass.
+    void dryRunThenLoad() {
+        const QString path =
+            Write(QStringLiteral("P230228.txt"),
+                  {inn + ";" + acc + ";20230115;1500,50;Касса", inn + ";" + acc + ";x;1;Касса"});
+        std::unique_ptr<TDM> own = db->dm().openSibling();
+        TImportRun dry = RunImportFile(*own, imPayments, path, inn, true);
+        QVERIFY2(dry.error.isEmpty(), qPrintable(dry.error));
+        QCOMPARE(dry.rows.size(), 2);
+        QCOMPARE(dry.rows[0].AStatus, TImpRec::Loaded);
+        QCOMPARE(dry.rows[1].AStatus, TImpRec::Failed);
+        QVERIFY(dry.result.dryRun);
+        QCOMPARE(Payments(), 0);
+        QVERIFY(!own->inTransaction());
+
+        TImportRun load = RunImportFile(*own, imPayments, path, inn, false);
+        QCOMPARE(load.result.loaded, 1);
+        QCOMPARE(load.result.errCnt, 1);
+        QVERIFY(load.rows[1].ANote.startsWith(QStringLiteral("Не удалось преобразовать строку в дату (x")));
+        QCOMPARE(Payments(), 1);
+    }
+
+    // A file that cannot be dated or read is told, and nothing is loaded.
+    void filesThatCannotLoad() {
+        std::unique_ptr<TDM> own = db->dm().openSibling();
+        TImportRun undated =
+            RunImportFile(*own, imPayments, Write(QStringLiteral("Pxx.txt"), {"1;2"}), inn, false);
+        QVERIFY(undated.error.startsWith(QStringLiteral("Не удалось преобразовать строку в дату")));
+        QVERIFY(undated.rows.isEmpty());
+        TImportRun missing =
+            RunImportFile(*own, imPayments, dir.filePath(QStringLiteral("P230101.txt")), inn, false);
+        QVERIFY(missing.error.startsWith(QStringLiteral("Ошибка доступа к файлу")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportRun)
+#include "TestImportRun.moc"
