@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("text") << QVariant(QStringLiteral("it's")) << "'it''s'";
         QTest::newRow("bool") << QVariant(true) << "1";
         QTest::newRow("null") << QVariant() << "null";
+        QTest::newRow("the word null") << QVariant(QStringLiteral("null")) << "'null'";
         QTest::newRow("unsigned 64") << QVariant(qulonglong(5)) << "null";
     }
     void varToSQL() {

@@ -377,6 +377,25 @@ private slots:
         QCOMPARE(Rec(Measure(m, 17)).APV, switched ? Currency() : Currency::fromDouble(3));
     }
 
+    // "Да" on a year switch whose save the server refuses: the window stays on the year it shows,
+    // with the year list, the edits and the unsaved state as they were.
+    void failedSaveOnYearSwitch() {
+        TestSession s = Session();
+        RegisterWindow<TdBuildPWorksForm> w(s);
+        QVERIFY(TypeIntoCell(w.form.VST1(), Measure(w.model(), 17), ColVolume, "3"));
+        FailInserts(*db, "Plan_works", "1 = 1");
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        QComboBox* list = w.form.edYear();
+        list->setCurrentIndex(list->findText(QString::number(year - 1)));
+        emit list->activated(list->currentIndex());
+        QCOMPARE(MessageSeam::history().last().style, MessageSeam::Style::ErrorBox);
+        QCOMPARE(w.form.CurrYear(), year);
+        QCOMPARE(list->currentText(), QString::number(year));
+        QVERIFY(w.form.UnSaved());
+        QCOMPARE(Rec(Measure(w.model(), 17)).APV, Currency::fromDouble(3));
+        QCOMPARE(Stored(guidA, 17), QStringLiteral("none"));
+    }
+
     // Choosing the building shown neither asks nor reloads.
     void sameBuildingDoesNothing() {
         TestSession s = Session();

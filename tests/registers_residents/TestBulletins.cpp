@@ -266,6 +266,47 @@ private slots:
         QCOMPARE(w.model()->OnGetText(*node, 1), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     }
 
+    // An administrator acting for another organization: the announcements of that organization are
+    // listed, edited and deleted under it; a new one cannot be written under it (the portal keeps an
+    // announcement under its author's organization), and the user is told so. An announcement that
+    // another user deleted meanwhile is reported, and the list reloads without it.
+    void actingForAnotherOrganization() {
+        TestSession s = Session();
+        s.inn = OtherOrg;
+        RegisterWindow<TdBulletinsForm> w(s);
+        QVERIFY(Bull(w.model(), bOther));
+        const int before = Value(QStringLiteral("SELECT COUNT(*) FROM Bulletins")).toInt();
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.actBullIns());
+        QVERIFY(MessageSeam::history().last().text.startsWith(
+            QStringLiteral("Объявление публикуется от имени организации пользователя")));
+        QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM Bulletins")).toInt(), before);
+
+        w.form.VST1()->SetFocusedCell(Bull(w.model(), bOther), 2);
+        WhenModal<TeBullForm>([](TeBullForm* f) {
+            f->edNote()->selectAll();
+            TypeText(f->edNote(), QStringLiteral("null"));
+            CommandRules::instance().evaluate();
+            f->btnOK()->click();
+        });
+        w.Trigger(w.form.actBullEdt());
+        QCOMPARE(
+            Value(Format(QStringLiteral("SELECT bull_note FROM Bulletins WHERE bull_id = %d"), {bOther})),
+            QStringLiteral("null"));
+
+        ExecSQLScript(Format(QStringLiteral("DELETE FROM Bulletins WHERE bull_id = %d"), {bOther}));
+        WhenModal<TeBullForm>([](TeBullForm* f) {
+            TypeText(f->edNote(), QStringLiteral(" 2"));
+            CommandRules::instance().evaluate();
+            f->btnOK()->click();
+        });
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.actBullEdt());
+        QCOMPARE(MessageSeam::history().last().text,
+                 QStringLiteral("Запись не найдена в базе данных (возможно, она удалена)."));
+        QTRY_VERIFY(!Bull(w.model(), bOther));
+    }
+
     void deleteAnnouncement() {
         TestSession s = Session();
         RegisterWindow<TdBulletinsForm> w(s);
