@@ -1,20 +1,18 @@
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "Format.h"
-#include "GetOrg.h"
 #include "Import.h"
 #include "MDIChild.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
-#include "ModalDriver.h"
 #include "MsgDlgTypes.h"
+#include "PickOrg.h"
 #include "RateRec.h"
 #include "RegisterHarness.h"
 #include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"
-#include "TypeText.h"
 #include "VSTree.h"
 #include "dBuild.h"
 #include "dBuildDocs.h"
@@ -66,18 +64,7 @@ QMenu* menu(TMainForm& form, const char* name) {
     return form.menuBar()->findChild<QMenu*>(QLatin1String(name));
 }
 
-// Picks the organization of `inn` in the organization picker as soon as it is shown.
-void PickOrgWhenAsked(const QString& inn) {
-    WhenModal<TGetOrgForm>([inn](TGetOrgForm* f) {
-        f->edSearch()->clear();
-        TypeText(f->edSearch(), inn);
-        QTest::keyClick(f->edSearch(), Qt::Key_Return);
-        const QPoint row = f->VST1()->visualRect(f->VST1()->model()->index(0, 0)).center();
-        QTest::mouseClick(f->VST1()->viewport(), Qt::LeftButton, {}, row);
-        CommandRules::instance().evaluate();
-        f->actOK()->trigger();
-    });
-}
+
 
 } // namespace
 

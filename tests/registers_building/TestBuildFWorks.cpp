@@ -5,6 +5,7 @@
 #include "GetOrg.h"
 #include "LazyTreeModel.h"
 #include "MessageSeam.h"
+#include "PickOrg.h"
 #include "ModalDriver.h"
 #include "RegisterHarness.h"
 #include "SqlMonitor.h"
@@ -46,19 +47,6 @@ QStringList ListTexts(TVSTree* list) {
     for (int i = 0; i < m->RootNodeCount(); ++i)
         texts << m->OnGetText(*m->RootNode(i), 0);
     return texts;
-}
-
-// Chooses the organization of that INN in the organization picker as soon as it opens.
-void PickOrgWhenAsked(const QString& inn) {
-    WhenModal<TGetOrgForm>([inn](TGetOrgForm* f) {
-        f->edSearch()->clear();
-        TypeText(f->edSearch(), inn);
-        QTest::keyClick(f->edSearch(), Qt::Key_Return);
-        const QPoint row = f->VST1()->visualRect(f->VST1()->model()->index(0, 0)).center();
-        QTest::mouseClick(f->VST1()->viewport(), Qt::LeftButton, {}, row);
-        CommandRules::instance().evaluate();
-        f->actOK()->trigger();
-    });
 }
 
 } // namespace
