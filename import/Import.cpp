@@ -4,6 +4,7 @@
 #include "CommandRules.h"
 #include "ConnectNorvexDlg.h"
 #include "DataMod.h"
+#include "DateText.h"
 #include "Errors.h"
 #include "FailedRowsFile.h"
 #include "FileDialogSeam.h"
@@ -253,7 +254,7 @@ void TImportForm::OpenNorvexWorks() {
     FDate = month.date();
     const QList<TImpRec> rows = ReadNorvexWorks(connection, guids, FDate);
     connection.Close();
-    FLBNote->setText(QStringLiteral("Отчетный месяц: ") + FDate.toString(QStringLiteral("MM/yyyy")) +
+    FLBNote->setText(QStringLiteral("Отчетный месяц: ") + LocaleMonthText(FDate) +
                      Format(QStringLiteral(", найдено записей в базе: %d"), {int(rows.size())}));
     ShowRows(ImpModeColumns(imNorvexWorks), rows);
 }

@@ -28,6 +28,15 @@ QString LocaleDateText(const QDate& date) {
         .arg(date.year(), 4, 10, QChar(u'0'));
 }
 
+QString LocaleMonthText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1%2%3")
+        .arg(date.month(), 2, 10, QChar(u'0'))
+        .arg(DateSeparator())
+        .arg(date.year(), 4, 10, QChar(u'0'));
+}
+
 QString LocaleDateText(const QDateTime& date) {
     return date.isNull() ? QString() : LocaleDateText(date.date());
 }

@@ -130,7 +130,7 @@ void TRegisterForm::SetCurrYear(int year) {
     // The list goes back to the year the grid shows when the user cancels or the save fails.
     bool leave = false;
     try {
-        leave = !FAskOnYearSwitch || CheckSaved();
+        leave = CheckSaved();
     } catch (...) {
         ShowYear(FCurrYear);
         throw;

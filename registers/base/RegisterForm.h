@@ -19,8 +19,7 @@ class QComboBox;
 //  - "Выберите дом" lets the user choose a building of the served stock; SetCurrBuild switches to
 //    it (nothing for the building shown; with unsaved changes the save question is asked first).
 //  - The year list switches the reporting year when it closes on another year; with unsaved
-//    changes the same question is asked when the window asks on year switches, otherwise the
-//    changes are dropped.
+//    changes the same question is asked first.
 //  - "Сохранить" ends the active cell edit and runs SaveChanges; "Отмена" asks
 //    "Отменить все изменения?" and runs RevertAll; both are enabled while FUnSaved.
 //  - "Закрыть" closes the window; unsaved changes are dropped without a question.
@@ -90,8 +89,6 @@ protected:
     // The question asked before leaving a building or year with unsaved changes; "%s" is the
     // one-line address of the building shown.
     QString FSaveQuestion = QStringLiteral("Сохранить изменения \r\n%s?");
-    // Whether switching the year asks the save question (otherwise the changes are dropped).
-    bool FAskOnYearSwitch = true;
     // Whether the building command shows the address of the building shown.
     bool FAddressOnBuildCommand = true;
 

@@ -253,6 +253,7 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
     FWorks->OnNewText = [this](TreeNode& n, int column, const QString& text) {
         auto& r = n.Rec<TFactWorkRec>();
         const Currency value = TypedAmount(text);
+        const Currency costsBefore = r.AFS[FMonth];
         switch (column) {
         case ColVolume1:
             r.AFV1[FMonth] = value;
@@ -271,7 +272,7 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
         r.AChanged = r.Differs();
         if (r.AChanged)
             FUnSaved = true;
-        TotalsUp(&n);
+        TotalsUp(&n, r.AFS[FMonth] - costsBefore);
     };
     FWorks->OnHasChildren = [](const TreeNode& n) {
         const auto& r = n.Rec<TFactWorkRec>();
@@ -572,15 +573,12 @@ void TdBuildFWorksForm::LoadMeasures(TreeNode& facility) {
     }
 }
 
-void TdBuildFWorksForm::TotalsUp(TreeNode* node) {
+// The groups keep their totals as loaded (which count the works of facilities the window does not
+// list) and take only the difference an edit made to the month shown.
+void TdBuildFWorksForm::TotalsUp(TreeNode* node, Currency difference) {
     for (TreeNode* group = node->Parent(); group; group = group->Parent()) {
-        auto& totals = group->Rec<TFactWorkRec>().AFS;
-        for (int m = 1; m <= 12; ++m) {
-            Currency sum;
-            for (int i = 0; i < group->ChildCount(); ++i)
-                sum = sum + group->Child(i)->Rec<TFactWorkRec>().AFS[m];
-            totals[m] = sum;
-        }
+        Currency& total = group->Rec<TFactWorkRec>().AFS[FMonth];
+        total = total + difference;
         FWorks->InvalidateNode(group);
     }
     FWorks->InvalidateNode(node);

@@ -40,8 +40,8 @@ TdDelBuildsForm::TdDelBuildsForm(TRegisterSession session, QWidget* parent)
     : TRegisterForm(std::move(session), DelBuildsBars(), parent) {
     setObjectName(QStringLiteral("dDelBuildsForm"));
     setWindowTitle(QStringLiteral("Перечень домов, в отношении которых договора были расторгнуты"));
-    // Edits not saved are dropped on a year switch without a question.
-    FAskOnYearSwitch = false;
+    // A register of the organization: the save question names no building.
+    FSaveQuestion = QStringLiteral("Сохранить изменения?");
 
     FVST1 = new TVSTree(this);
     FVST1->setObjectName(QStringLiteral("VST1"));

@@ -13,7 +13,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
 #include <QUdpSocket>
@@ -239,6 +241,10 @@ private slots:
     }
 
     void monthOfWorksForTwoBuildings() {
+        // The month is shown with the locale's date separator.
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
         // Values from an earlier import of the month, and of another month, for building 1001.
         QVERIFY(db->exec(
             "INSERT INTO Fact_works (year, org_UO_inn, org_PD_inn, HOUSEGUID, measure_id, FV1_03, FS_03, "
@@ -252,7 +258,7 @@ private slots:
         ChooseMonth(QDate(2023, 3, 1));
         QVERIFY(TriggerIfEnabled(form.actOpen()));
         QVERIFY2(MessageSeam::history().isEmpty(), qPrintable(MessageTexts().join('|')));
-        QCOMPARE(form.LBNote()->text(), QStringLiteral("Отчетный месяц: 03/2023, найдено записей в базе: 5"));
+        QCOMPARE(form.LBNote()->text(), QStringLiteral("Отчетный месяц: 03.2023, найдено записей в базе: 5"));
         // The Norvex query is shown in the SQL monitor too.
         QVERIFY(db->dm().monitor().text().contains("INNER JOIN View_totals"));
         QCOMPARE(form.VST1()->Model()->ColumnCount(), 13);
@@ -295,7 +301,7 @@ private slots:
         Connect(testEnv("DOMARIX_NORVEX_PASS"));
         ChooseMonth(QDate(2022, 1, 1));
         QVERIFY(TriggerIfEnabled(form.actOpen()));
-        QCOMPARE(form.LBNote()->text(), QStringLiteral("Отчетный месяц: 01/2022, найдено записей в базе: 0"));
+        QCOMPARE(form.LBNote()->text(), QStringLiteral("Отчетный месяц: 01.2022, найдено записей в базе: 0"));
         QVERIFY(!Enabled(form.actExec()));
     }
 

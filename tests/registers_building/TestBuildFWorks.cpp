@@ -5,8 +5,8 @@
 #include "GetOrg.h"
 #include "LazyTreeModel.h"
 #include "MessageSeam.h"
-#include "PickOrg.h"
 #include "ModalDriver.h"
+#include "PickOrg.h"
 #include "RegisterHarness.h"
 #include "SqlMonitor.h"
 #include "TypeText.h"
@@ -373,6 +373,35 @@ private slots:
         QCOMPARE(Rec(Facility(m, 1)).AFS[5], Currency());
         QCOMPARE(Rec(m2).AFS[5], Currency());
         QCOMPARE(Rec(m2).AFC[5], Currency());
+    }
+
+    // Works of a facility the window does not list (facility 17, hidden, under group 10) count in the
+    // group's totals; an edit in May changes May's totals by its difference and leaves March as
+    // loaded, not bold.
+    void totalsKeepHiddenFacilities() {
+        ExecSQLFmt(
+            "INSERT INTO Fact_works (year, org_UO_inn, org_PD_inn, HOUSEGUID, measure_id, FS_03, FS_05) "
+            "VALUES (%d, %s, %s, %s, 25, 300, 40)",
+            {year, StrToSQL(inn), StrToSQL(inn), StrToSQL(guidA)});
+        TestSession s = Session();
+        RegisterWindow<TdBuildFWorksForm> w(s);
+        OpenOwn(w);
+        TreeModel* m = w.model();
+        QVERIFY(!Facility(m, 17));
+        const auto costs = [&](int facility, int monthTab) {
+            w.form.TS1()->setCurrentIndex(monthTab);
+            return m->OnGetText(*Facility(m, facility), ColCosts).replace(QChar(0xA0), u' ');
+        };
+        QCOMPARE(costs(10, 2), QStringLiteral("7 300,00"));
+        QCOMPARE(costs(10, 4), QStringLiteral("40,00"));
+        Expand(w, Facility(m, 10));
+        Expand(w, Facility(m, 12));
+        Expand(w, Facility(m, 13));
+        QVERIFY(TypeIntoCell(w.form.VST1(), Measure(m, 17), ColCosts, "5"));
+        QCOMPARE(costs(12, 4), QStringLiteral("5,00"));
+        QCOMPARE(costs(10, 4), QStringLiteral("45,00"));
+        QCOMPARE(costs(10, 2), QStringLiteral("7 300,00"));
+        QVERIFY(!m->OnIsBold(*Facility(m, 10), ColCosts));
     }
 
     // Saving writes all 36 values of each changed measure, one statement a measure, and nothing for

@@ -175,7 +175,8 @@ private slots:
         QCOMPARE(m->OnGetText(*m->RootNode(1), ColNote), QStringLiteral("Дом 'Заря'"));
     }
 
-    // Cancel restores the loaded reasons; a year switch drops the edits without a question.
+    // Cancel restores the loaded reasons; a year switch with edits asks first, as every register
+    // does: "Отмена" stays on the year with the edits, "Нет" drops them.
     void cancelAndYearSwitch() {
         TestSession s = Session();
         RegisterWindow<TdDelBuildsForm> w(s);
@@ -187,9 +188,17 @@ private slots:
         QCOMPARE(m->OnGetText(*m->RootNode(0), ColNote), QStringLiteral("Решение собрания"));
         QVERIFY(!w.form.UnSaved());
         QVERIFY(TypeReason(w.form.VST1(), m->RootNode(0), QStringLiteral("Иное")));
+        MessageSeam::setNextAnswer(mrCancel);
         w.form.SetCurrYear(2023);
+        QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Сохранить изменения?"));
+        QCOMPARE(w.form.CurrYear(), 2024);
+        QVERIFY(w.form.UnSaved());
+        QCOMPARE(m->OnGetText(*m->RootNode(0), ColNote), QStringLiteral("Иное"));
+        MessageSeam::setNextAnswer(mrNo);
+        w.form.SetCurrYear(2023);
+        QCOMPARE(w.form.CurrYear(), 2023);
         QVERIFY(!w.form.UnSaved());
-        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history().size(), 3);
         QCOMPARE(Stored(guids[0], 2024), QStringLiteral("Решение собрания"));
     }
 
