@@ -9,6 +9,8 @@
 #include "VSTInspectorTable.h"
 #include "VSTree.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -233,7 +235,7 @@ void VSTExportToExcel(TVSTree* tree, const QString& title) {
         throw EDomarixError(QStringLiteral("Excel не найден"));
 }
 
-bool VSTExportToText(TVSTree* tree, const QString& path) {
+bool VSTExportToText(TVSTree* tree, const QString& path, int columnCount) {
     const std::vector<const TreeNode*> rows = VisibleRows(tree);
     if (rows.empty())
         return false;
@@ -242,7 +244,7 @@ bool VSTExportToText(TVSTree* tree, const QString& path) {
         MsgError(QStringLiteral("Ошибка доступа к файлу ") + path);
         return false;
     }
-    const int columns = tree->ColumnCount();
+    const int columns = columnCount < 0 ? tree->ColumnCount() : std::min(columnCount, tree->ColumnCount());
     TExportProgress progress(tree, int(rows.size()));
     QStringList cells;
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -38,4 +38,5 @@ void VSTExportToExcel(TVSTree* tree, const QString& title);
 // ended by CR LF, in the 8-bit code page. A grid without visible rows creates no file. A file
 // that cannot be written shows "Ошибка доступа к файлу <path>" and nothing is written. False when
 // nothing was written.
-bool VSTExportToText(TVSTree* tree, const QString& path);
+// `columnCount` limits the file to the first columns of the grid (all of them when negative).
+bool VSTExportToText(TVSTree* tree, const QString& path, int columnCount = -1);

@@ -142,7 +142,8 @@ void TdFlatCountersForm::actExpTxtExecute() {
         return;
     if (QFile::exists(path) && !MsgConfirm(QStringLiteral("Перезаписать существующий файл?\r\n") + path))
         return;
-    // Only a file this export wrote is opened (an empty grid writes none).
-    if (VSTExportToText(FVST1, path))
+    // Only a file this export wrote is opened (an empty grid writes none). The file keeps the
+    // columns of the readings that its readers expect: the mark stays in the grid and the workbook.
+    if (VSTExportToText(FVST1, path, FFlagColumn))
         FileDialogSeam::openDocument(path);
 }

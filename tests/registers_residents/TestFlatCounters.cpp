@@ -243,8 +243,8 @@ private slots:
         QVERIFY(!flags.contains(100));
     }
 
-    // The marks in the grid: from the meter's history before the selected dates too, sortable and
-    // exported with the row.
+    // The marks in the grid: from the meter's history before the selected dates too, sortable; the
+    // text export keeps the columns of the readings only, whatever the sort.
     void marksInTheGrid() {
         TestSession s = Session();
         s.inn = MarksOrg;
@@ -264,13 +264,15 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 6); // five rows and the end of the last
         QVERIFY(lines[0].startsWith("99908;"));
-        QVERIFY(lines[0].endsWith(";\r"));
         QVERIFY(lines[1].startsWith("99904;") || lines[1].startsWith("99906;") ||
                 lines[1].startsWith("99907;"));
-        QVERIFY(lines[1].endsWith(ToAnsi(QStringLiteral(";Меньше предыдущих\r"))) ||
-                lines[1].endsWith(ToAnsi(QStringLiteral(";Нулевой расход\r"))) ||
-                lines[1].endsWith(ToAnsi(QStringLiteral(";Скачок расхода\r"))));
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(lines[i].count(';'), flag - 1);
+            for (const char* mark : {"Меньше предыдущих", "Нулевой расход", "Скачок расхода"})
+                QVERIFY(!lines[i].contains(ToAnsi(QString::fromUtf8(mark))));
+        }
     }
 
     void exportToExcel() {
