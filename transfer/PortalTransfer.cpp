@@ -203,9 +203,11 @@ const TTransferLink& TransferLink() {
 
 void SplitFileName(const QString& path, QString& name, QString& ext) {
     const QString base = QFileInfo(path).fileName();
+    // A leading point belongs to the name (".pdf" is a name without extension), so a name is never
+    // empty.
     const qsizetype dot = base.lastIndexOf(u'.');
-    name = dot < 0 ? base : base.left(dot);
-    ext = dot < 0 ? QString() : base.mid(dot + 1).toLower();
+    name = dot <= 0 ? base : base.left(dot);
+    ext = dot <= 0 ? QString() : base.mid(dot + 1).toLower();
 }
 
 qint64 GetFileSize(const QString& path) {

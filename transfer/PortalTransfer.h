@@ -74,5 +74,5 @@ void FetchPhotoThumb(int albumId, const QString& guid, QImage& target, const QIm
 // The size in bytes of the first file the path finds (the name may hold * and ?), 0 when none.
 qint64 GetFileSize(const QString& path);
 // The name parts of a local file: the name without folder and extension, and the extension in lower
-// case (the text after the last ".", empty when there is none).
+// case (the text after the last ".", empty when there is none; a leading "." starts the name).
 void SplitFileName(const QString& path, QString& name, QString& ext);

@@ -134,7 +134,7 @@ TdBadWorksForm::~TdBadWorksForm() {
 }
 
 bool TdBadWorksForm::CanAttachFile(const TBadWorkRec& r) {
-    return r.ALevel == 0 && r.AFileName.isEmpty() && ScanTransfer().IsConnected();
+    return r.ALevel == 0 && r.ADocGUID.isEmpty() && ScanTransfer().IsConnected();
 }
 
 bool TdBadWorksForm::CanRemoveFile(const TBadWorkRec& r) {
@@ -263,8 +263,20 @@ void TdBadWorksForm::actDelExecute() {
     const TBadWorkRec& r = finding->Rec<TBadWorkRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить запись \"%s\"?"), {r.ADocNote}))
         return;
+    // The row goes only when its scan went: the deletion is committed after the portal deleted the
+    // scan, and rolled back when it did not.
+    TSqlTransaction transaction;
     ExecExpectingRow(Format(QStringLiteral("DELETE FROM Bad_works WHERE bwork_id = %d AND org_INN = %s"),
                             {r.ABWorkID, StrToSQL(OrgINN())}));
+    if (!r.ADocGUID.isEmpty()) {
+        if (!ScanTransfer().IsConnected())
+            throw EDomarixError(
+                QStringLiteral("Запись не удалена: прикрепленный файл нельзя удалить с портала, "
+                               "передача файлов недоступна"));
+        if (!ScanTransfer().remove(r.ADocGUID + u'.' + r.AFileExt))
+            return;
+    }
+    transaction.Commit();
     // The finding is gone with all its buildings: so are all its rows.
     FVST1->Model()->DeleteNode(finding);
 }

@@ -1,8 +1,10 @@
 #include "BadWorkRec.h"
+#include "FileDialogSeam.h"
 #include "FormOnce.h"
 #include "Format.h"
 #include "MessageSeam.h"
 #include "ModalDriver.h"
+#include "PortalFilesFixture.h"
 #include "RegisterHarness.h"
 #include "ScanTransfer.h"
 #include "SqlMonitor.h"
@@ -15,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -218,9 +221,17 @@ private slots:
         QCOMPARE(m->OnGetText(*finding, 0), QStringLiteral("Акт №13 от 10.05.2024"));
         QCOMPARE(finding->Child(1)->Rec<TBadWorkRec>().ADocNum, QStringLiteral("13"));
 
+        // The finding's scan goes with it.
+        QStringList removed;
+        SetScanTransfer({[] { return QString(); }, [](const QString&, TScanFile&) { return false; },
+                         [&removed](const QString& name) {
+                             removed << name;
+                             return true;
+                         }});
         MessageSeam::setNextAnswer(mrYes);
         w.Trigger(w.form.Action("actBWorkDel"));
         QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Удалить запись \"Протечка кровли\"?"));
+        QCOMPARE(removed, QStringList{"11111111-2222-3333-4444-555555555555.pdf"});
         QCOMPARE(GetSQLIntFmt("SELECT COUNT(*) FROM Bad_works WHERE bwork_id = %d", {idWithFile}), 0);
         QCOMPARE(Links(idWithFile), 0);
         QCOMPARE(m->RootNodeCount(), 1);
@@ -304,6 +315,43 @@ private slots:
         QCOMPARE(GetSQLStrFmt("SELECT file_name FROM Bad_works WHERE bwork_id = %d", {idWithFile}),
                  QString());
         QCOMPARE(w.model()->OnGetText(*withFile, 4), QString());
+    }
+
+    // With the portal's file scripts: a scan named ".pdf" keeps its name, and the finding then takes
+    // no second scan; deleting the finding deletes its scan on the portal, then the row.
+    void scanOnThePortal() {
+        PortalFilesFixture portal;
+        QString error;
+        QVERIFY2(portal.start(*db, &error), qPrintable(error));
+        SetScanTransfer({[] { return AskOpenFileName(nullptr); }, UploadDocFile, DeleteDocFile});
+        const QString org = PortalFilesFixture::DemoOrg;
+        const int id = int(ExecSQLInsert(
+            Format("INSERT INTO Bad_works (org_INN, doc_name, doc_num, doc_date, doc_note, adm_case) VALUES "
+                   "(%s, 'Акт', '7', '2024-06-01', 'Скан', 1)",
+                   {StrToSQL(org)})));
+        TestSession s = Session();
+        s.inn = org;
+        RegisterWindow<TdBadWorksForm> w(s);
+        TreeNode* finding = Finding(w.model(), id);
+        QVERIFY(finding);
+        w.form.VST1()->SetFocusedCell(finding, 0);
+        QAction* add = w.form.findChild<QAction*>("actBWorkFileAdd");
+        QVERIFY(w.Enabled(add));
+        FileDialogSeam::setNextFileName(portal.localFile(QStringLiteral(".pdf"), 100));
+        w.Trigger(add);
+        const TBadWorkRec& r = finding->Rec<TBadWorkRec>();
+        QCOMPARE(r.AFileName, QStringLiteral(".pdf"));
+        QCOMPARE(GetSQLStrFmt("SELECT file_name FROM Bad_works WHERE bwork_id = %d", {id}),
+                 QStringLiteral(".pdf"));
+        const QString serverName = r.ADocGUID + u'.' + r.AFileExt;
+        QVERIFY(QFile::exists(portal.docPath(serverName)));
+        QVERIFY(!w.Enabled(add));
+
+        MessageSeam::setNextAnswer(mrYes);
+        w.Trigger(w.form.Action("actBWorkDel"));
+        QVERIFY(!QFile::exists(portal.docPath(serverName)));
+        QCOMPARE(GetSQLIntFmt("SELECT COUNT(*) FROM Bad_works WHERE bwork_id = %d", {id}), 0);
+        QVERIFY(!Finding(w.model(), id));
     }
 
     // "Примеч." right after opening edits the note of the year shown.
