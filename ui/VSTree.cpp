@@ -330,6 +330,42 @@ void TVSTree::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
+void TVSTree::keyboardSearch(const QString& search) {
+    if (!m_searchAllColumns) {
+        QTreeView::keyboardSearch(search);
+        return;
+    }
+    if (search.isEmpty() || model()->rowCount() == 0)
+        return;
+    // Keys typed within the input interval extend the text; a new text starts at the next row.
+    const bool extends = m_searchTyped.isValid() &&
+                         m_searchTyped.elapsed() <= QApplication::keyboardInputInterval() &&
+                         !m_searchText.isEmpty();
+    m_searchTyped.start();
+    m_searchText = extends ? m_searchText + search : search;
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    const QModelIndex first = model()->index(0, 0);
+    QModelIndex start = current.isValid() ? current.siblingAtColumn(0) : first;
+    if (!extends && current.isValid())
+        start = indexBelow(start).isValid() ? indexBelow(start) : first;
+    QModelIndex row = start;
+    do {
+        for (int c = 0; c < model()->columnCount(row.parent()); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const QString text = row.siblingAtColumn(c).data(Qt::DisplayRole).toString();
+            if (text.startsWith(m_searchText, Qt::CaseInsensitive)) {
+                const QModelIndex found = row.siblingAtColumn(column);
+                setCurrentIndex(found);
+                scrollTo(found);
+                return;
+            }
+        }
+        row = indexBelow(row).isValid() ? indexBelow(row) : first;
+    } while (row != start);
+}
+
 void TVSTree::scrollContentsBy(int dx, int dy) {
     QTreeView::scrollContentsBy(dx, dy);
     emit scrolled();

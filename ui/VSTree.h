@@ -2,6 +2,7 @@
 
 #include "TreeModel.h"
 
+#include <QElapsedTimer>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
@@ -137,6 +138,11 @@ public:
     void SetGridLines(bool on);
     bool GridLines() const { return m_gridLines; }
 
+    // Typing in the grid finds the next row that has a cell beginning with the typed text: in the
+    // focused column by default, in any column when this is on.
+    void SetSearchAllColumns(bool on) { m_searchAllColumns = on; }
+    void keyboardSearch(const QString& search) override;
+
 signals:
     void focusChanged(TreeNode* node, int column);
     void headerClicked(int column, Qt::MouseButton button);
@@ -182,6 +188,9 @@ private:
     bool m_closingEditor = false;
     bool m_editorFresh = false;
     bool m_restoring = false;
+    bool m_searchAllColumns = false;
+    QString m_searchText;
+    QElapsedTimer m_searchTyped;
     int m_headerPressColumn = -1;
     QPoint m_headerPressPos;
 

@@ -44,6 +44,8 @@ TdDelBuildsForm::TdDelBuildsForm(TRegisterSession session, QWidget* parent)
     FSaveQuestion = QStringLiteral("Сохранить изменения?");
 
     FVST1 = new TVSTree(this);
+    // Typing finds a row by any of its cells.
+    FVST1->SetSearchAllColumns(true);
     FVST1->setObjectName(QStringLiteral("VST1"));
     FVST1->SetDefaultRowHeight(20);
     FVST1->setSelectionMode(QAbstractItemView::SingleSelection);

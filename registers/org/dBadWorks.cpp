@@ -60,6 +60,8 @@ TdBadWorksForm::TdBadWorksForm(TRegisterSession session, QWidget* parent)
     setWindowTitle(QStringLiteral("Факты выявления ненадлежащего качества работ"));
 
     FVST1 = new TVSTree(this);
+    // Typing finds a row by any of its cells.
+    FVST1->SetSearchAllColumns(true);
     FVST1->setObjectName(QStringLiteral("VST1"));
     FVST1->SetDefaultRowHeight(20);
     FVST1->SetGridLines(true);

@@ -228,6 +228,23 @@ private slots:
         QVERIFY(!w.form.UnSaved());
     }
 
+    // Typing in the grid finds the next row with a cell that begins with the typed text, whatever
+    // column has the focus; a text typed on extends the search.
+    void typingSearchesAllColumns() {
+        TestSession s = Session();
+        RegisterWindow<TdDelBuildsForm> w(s);
+        TVSTree* grid = w.form.VST1();
+        TreeModel* m = w.model();
+        QCOMPARE(m->RootNodeCount(), 2);
+        grid->SetFocusedCell(m->RootNode(0), ColNote);
+        // The second row's address, typed in two parts while the reason column has the focus.
+        const QString address = m->OnGetText(*m->RootNode(1), 0);
+        QVERIFY(address != m->OnGetText(*m->RootNode(0), 0));
+        grid->keyboardSearch(address.left(1));
+        grid->keyboardSearch(address.mid(1));
+        QCOMPARE(grid->currentIndex(), m->IndexOf(m->RootNode(1), ColNote));
+    }
+
     // The yearly note of the year shown: loaded, edited with an apostrophe, stored as typed.
     void yearlyNote() {
         ExecSQLFmt("INSERT INTO Rep_notes (year, org_inn, rep_id, rep_text) VALUES (2023, %s, 2, 'Старое'), "
