@@ -4,6 +4,7 @@
 #include "DataMod.h"
 #include "FacilityTree.h"
 #include "Format.h"
+#include "LazyTreeModel.h"
 #include "PlanWorkRec.h"
 #include "RowTracking.h"
 #include "SQLUtils.h"
@@ -46,7 +47,15 @@ TdBuildPWorksForm::TdBuildPWorksForm(TRegisterSession session, QWidget* parent)
     setObjectName(QStringLiteral("dBuildPWorksForm"));
     setWindowTitle(QStringLiteral("Планы мероприятий"));
 
-    FVST1 = new TVSTree(this);
+    // A facility that takes measures shows its expand button even while it has none; the measures
+    // come with the catalogue, so expanding loads nothing.
+    auto* lazy = new TLazyTreeModel;
+    lazy->OnHasChildren = [](const TreeNode& n) {
+        const auto& r = n.Rec<TPlanWorkRec>();
+        return !r.IsMeasure() && r.AFacType == 1;
+    };
+    lazy->OnInitChildren = [](TreeNode&) {};
+    FVST1 = new TVSTree(this, lazy);
     FVST1->setObjectName(QStringLiteral("VST1"));
     FVST1->SetGridLines(true);
     FVST1->SetDefaultRowHeight(20);

@@ -377,6 +377,26 @@ private slots:
         QCOMPARE(Rec(Measure(m, 17)).APV, switched ? Currency() : Currency::fromDouble(3));
     }
 
+    // A facility that takes measures has its expand button even without any measure.
+    void facilityWithoutMeasuresCanBeExpanded() {
+        ExecSQLScript(
+            "INSERT INTO Facilities (facility_id, facility_code, facility_name, facility_type, "
+            "facility_level, facility_path) VALUES (900, '1.9', 'Без мероприятий', 1, 2, ',1,900,')");
+        TestSession s = Session();
+        RegisterWindow<TdBuildPWorksForm> w(s);
+        TreeModel* m = w.model();
+        TreeNode* empty = FindNode<TPlanWorkRec>(m, [](const TPlanWorkRec& r) { return r.AFacID == 900; });
+        ExecSQLScript("DELETE FROM Facilities WHERE facility_id = 900");
+        QVERIFY(empty);
+        QCOMPARE(empty->ChildCount(), 0);
+        QVERIFY(m->hasChildren(m->IndexOf(empty)));
+        w.form.VST1()->expand(m->IndexOf(empty));
+        QCOMPARE(empty->ChildCount(), 0);
+        // A group without measures of its own shows none.
+        TreeNode* group = FindNode<TPlanWorkRec>(m, [](const TPlanWorkRec& r) { return r.AFacID == 1; });
+        QVERIFY(group && group->Rec<TPlanWorkRec>().AFacType == 0);
+    }
+
     // "Да" on a year switch whose save the server refuses: the window stays on the year it shows,
     // with the year list, the edits and the unsaved state as they were.
     void failedSaveOnYearSwitch() {
