@@ -25,6 +25,8 @@ namespace {
 
 constexpr int StatusWidth = 38;
 constexpr int CellMargin = 3;
+// The room the status image takes before the status text.
+constexpr int StatusImageSpace = 14;
 const QColor RequestColor(248, 252, 239);
 const QColor SelectedColor(151, 183, 236);
 const QColor ThreadLineColor(192, 192, 192);
@@ -55,7 +57,7 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
     period->setObjectName(QStringLiteral("tbPeriod"));
     period->setMovable(false);
     period->addWidget(new QLabel(QStringLiteral("Выбрать заявки за последние "), period));
-    FCbDemDn = new QComboBox(period);
+    FCbDemDn = new TCloseUpComboBox(period);
     FCbDemDn->setObjectName(QStringLiteral("cbDemDn"));
     for (const char* days : {"7", "15", "30", "60", "120", "365"})
         FCbDemDn->addItem(QLatin1String(days), QString::fromLatin1(days).toInt());
@@ -63,7 +65,8 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
     period->addWidget(FCbDemDn);
     period->addWidget(new QLabel(QStringLiteral(" дней"), period));
     Body()->addWidget(period);
-    connect(FCbDemDn, &QComboBox::activated, this, [this] { RunCommand([this] { RefreshData(); }); });
+    // Every close of the list reloads, whether the period changed or not.
+    connect(FCbDemDn, &TCloseUpComboBox::closedUp, this, [this] { RunCommand([this] { RefreshData(); }); });
 
     FModel = new TLazyTreeModel;
     FVST1 = new TVSTree(this, FModel);
@@ -95,7 +98,7 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
     };
     FModel->OnHasChildren = [](const TreeNode& n) { return Rec(n).ALevel == 1 && Rec(n).AChildCount > 0; };
     FModel->OnInitChildren = [this](TreeNode& n) { LoadNotes(n); };
-    // The status column shows the image of the status on white (its text does not fit).
+    // The status column shows the image of the status and its text on white.
     FVST1->OnPaintCell = [](QPainter* painter, const QStyleOptionViewItem& option, const TreeNode& n,
                             int column) {
         if (column != 0)
@@ -107,8 +110,11 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
         if (r.ALevel == 1) {
             const QIcon image = DemStatusImage(r.ADemStatus);
             if (!image.isNull())
-                image.paint(painter, QRect(cell.left() + (std::min(cell.width(), StatusWidth) - 12) / 2,
-                                           cell.top() + (cell.height() - 16) / 2, 12, 16));
+                image.paint(painter, QRect(cell.left() + 1, cell.top() + (cell.height() - 16) / 2, 12, 16));
+            painter->setPen(option.palette.color(QPalette::Text));
+            painter->drawText(
+                cell.adjusted(StatusImageSpace + CellMargin, CellMargin, -CellMargin, -CellMargin),
+                Qt::AlignCenter | Qt::TextWordWrap, DemCellText(r, 0));
         }
         return true;
     };
@@ -146,7 +152,9 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
 }
 
 TdDemandsForm::~TdDemandsForm() {
-    // The grid's handlers use the window: the grid goes first.
+    // The grid's handlers use the window: the grid goes first, and the period list reloads nothing
+    // any more.
+    FCbDemDn->disconnect(this);
     delete FVST1;
 }
 
@@ -183,11 +191,11 @@ void TdDemandsForm::LoadNotes(TreeNode& request) {
 int TdDemandsForm::MeasureRow(const TreeNode& node) const {
     const QFontMetrics metrics(FVST1->font());
     int height = 0;
-    for (int column = 1; column < FVST1->ColumnCount(); ++column) {
+    for (int column = 0; column < FVST1->ColumnCount(); ++column) {
         const QString text = DemCellText(Rec(node), column);
         if (text.isEmpty())
             continue;
-        int width = FVST1->columnWidth(column) - 2 * CellMargin;
+        int width = FVST1->columnWidth(column) - 2 * CellMargin - (column == 0 ? StatusImageSpace : 0);
         if (FVST1->header()->logicalIndex(0) == column)
             width -= FVST1->indentation() * node.Level();
         const QRect r = metrics.boundingRect(QRect(0, 0, std::max(width, 1), 0), Qt::TextWordWrap, text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloseUpComboBox.h"
 #include "RegisterForm.h"
 
 class QComboBox;
@@ -19,7 +20,7 @@ public:
     ~TdDemandsForm() override;
 
     TVSTree* VST1() const { return FVST1; }
-    QComboBox* cbDemDn() const { return FCbDemDn; }
+    TCloseUpComboBox* cbDemDn() const { return FCbDemDn; }
     QAction* actDemNoteIns() const { return Action("actDemNoteIns"); }
     QAction* actDemNoteDel() const { return FActDemNoteDel; }
     QMenu* pmDemands() const { return FPmDemands; }
@@ -40,7 +41,7 @@ private:
 
     TLazyTreeModel* FModel;
     TVSTree* FVST1;
-    QComboBox* FCbDemDn;
+    TCloseUpComboBox* FCbDemDn;
     QAction* FActDemNoteDel;
     QMenu* FPmDemands;
 };

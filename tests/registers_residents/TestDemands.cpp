@@ -68,6 +68,12 @@ private:
         return FindNode<TDemRec>(m, [id](const TDemRec& r) { return r.ADemID == id; });
     }
     void Select(TVSTree* grid, TreeNode* node) { grid->SetFocusedCell(node, 4); }
+    // Chooses the period's item in the drop-down list, as the user does: the list opens and closes.
+    static void ChoosePeriod(TCloseUpComboBox* list, int index) {
+        list->showPopup();
+        list->setCurrentIndex(index);
+        list->hidePopup();
+    }
     // Answers the reply dialog the next action opens: types `text` and presses OK.
     void ReplyWith(const QString& text) {
         WhenModal<TeDemNoteForm>([text](TeDemNoteForm* f) {
@@ -142,8 +148,7 @@ private slots:
         QCOMPARE(w.form.cbDemDn()->currentText(), QStringLiteral("15"));
         const int index = w.form.cbDemDn()->findText(days);
         const int before = db->dm().monitor().sectionCount();
-        w.form.cbDemDn()->setCurrentIndex(index);
-        emit w.form.cbDemDn()->activated(index);
+        ChoosePeriod(w.form.cbDemDn(), index);
         QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         const int ids[] = {0, d1, d2, d3};
         QList<int> shown;
@@ -163,8 +168,7 @@ private slots:
     void rowTexts() {
         TestSession s = Session();
         RegisterWindow<TdDemandsForm> w(s);
-        w.form.cbDemDn()->setCurrentIndex(5);
-        emit w.form.cbDemDn()->activated(5);
+        ChoosePeriod(w.form.cbDemDn(), 5);
         TreeModel* m = w.model();
         TreeNode* r1 = Request(m, d1);
         TreeNode* r2 = Request(m, d2);
@@ -185,6 +189,41 @@ private slots:
                     .hasMatch());
         QCOMPARE(m->OnGetText(*r1, 5), Value(QStringLiteral("SELECT dgroup_name FROM Demand_groups WHERE "
                                                             "dgroup_id = 1")));
+    }
+
+    // Closing the period list reloads even when the period stays: a request that arrived meanwhile
+    // is listed.
+    void closingThePeriodListReloads() {
+        TestSession s = Session();
+        RegisterWindow<TdDemandsForm> w(s);
+        const int rows = w.model()->RootNodeCount();
+        const int fresh = AddDemand(0, 0, 4401, named, QStringLiteral("Новая"));
+        ChoosePeriod(w.form.cbDemDn(), w.form.cbDemDn()->currentIndex());
+        QCOMPARE(w.model()->RootNodeCount(), rows + 1);
+        QVERIFY(Request(w.model(), fresh));
+    }
+
+    // A double click on a request opens it (its replies load) and runs "Ответить"; the click does not
+    // also fold the row again.
+    void doubleClickReplies() {
+        TestSession s = Session();
+        RegisterWindow<TdDemandsForm> w(s);
+        TVSTree* grid = w.form.VST1();
+        TreeModel* m = w.model();
+        TreeNode* r1 = Request(m, d1);
+        Select(grid, r1);
+        bool asked = false;
+        WhenModal<TeDemNoteForm>([&asked](TeDemNoteForm* f) {
+            asked = true;
+            f->reject();
+        });
+        emit grid->doubleClicked(m->IndexOf(r1, 4));
+        QVERIFY(asked);
+        QVERIFY(grid->isExpanded(m->IndexOf(r1)));
+        QCOMPARE(r1->ChildCount(), 2);
+        QCOMPARE(
+            Value(Format(QStringLiteral("SELECT COUNT(*) FROM Demand_notes WHERE demand_id = %d"), {d1})),
+            QStringLiteral("2"));
     }
 
     // Replies load on the first expansion only, oldest first; a request without replies has no
