@@ -161,6 +161,7 @@ void TImportForm::actOpenExecute() {
         return;
     FImpMode = mode;
     FFileName.clear();
+    FAddOnly = false;
     NewGrid({});
     FLBNote->clear();
     switch (mode) {
@@ -217,12 +218,19 @@ void TImportForm::OpenTextFile(TImpMode mode) {
     FLBNote->setText(Format(format->noteFormat, {FDate.toString(QStringLiteral("dd.MM.yyyy"))}));
     NewGrid(ImpModeColumns(mode));
     QList<TImpRec> rows;
-    if (!ReadImpFile(path, format->FieldCount(), rows)) {
+    bool failedRows = false;
+    if (!ReadImpFile(path, format->FieldCount(), rows, &failedRows)) {
         MsgError(QStringLiteral("Ошибка доступа к файлу ") + QFileInfo(path).absoluteFilePath());
         return;
     }
     ShowRows(ImpModeColumns(mode), std::move(rows));
     FFileName = path;
+    // Saved failed rows complete an earlier load: they are added, nothing is replaced.
+    FAddOnly = failedRows;
+    if (FAddOnly)
+        FLBNote->setText(FLBNote->text() +
+                         QStringLiteral(" — строки с ошибками прошлой загрузки: добавляются "
+                                        "без замены"));
 }
 
 void TImportForm::SendReceipts() {
@@ -278,6 +286,13 @@ void TImportForm::actExecExecute(bool dryRun) {
     }
     if (rows.empty())
         return;
+    TImpLoader loader(Connection(), FImpMode, FDate, OrgINN());
+    loader.replace = !FAddOnly;
+    if (!dryRun) {
+        const QString question = loader.ShrinkQuestion(rows);
+        if (!question.isEmpty() && !MsgConfirm(question))
+            return;
+    }
 
     FErrCnt = 0;
     FLoading = true;
@@ -299,7 +314,6 @@ void TImportForm::actExecExecute(bool dryRun) {
         stepped = int(upTo);
     };
 
-    TImpLoader loader(Connection(), FImpMode, FDate, OrgINN());
     loader.afterRow = [&](int index) {
         emit rowProcessed(index);
         if (sincePaint.elapsed() >= FPaintInterval) {

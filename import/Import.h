@@ -103,6 +103,8 @@ private:
     QAction* FActClose = nullptr;
     // The text file the grid was read from (empty for the other modes).
     QString FFileName;
+    // The grid holds saved failed rows: the load adds them and replaces nothing.
+    bool FAddOnly = false;
     bool FLoading = false;
     bool FStopRequested = false;
     bool FCloseAfterLoad = false;

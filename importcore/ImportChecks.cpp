@@ -84,3 +84,7 @@ bool ImpPaymentDate(const QString& field, QString& dmy, QString& error) {
     error = Format(QStringLiteral("Не удалось преобразовать строку в дату (%s -> %s)"), {field, dmy});
     return false;
 }
+
+bool IsBillingCode(const QString& text) {
+    return IsDigits(text) && text.size() <= 10 && text.toLongLong() <= 2147483647LL;
+}

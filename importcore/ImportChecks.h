@@ -17,3 +17,6 @@ bool ImpPaymentDate(const QString& field, QString& dmy, QString& error);
 
 // Whether a text is a whole number written with digits only (a value that may be pasted unquoted).
 bool IsDigits(const QString& text);
+// Whether a text is a building's billing code that the portal can hold: digits within the range of
+// its column (up to 2147483647, ten digits).
+bool IsBillingCode(const QString& text);

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 QString TImpFileDate::ErrorText() const {
     return Format(QStringLiteral("Не удалось преобразовать строку в дату (%s -> %s)"), {digits, composed});
@@ -41,13 +44,46 @@ QList<TImpRec> ImpRowsFromText(const QString& text, int fieldCount) {
     return rows;
 }
 
-bool ReadImpFile(const QString& path, int fieldCount, QList<TImpRec>& rows) {
+QString ImpFileText(const QByteArray& bytes) {
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (bytes.startsWith(bom))
+        return QString::fromUtf8(bytes.mid(bom.size()));
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return FromAnsi(bytes);
+}
+
+bool IsFailedRowsText(const QString& text, int fieldCount) {
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return false;
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringList fields = line.split(u';');
+        if (fields.size() != fieldCount + 1 || fields.last().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool ReadImpFile(const QString& path, int fieldCount, QList<TImpRec>& rows, bool* failedRows) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    rows = ImpRowsFromText(FromAnsi(bytes), fieldCount);
+    const QString text = ImpFileText(bytes);
+    rows = ImpRowsFromText(text, fieldCount);
+    if (failedRows)
+        *failedRows = IsFailedRowsText(text, fieldCount);
     return true;
 }

@@ -23,5 +23,12 @@ TImpFileDate ImpFileDate(const QString& path);
 // by ";" — missing fields are empty, surplus fields are dropped, nothing is trimmed.
 QList<TImpRec> ImpRowsFromText(const QString& text, int fieldCount);
 
-// Reads an import file in the 8-bit code page. False when the file cannot be read.
-bool ReadImpFile(const QString& path, int fieldCount, QList<TImpRec>& rows);
+// The text of an import file: UTF-8 when it starts with the UTF-8 byte order mark (which is dropped)
+// or is valid UTF-8 with letters beyond ASCII; otherwise the 8-bit code page.
+QString ImpFileText(const QByteArray& bytes);
+// Whether the text is a file of failed rows saved by the import window: every line holds the
+// mode's fields and one more, not empty, field (the row's note).
+bool IsFailedRowsText(const QString& text, int fieldCount);
+// Reads an import file (see ImpFileText). False when the file cannot be read. `failedRows`, when
+// given, tells whether it is a file of saved failed rows.
+bool ReadImpFile(const QString& path, int fieldCount, QList<TImpRec>& rows, bool* failedRows = nullptr);

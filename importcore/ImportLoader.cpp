@@ -53,9 +53,9 @@ TImpLoadResult TImpLoader::Load(const std::vector<TImpRec*>& rows, bool dryRun) 
     m_result.dryRun = dryRun;
     QElapsedTimer timer;
     timer.start();
-    m_first = true;
-    m_prevKey.clear();
     m_houseGuid.clear();
+    m_buildings.clear();
+    m_replaced.clear();
     try {
         LoadRows(rows, dryRun);
     } catch (...) {
@@ -70,7 +70,7 @@ TImpLoadResult TImpLoader::Load(const std::vector<TImpRec*>& rows, bool dryRun) 
 void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
     if (dryRun || m_mode == imCounters)
         m_dm.beginTransaction();
-    if (m_mode == imCounters)
+    if (m_mode == imCounters && replace)
         Exec(QStringLiteral("DELETE FROM Counters WHERE org_inn = ") + S(m_inn));
     for (size_t i = 0; i < rows.size(); ++i) {
         ProcessRow(*rows[i], m_result);
@@ -90,31 +90,78 @@ void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
     }
 }
 
+QString TImpLoader::ShrinkQuestion(const std::vector<TImpRec*>& rows) {
+    if (!replace)
+        return QString();
+    if (m_mode == imCounters) {
+        QSqlQuery q = m_dm.query(QStringLiteral("SELECT COUNT(*) FROM Counters WHERE org_inn = ") + S(m_inn));
+        const int stored = q.next() ? q.value(0).toInt() : 0;
+        if (int(rows.size()) * 2 >= stored)
+            return QString();
+        return Format(
+            QStringLiteral("Файл содержит счетчиков: %d, в базе данных их %d.\r\nЗагрузка заменит все "
+                           "счетчики организации. Продолжить?"),
+            {int(rows.size()), stored});
+    }
+    if (m_mode != imAccounts)
+        return QString();
+    // The rows of the organization's own buildings: a row of another organization replaces nothing.
+    QHash<QString, int> brought;
+    for (const TImpRec* rec : rows) {
+        if (F(*rec, 1) == m_inn && IsBillingCode(F(*rec, 3)))
+            ++brought[QString::number(F(*rec, 3).toLongLong())];
+    }
+    if (brought.isEmpty())
+        return QString();
+    QSqlQuery q = m_dm.query(Format(
+        QStringLiteral("SELECT BL.build_index_2, COUNT(*) FROM Accounts AC INNER JOIN Buildings BL ON "
+                       "(AC.HOUSEGUID = BL.HOUSEGUID) WHERE BL.org_UO_inn = %s AND AC.org_inn = %s AND "
+                       "AC.deleted = 0 AND BL.build_index_2 IN (%s) GROUP BY BL.build_index_2 "
+                       "ORDER BY BL.build_index_2"),
+        {S(m_inn), S(m_inn), QStringList(brought.keys()).join(QStringLiteral(", "))}));
+    QStringList shrinking;
+    QString first;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        const int stored = q.value(1).toInt();
+        if (brought.value(code) * 2 >= stored)
+            continue;
+        if (first.isEmpty())
+            first = Format(QStringLiteral("Для дома с шифром %s файл содержит лицевых счетов: %d, в базе "
+                                          "данных их %d."),
+                           {code, brought.value(code), stored});
+        shrinking << code;
+    }
+    if (shrinking.isEmpty())
+        return QString();
+    QString question = first;
+    if (shrinking.size() > 1)
+        question += Format(QStringLiteral(" Таких домов еще: %d."), {int(shrinking.size()) - 1});
+    return question +
+           QStringLiteral("\r\nСчета, которых нет в файле, будут помечены удаленными. Продолжить?");
+}
+
 QString TImpLoader::LookupBuilding(const QString& code) {
     // The code is a number: anything else finds no building and is never pasted into a statement.
     // Only the current organization's buildings are looked up, so a row of another organization
     // never marks that organization's flats.
-    if (!IsDigits(code) || code.size() > 9)
+    if (!IsBillingCode(code))
         return QString();
+    const auto known = m_buildings.constFind(code);
+    if (known != m_buildings.constEnd())
+        return *known;
     QSqlQuery q = m_dm.query(
         Format(QStringLiteral("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s AND build_index_2 = %s"),
                {S(m_inn), code}));
-    return q.next() ? q.value(0).toString() : QString();
+    const QString guid = q.next() ? q.value(0).toString() : QString();
+    m_buildings.insert(code, guid);
+    return guid;
 }
 
 void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
     bool found = true;
     if (m_mode == imAccounts) {
-        const QString& code = F(rec, 3);
-        if (m_first || code != m_prevKey) {
-            m_first = false;
-            m_prevKey = code;
-            m_houseGuid = LookupBuilding(code);
-            if (!m_houseGuid.isEmpty()) {
-                Exec(QStringLiteral("UPDATE Flats    SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
-                Exec(QStringLiteral("UPDATE Accounts SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
-            }
-        }
+        m_houseGuid = LookupBuilding(F(rec, 3));
         found = !m_houseGuid.isEmpty();
     }
 
@@ -123,22 +170,28 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
     const QString call = failed.isEmpty() ? CallText(rec, callError) : QString();
     if (!callError.isEmpty())
         failed << callError;
-
-    if (m_mode == imNorvexWorks && (m_first || F(rec, 1) != m_prevKey)) {
-        m_first = false;
-        m_prevKey = F(rec, 1);
-        const int month = m_date.month();
-        Exec(Format(
-            QStringLiteral("UPDATE Fact_works SET FV1_%.2d = 0, FV2_%.2d = 0, FS_%.2d = 0 WHERE year = %d "
-                           "AND org_UO_inn = %s AND HOUSEGUID = %s;"),
-            {month, month, month, m_date.year(), S(m_inn), S(m_prevKey)}));
-    }
-
     if (!failed.isEmpty()) {
         rec.AStatus = TImpRec::Failed;
         rec.ANote = failed.last();
         result.errCnt += int(failed.size());
         return;
+    }
+
+    // What a load replaces for a building is replaced once per load, by the building's first row
+    // that passed its checks: a row that fails touches nothing, and a building whose rows come back
+    // later in the file keeps what this load stored for it.
+    if (m_mode == imAccounts && replace && !m_replaced.contains(m_houseGuid)) {
+        m_replaced.insert(m_houseGuid);
+        Exec(QStringLiteral("UPDATE Flats    SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
+        Exec(QStringLiteral("UPDATE Accounts SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
+    }
+    if (m_mode == imNorvexWorks && !m_replaced.contains(F(rec, 1))) {
+        m_replaced.insert(F(rec, 1));
+        const int month = m_date.month();
+        Exec(Format(
+            QStringLiteral("UPDATE Fact_works SET FV1_%.2d = 0, FV2_%.2d = 0, FS_%.2d = 0 WHERE year = %d "
+                           "AND org_UO_inn = %s AND HOUSEGUID = %s;"),
+            {month, month, month, m_date.year(), S(m_inn), S(F(rec, 1))}));
     }
     try {
         Exec(call);

@@ -3,6 +3,8 @@
 #include "ImpRec.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -48,8 +50,16 @@ public:
 
     // Called after each row with its index; returning false ends the load after that row.
     std::function<bool(int index)> afterRow;
+    // Whether the load replaces what it brings: the organization's meters (meters) and the flats and
+    // accounts of each building it names (accounts). Off for rows that complete an earlier load (the
+    // saved failed rows, fixed): they are added and nothing is deleted.
+    bool replace = true;
 
     TImpLoadResult Load(const std::vector<TImpRec*>& rows, bool dryRun = false);
+    // For a load that replaces: the question to ask when the rows would replace far more than they
+    // bring (under half of the organization's stored meters, or of a building's live accounts),
+    // with both numbers; empty when there is nothing to ask.
+    QString ShrinkQuestion(const std::vector<TImpRec*>& rows);
     // The result of the last load, also when it ended with an error.
     const TImpLoadResult& Result() const { return m_result; }
 
@@ -66,8 +76,10 @@ private:
     QDate m_date;
     QString m_inn;
     // The building code / building of the previous row.
-    QString m_prevKey;
-    bool m_first = true;
+    // The building of the current accounts row, the buildings of the codes looked up in this load and
+    // the buildings (accounts) or building keys (works) already replaced in it.
     QString m_houseGuid;
+    QHash<QString, QString> m_buildings;
+    QSet<QString> m_replaced;
     TImpLoadResult m_result;
 };

@@ -177,6 +177,35 @@ private slots:
         QVERIFY(IsDigits(QStringLiteral("0012")));
         for (const char* bad : {"", "1 ", "-1", "1e3", "12;DROP", "١٢"})
             QVERIFY2(!IsDigits(QString::fromUtf8(bad)), bad);
+        // Billing codes: up to the range of the portal's column, ten digits.
+        for (const char* good : {"7", "123456789", "1234567890", "2147483647"})
+            QVERIFY2(IsBillingCode(QString::fromLatin1(good)), good);
+        for (const char* bad : {"2147483648", "12345678901", "", "12a"})
+            QVERIFY2(!IsBillingCode(QString::fromLatin1(bad)), bad);
+    }
+
+    // The bytes of a file decide its encoding: UTF-8 with or without its byte order mark (which
+    // never becomes part of a value), otherwise Windows-1251.
+    void encodings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("windows-1251") << QByteArray("12\xE0;\xCA\xE0\xF1\xF1\xE0");
+        QTest::newRow("utf-8") << QByteArray("12\xD0\xB0;\xD0\x9A\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0");
+        QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "12\xD0\xB0;\xD0\x9A\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0");
+    }
+    void encodings() {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(ImpFileText(bytes), QStringLiteral("12а;Касса"));
+    }
+
+    // A file of saved failed rows: the mode's fields and a note on every line.
+    void failedRowsFiles() {
+        QVERIFY(IsFailedRowsText(QStringLiteral("a;b;Ошибка\r\nc;d;Не указан\r\n"), 2));
+        QVERIFY(!IsFailedRowsText(QStringLiteral("a;b\r\nc;d\r\n"), 2));
+        // A trailing separator is no note: an export that ends its lines with ";" is a normal file.
+        QVERIFY(!IsFailedRowsText(QStringLiteral("a;b;\r\nc;d;\r\n"), 2));
+        QVERIFY(!IsFailedRowsText(QStringLiteral("a;b;x\r\nc;d\r\n"), 2));
+        QVERIFY(!IsFailedRowsText(QString(), 2));
     }
 };
 

@@ -39,6 +39,25 @@ class TestImportWindow : public QObject {
         QVERIFY(TriggerIfEnabled(command ? command : form.actExec()));
         QCOMPARE(MessageSeam::pendingAnswers(), 0);
     }
+    // Loads a file that replaces far more than it brings: the question is asked and answered "Да".
+    void LoadReplacingMore(TImportForm& form, const QString& questionStart) {
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        QVERIFY(TriggerIfEnabled(form.actExec()));
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+        const QString question = MessageSeam::history().at(MessageSeam::history().size() - 2).text;
+        QVERIFY2(question.startsWith(questionStart), qPrintable(question));
+    }
+    // Loads answering "Да" should the replace question come (it depends on what earlier tests
+    // left stored); true when it came.
+    bool LoadAnsweringYes(TImportForm& form) {
+        MessageSeam::reset();
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        if (!TriggerIfEnabled(form.actExec()))
+            return false;
+        const bool asked = MessageSeam::pendingAnswers() == 0;
+        MessageSeam::reset();
+        return asked;
+    }
 
 private slots:
     void initTestCase() {
@@ -98,7 +117,7 @@ private slots:
         QVERIFY(Enabled(form.actExec()));
 
         const int sectionsBefore = db->dm().monitor().sectionCount();
-        Load(form);
+        LoadReplacingMore(form, QStringLiteral("Для дома с шифром "));
         QCOMPARE(Statuses(form), QList<int>({1, 1, 2, 1, 2, 2, 2, 2}));
         QCOMPARE(
             Notes(form),
@@ -230,7 +249,7 @@ private slots:
         TImportForm form(log.link());
         Open(form, 4, path);
         QCOMPARE(form.VST1()->Model()->ColumnCount(), 9);
-        Load(form);
+        LoadReplacingMore(form, QStringLiteral("Файл содержит счетчиков: 2"));
         QCOMPARE(Statuses(form), QList<int>({2, 2}));
         QVERIFY2(Notes(form).at(0).startsWith("Ошибка: "), qPrintable(Notes(form).at(0)));
         QCOMPARE(Notes(form).at(1), QStringLiteral("Не указан тип счетчика"));
@@ -243,7 +262,8 @@ private slots:
                           {inn + ";" + acc1 + ";C1;N1;1;Счетчик холодной воды;12,5;31.01.2023",
                            inn + ";" + acc1 + ";C2;N2;99;Счетчик;1;31.01.2023"});
         Open(form, 4, good);
-        Load(form);
+        LoadReplacingMore(form, QStringLiteral("Файл содержит счетчиков: 2, в базе данных их ") +
+                                    QString::number(before));
         QCOMPARE(Statuses(form), QList<int>({1, 2}));
         QCOMPARE(Value("SELECT COUNT(*)" + where).toInt(), 1);
         QCOMPARE(Value("SELECT CONCAT(count_code, '/', count_num, '/', count_note, '/', levid_value, '/', "
@@ -421,6 +441,88 @@ private slots:
         QCOMPARE(Statuses(form), QList<int>({0, 0}));
         QCOMPARE(GridRows(form).at(0)->AFields.join(u';'), bad[0]);
         QCOMPARE(GridRows(form).at(1)->AFields.join(u';'), bad[1]);
+    }
+
+    // The saved failed rows, fixed and loaded again, are added: the meters the first load stored
+    // stay, and no question about replacing is asked.
+    void fixedFailedRowsAreAdded() {
+        const QString where = " FROM Counters WHERE org_inn = " + StrToSQL(inn);
+        const QString path = WriteAnsiFile(dir, QStringLiteral("M230301.txt"),
+                                           {inn + ";" + acc1 + ";K1;N1;1;Первый;1;01.03.2023",
+                                            inn + ";" + acc1 + ";K2;N2;;Второй;1;01.03.2023",
+                                            inn + ";" + acc1 + ";K3;N3;1;Третий;1;01.03.2023",
+                                            inn + ";" + acc1 + ";K4;N4;;Четвертый;1;01.03.2023"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 4, path);
+        LoadAnsweringYes(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 2, 1, 2}));
+        QCOMPARE(Value("SELECT GROUP_CONCAT(count_code ORDER BY count_code)" + where).toString(),
+                 QStringLiteral("K1,K3"));
+
+        QTemporaryDir other;
+        const QString saved = QDir(other.path()).filePath(QStringLiteral("M230301.txt"));
+        FileDialogSeam::reset();
+        FileDialogSeam::setNextFileName(saved);
+        MessageSeam::setNextAnswer(mrOk);
+        QVERIFY(TriggerIfEnabled(form.actSaveFailed()));
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString text = FromAnsi(f.readAll());
+        f.close();
+        // The user fixes the rows, leaving the notes at their ends.
+        text.replace(QStringLiteral(";;Второй"), QStringLiteral(";1;Второй"));
+        text.replace(QStringLiteral(";;Четвертый"), QStringLiteral(";1;Четвертый"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ToAnsi(text));
+        f.close();
+
+        Open(form, 4, saved);
+        QVERIFY(form.LBNote()->text().contains(QStringLiteral("добавляются без замены")));
+        const int asked = MessageSeam::history().size();
+        Load(form);
+        QCOMPARE(MessageSeam::history().size(), asked + 1); // the summary only
+        QCOMPARE(Statuses(form), QList<int>({1, 1}));
+        QCOMPARE(Value("SELECT GROUP_CONCAT(count_code ORDER BY count_code)" + where).toString(),
+                 QStringLiteral("K1,K2,K3,K4"));
+    }
+
+    // A building is marked (its flats and accounts deleted) once per load, and only by a row that
+    // passed its checks: a row of another organization with our building's code touches nothing,
+    // and a building whose rows come back later keeps what the load stored for it.
+    void buildingMarkedOnceByAPassingRow() {
+        ExecSQLScript("UPDATE Flats SET deleted = 0 WHERE HOUSEGUID = " + StrToSQL(guid1));
+        ExecSQLScript("UPDATE Accounts SET deleted = 0 WHERE HOUSEGUID = " + StrToSQL(guid1));
+        const auto live = [&](const QString& table) {
+            return Value("SELECT COUNT(*) FROM " + table +
+                         " WHERE deleted = 0 AND HOUSEGUID = " + StrToSQL(guid1))
+                .toInt();
+        };
+        const int flats = live("Flats");
+        const int accounts = live("Accounts");
+        QVERIFY(flats > 1 && accounts > 1);
+        const QString foreign = WriteAnsiFile(dir, QStringLiteral("A230401.txt"),
+                                              {"3519796527;" + acc1 + ";" + code1 + ";1;0;0"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 2, foreign);
+        Load(form);
+        QCOMPARE(Notes(form), QStringList{"ИНН не совпадает с ИНН Вашей организации"});
+        QCOMPARE(live("Flats"), flats);
+        QCOMPARE(live("Accounts"), accounts);
+
+        const QString interleaved = WriteAnsiFile(dir, QStringLiteral("A230402.txt"),
+                                                  {inn + ";" + acc1 + ";" + code1 + ";1;10;10",
+                                                   inn + ";" + acc2 + ";" + code2 + ";1;7;7",
+                                                   inn + ";88880003;" + code1 + ";2;20;20"});
+        Open(form, 2, interleaved);
+        LoadAnsweringYes(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 1, 1}));
+        QCOMPARE(Value("SELECT GROUP_CONCAT(account_id ORDER BY account_id) FROM Accounts WHERE deleted = 0 "
+                       "AND HOUSEGUID = " +
+                       StrToSQL(guid1))
+                     .toString(),
+                 QStringList({acc1, QStringLiteral("88880003")}).join(u','));
     }
 
     void receiptsArchive() {
