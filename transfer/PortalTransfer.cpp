@@ -111,8 +111,9 @@ private:
 
 bool g_transferRunning = false;
 
-// Waits for the reply: painting and timers go on, user input is held back until it is done. The
-// time limit ends the request with an error.
+// Waits for the reply: painting and timers go on, user input is held back until it is done. A
+// request that moves no byte either way for the time limit is ended with an error; progress of the
+// upload or the download starts the limit again, so a large file on a slow link goes through.
 QByteArray WaitForReply(QNetworkReply* reply) {
     QEventLoop loop;
     QTimer limit;
@@ -124,6 +125,9 @@ QByteArray WaitForReply(QNetworkReply* reply) {
         reply->abort();
         loop.quit();
     });
+    const auto restart = [&limit] { limit.start(link().timeoutMs); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &limit, restart);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &limit, restart);
     limit.start(link().timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -15,7 +15,7 @@ class QNetworkAccessManager;
 // All transfers go through the one HTTP client of the link (the main window's), one at a time. A
 // transfer waits for its reply while the program keeps painting (user input is held back), shows
 // its progress on the link's progress bar, returns the bar to 0 in every case, and is ended with an
-// error after TTransferLink::timeoutMs.
+// error when no byte moved for TTransferLink::timeoutMs.
 //
 // Errors: a file over MaxUploadSize is refused with a message before anything is sent (the command
 // ends: EAbort); an error reply is shown with MsgError and the routine returns false; a connection
@@ -31,7 +31,7 @@ struct TTransferLink {
     std::function<QString()> userHash;      // the `user` field; PortalUserHash when not set
     std::function<void(int)> progressStart; // the bar's maximum; the position goes to its minimum
     std::function<void(int)> progressSet;   // the bar's position
-    int timeoutMs = 120000;                 // a request without an answer by then is ended
+    int timeoutMs = 120000;                 // a request that moves no byte for this long is ended
 };
 void SetTransferLink(TTransferLink link);
 const TTransferLink& TransferLink();

@@ -10,6 +10,7 @@
 #include "VSTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QDir>
@@ -158,7 +159,11 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
     format_set_num_format(dateFormat, "dd.mm.yyyy");
     lxw_format* dateTimeFormat = workbook_add_format(book);
     format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm:ss");
-    if (!sheet || !header || !dateFormat || !dateTimeFormat) {
+    // Whole numbers shown in full: a spreadsheet shows long codes (account numbers) in its General
+    // format as 1,002E+11.
+    lxw_format* integerFormat = workbook_add_format(book);
+    format_set_num_format(integerFormat, "0");
+    if (!sheet || !header || !dateFormat || !dateTimeFormat || !integerFormat) {
         workbook_close(book);
         WorkbookFailed();
     }
@@ -176,9 +181,18 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
             for (int c = 0; c < columns; ++c) {
                 const TExportCell cell = ExportCell(tree, *rows[i], c);
                 switch (cell.kind) {
-                case TExportCell::Number:
-                    worksheet_write_number(sheet, r, lxw_col_t(c), cell.number, nullptr);
+                case TExportCell::Number: {
+                    const double magnitude = std::fabs(cell.number);
+                    const bool longInteger = magnitude >= 1e11 && std::floor(magnitude) == magnitude;
+                    if (longInteger && magnitude >= 1e15)
+                        // Past the digits a spreadsheet number keeps: the code as it reads.
+                        worksheet_write_string(sheet, r, lxw_col_t(c), CellUtf8(cell.text).constData(),
+                                               nullptr);
+                    else
+                        worksheet_write_number(sheet, r, lxw_col_t(c), cell.number,
+                                               longInteger ? integerFormat : nullptr);
                     break;
+                }
                 case TExportCell::Date:
                 case TExportCell::DateTime: {
                     const QDate d = cell.date.date();

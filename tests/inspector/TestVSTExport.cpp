@@ -132,6 +132,22 @@ private slots:
         QVERIFY(!cells.contains(QStringLiteral("A3")));
     }
 
+    // Long whole numbers (account numbers of 12 digits) are shown in full: the format "0", not
+    // General; shorter numbers keep the General format.
+    void workbookLongCodes() {
+        ExecSQLScript("UPDATE Counters_evid SET account_id = 100200300400 WHERE evid_id = 900002");
+        auto tree = ReadingsGrid();
+        ExecSQLScript("UPDATE Counters_evid SET account_id = 4402 WHERE evid_id = 900002");
+        const QString path = dir.filePath(QStringLiteral("codes.xlsx"));
+        QVERIFY(ExportGridToXlsx(tree.get(), path));
+        const QMap<QString, XlsxCell> cells = ReadXlsxSheet(path);
+        const XlsxCell code = cells.value(QStringLiteral("B3"));
+        QVERIFY(code.type.isEmpty());
+        QCOMPARE(code.value.toDouble(), 100200300400.0);
+        QCOMPARE(XlsxNumberFormat(path, code.style), QStringLiteral("0"));
+        QCOMPARE(cells.value(QStringLiteral("B2")).style, 0);
+    }
+
     // Columns beyond Z get two letters.
     void workbookBeyondZ() {
         TVSTree tree;

@@ -58,6 +58,40 @@ private:
     QByteArray m_received;
 };
 
+// A loopback peer that answers "ok" slowly: the head at once, then one byte of the body every
+// `gapMs`, so the whole reply takes longer than a gap.
+class TricklePeer : public QObject {
+public:
+    explicit TricklePeer(int gapMs) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, gapMs] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, gapMs] {
+                m_received += socket->readAll();
+                if (!m_received.contains("--\r\n") || m_timer.isActive())
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n");
+                m_timer.setInterval(gapMs);
+                connect(&m_timer, &QTimer::timeout, socket, [this, socket] {
+                    socket->write(m_sent++ == 0 ? "o" : "k");
+                    if (m_sent == 2) {
+                        m_timer.stop();
+                        socket->disconnectFromHost();
+                    }
+                });
+                m_timer.start();
+            });
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QTimer m_timer;
+    QByteArray m_received;
+    int m_sent = 0;
+};
+
 const QString SizeMessage = QStringLiteral(
     "Размер выбранного файла превышает максимально допустимую величину (10mb)\r\nЗагрузка невозможна.");
 
@@ -81,6 +115,7 @@ private slots:
     void onlyExactOkIsSuccess_data();
     void onlyExactOkIsSuccess();
     void silentPortalEndsWithTimeLimit();
+    void slowButMovingReplyGoesThrough();
     void receiptsArchive();
     void previewPlaceholderWhenMissing();
 
@@ -351,6 +386,18 @@ void TestPortalTransfer::silentPortalEndsWithTimeLimit() {
     const QImage placeholder(170, 120, QImage::Format_RGB32);
     FetchPhotoThumb(0, QStringLiteral("11111111-2222-3333-4444-555555555555"), preview, placeholder);
     QCOMPARE(preview, placeholder);
+}
+
+// The time limit counts time without progress: a reply that keeps arriving, slower in all than
+// the limit, goes through.
+void TestPortalTransfer::slowButMovingReplyGoesThrough() {
+    TricklePeer peer(250);
+    m_portal.link(peer.address(), 400);
+    QElapsedTimer clock;
+    clock.start();
+    TUploadedFile file;
+    QVERIFY(UploadDocFile(m_portal.localFile("slow.txt", 1000), file));
+    QVERIFY(clock.elapsed() > 400);
 }
 
 void TestPortalTransfer::receiptsArchive() {
