@@ -74,7 +74,7 @@ TSignInEnd PortalSignIn(TDatabaseSession& session, const std::function<bool()>& 
         if (verdict.kind == TReplyKind::Refused)
             MsgError(verdict.message);
         if (verdict.kind == TReplyKind::Accepted) {
-            if (OwnProductVersion() != AppPrm.AAppVers) {
+            if (IsUpdateOffered(OwnProductVersion(), AppPrm.AAppVers, OlderVersionsAllowed())) {
                 offerUpdate();
                 return TSignInEnd::Updating;
             }

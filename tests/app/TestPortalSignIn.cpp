@@ -9,8 +9,10 @@
 #include "ProxyPasswordStore.h"
 #include "SessionParams.h"
 #include "TestDb.h"
+#include "UpdaterStart.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -351,6 +353,28 @@ private slots:
         settings.remove(QStringLiteral("Portal/CaFile"));
     }
 
+    // A newer version is offered; an older one only when the setting allows it (a genuine older
+    // release is not installed over a newer one); a text that is no dotted version whenever it
+    // differs.
+    void updateOffered_data() {
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<bool>("allowOlder");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("same") << "1.0.4.0" << true << false;
+        QTest::newRow("same, fewer parts") << "1.0.4" << false << false;
+        QTest::newRow("newer") << "1.0.5.0" << false << true;
+        QTest::newRow("newer by a tenth part") << "1.0.10.0" << false << true;
+        QTest::newRow("older") << "1.0.3.0" << false << false;
+        QTest::newRow("older, allowed") << "1.0.3.0" << true << true;
+        QTest::newRow("not a version") << "1.0.4.0 " << false << true;
+    }
+    void updateOffered() {
+        QFETCH(QString, announced);
+        QFETCH(bool, allowOlder);
+        QFETCH(bool, offered);
+        QCOMPARE(IsUpdateOffered(QStringLiteral("1.0.4.0"), announced, allowOlder), offered);
+    }
+
     void versionDifferenceHandsOverToTheUpdater_data() {
         QTest::addColumn<QString>("login");
         QTest::addColumn<int>("answer");
@@ -361,7 +385,7 @@ private slots:
                                     << "http://127.0.0.1:1/get it/Domarix new.exe";
         QTest::newRow("newer, No") << "newer" << int(mrNo) << "1.0.5.0"
                                    << "";
-        QTest::newRow("older, Yes") << "older" << int(mrYes) << "1.0.3.0" << url;
+        QTest::newRow("older allowed, Yes") << "older" << int(mrYes) << "1.0.3.0" << url;
         QTest::newRow("trailing blank, Yes") << "blank" << int(mrYes) << "1.0.4.0 " << url;
     }
     void versionDifferenceHandsOverToTheUpdater() {
@@ -370,6 +394,11 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, url);
         usePortal(m_prepared->url());
+        QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+        settings.setValue(QStringLiteral("Updater/AllowOlderVersion"), login == QLatin1String("older"));
+        const auto restore = qScopeGuard([] {
+            QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix")).remove(QStringLiteral("Updater"));
+        });
 
         // A stand-in updater that writes down its arguments.
         QTemporaryDir appDir;
