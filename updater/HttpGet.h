@@ -21,6 +21,8 @@ public:
     // The longest time the whole transfer may take (ms; 0: no limit besides the stall timeout).
     // Takes effect for the transfers started afterwards.
     void setTimeLimit(qint64 ms) { m_timeLimitMs = ms; }
+    // The most bytes a download into a file may bring (0: no limit).
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
 
     // Downloads the URL into a new file; what stands at the path before is removed first.
     void startToFile(const QUrl& url, const QString& filePath);
@@ -28,6 +30,9 @@ public:
     void startToMemory(const QUrl& url, qint64 maxBytes);
 
     QByteArray data() const { return m_data; }
+    // Why the last transfer failed, for the log: the time limit, the size limit, TLS, a refused
+    // redirect, the HTTP status or the network's own text.
+    const QString& failureReason() const { return m_reason; }
 
 signals:
     void finished(bool ok);
@@ -36,7 +41,7 @@ private:
     void start(const QUrl& url);
     void store();
     void finish();
-    void fail();
+    void fail(const QString& reason);
 
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
@@ -44,6 +49,9 @@ private:
     QByteArray m_data;
     qint64 m_maxBytes = 0;
     qint64 m_timeLimitMs = 0;
+    qint64 m_sizeLimit = 0;
+    qint64 m_written = 0;
+    QString m_reason;
     bool m_toFile = false;
     bool m_failed = false;
 };

@@ -22,6 +22,8 @@ UpdateLimits updateLimitsFromSettings() {
     const qint64 seconds = positiveSetting(settings, QStringLiteral("DownloadTimeLimit"), 0);
     if (seconds > 0 && seconds < std::numeric_limits<qint64>::max() / 1000)
         limits.downloadTimeMs = seconds * 1000;
+    limits.downloadBytes =
+        positiveSetting(settings, QStringLiteral("DownloadSizeLimit"), UpdateLimits::DefaultDownloadBytes);
     limits.unpackedBytes =
         positiveSetting(settings, QStringLiteral("UnpackedSizeLimit"), UpdateLimits::DefaultUnpackedBytes);
     return limits;

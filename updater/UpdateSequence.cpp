@@ -127,7 +127,9 @@ void UpdateSequence::StartDownload() {
 
     // The download lands beside the target and takes its name only once it is verified.
     m_partPath = m_targetPath + PartSuffix;
-    startGet(&UpdateSequence::downloadFinished)->startToFile(QUrl(m_options.url), m_partPath);
+    HttpGet* get = startGet(&UpdateSequence::downloadFinished);
+    get->setSizeLimit(m_limits.downloadBytes);
+    get->startToFile(QUrl(m_options.url), m_partPath);
 }
 
 HttpGet* UpdateSequence::startGet(void (UpdateSequence::*handler)(bool)) {
@@ -146,7 +148,7 @@ void UpdateSequence::downloadFinished(bool ok) {
     m_get->deleteLater();
     if (!ok) {
         dropDownload();
-        emit message(QStringLiteral("Download error"));
+        emit message(QStringLiteral("Download error: ") + m_get->failureReason());
         stop(false);
         return;
     }
@@ -251,6 +253,12 @@ void UpdateSequence::AfterDownload() {
             emit message(QStringLiteral("Not opened, not part of the verified download: ") +
                          m_options.openFile);
             stop(false);
+            return;
+        } else {
+            emit message(QStringLiteral("File to open not found: ") + m_options.openFile);
+            stop(false);
+            if (m_options.exitFlag)
+                emit exitRequested();
             return;
         }
     }

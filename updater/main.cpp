@@ -26,8 +26,12 @@ int main(int argc, char* argv[]) {
     UpdateSequence sequence(parseCommandLine(arguments), QCoreApplication::applicationDirPath(),
                             releasePublicKey());
     sequence.setLimits(updateLimitsFromSettings());
+    // An update that failed ends the program with a non-zero code, whenever the window closes.
+    bool failed = false;
+    QObject::connect(&sequence, &UpdateSequence::finished, [&failed](bool success) { failed = !success; });
     TForm1 form(&sequence);
     form.show();
     QTimer::singleShot(0, &sequence, &UpdateSequence::start);
-    return app.exec();
+    const int code = app.exec();
+    return failed ? 1 : code;
 }

@@ -200,7 +200,8 @@ void TestUpdateSequence::httpsWithTrustedCertificateOnly() {
 
     Run refused(withUrl(impostor.url("/s/setup.exe").toString()), m_signer.publicKey());
     QVERIFY(refused.run());
-    QCOMPARE(refused.log, (QStringList{"Downloading: setup.exe", "Download error"}));
+    QCOMPARE(refused.log.size(), 2);
+    QVERIFY2(refused.log[1].startsWith("Download error: TLS: "), qPrintable(refused.log[1]));
     QCOMPARE(filesBelow(refused.work.path()), QStringList());
 }
 
@@ -215,6 +216,9 @@ void TestUpdateSequence::targetOptionAndMissingOpenFile() {
     QCOMPARE(run.log.first(), QString("Downloading: build.bin"));
     QCOMPARE(filesBelow(run.folder), QStringList{"renamed.exe"});
     QCOMPARE(run.opened, QStringList());
+    // The file to open is not there: said, and the run counts as failed.
+    QCOMPARE(run.log.last(), QString("File to open not found: not-there.exe"));
+    QCOMPARE(run.results, QList<bool>{false});
     QCOMPARE(run.exitRequests, 1);
 }
 
@@ -430,26 +434,33 @@ void TestUpdateSequence::refusesUnsafeNames() {
 void TestUpdateSequence::failedDownloadDoesNotEnd_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("segment");
+    QTest::addColumn<QString>("reason");
 
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 closedPort = closed.serverPort();
     closed.close();
-    QTest::newRow("not found") << url("/files/missing.exe") << "missing.exe";
+    QTest::newRow("not found") << url("/files/missing.exe") << "missing.exe"
+                               << "HTTP status 404";
     QTest::newRow("nobody listening")
-        << QString("http://127.0.0.1:%1/setup.exe").arg(closedPort) << "setup.exe";
-    QTest::newRow("not HTTP") << QString("ftp://127.0.0.1:%1/setup.exe").arg(closedPort) << "setup.exe";
+        << QString("http://127.0.0.1:%1/setup.exe").arg(closedPort) << "setup.exe"
+        << "Connection refused";
+    QTest::newRow("not HTTP") << QString("ftp://127.0.0.1:%1/setup.exe").arg(closedPort) << "setup.exe"
+                              << "not an HTTP or HTTPS address";
 }
 
 void TestUpdateSequence::failedDownloadDoesNotEnd() {
     QFETCH(QString, url);
     QFETCH(QString, segment);
+    QFETCH(QString, reason);
     UpdaterOptions options = withUrl(url);
     options.openFile = segment;
     options.exitFlag = true;
     Run run(options, m_signer.publicKey());
     QVERIFY(run.run());
-    QCOMPARE(run.log, (QStringList{"Downloading: " + segment, "Download error"}));
+    QCOMPARE(run.log.size(), 2);
+    QCOMPARE(run.log[0], "Downloading: " + segment);
+    QVERIFY2(run.log[1].startsWith("Download error: " + reason), qPrintable(run.log[1]));
     QCOMPARE(run.results, QList<bool>{false});
     QCOMPARE(filesBelow(run.work.path()), QStringList());
     QCOMPARE(run.opened, QStringList());

@@ -48,35 +48,40 @@ void TestUpdaterProgram::runs_data() {
     QTest::addColumn<QByteArray>("settings"); // more updater settings
     QTest::addColumn<QStringList>("files");   // in the folder afterwards, besides the updater
     QTest::addColumn<QStringList>("opened");
-    QTest::addColumn<bool>("ends");
+    QTest::addColumn<int>("ends"); // the exit code when the updater ends by itself, -1 when it stays open
 
     const QStringList call{"-e", Setup, "-x"};
     const QStringList unzipCall{"-z", "-e", Setup, "-x"};
     QTest::newRow("current release") << "current" << call << QByteArray() << QStringList{Setup}
-                                     << QStringList{Setup} << true;
+                                     << QStringList{Setup} << 0;
     QTest::newRow("older release under the new name")
-        << "older-renamed" << call << QByteArray() << QStringList() << QStringList() << false;
+        << "older-renamed" << call << QByteArray() << QStringList() << QStringList() << -1;
     QTest::newRow("older release from its own address")
-        << "older-own-address" << call << QByteArray() << QStringList() << QStringList() << false;
+        << "older-own-address" << call << QByteArray() << QStringList() << QStringList() << -1;
     QTest::newRow("-e names an unverified leftover")
         << "leftover" << QStringList{"-e", "leftover.exe", "-x"} << QByteArray()
-        << QStringList{Setup, "leftover.exe"} << QStringList() << false;
+        << QStringList{Setup, "leftover.exe"} << QStringList() << -1;
     QTest::newRow("-e names a file the archive does not hold")
         << "leftover-zip" << QStringList{"-z", "-e", "leftover.exe", "-x"} << QByteArray()
-        << QStringList{Setup, "leftover.exe"} << QStringList() << false;
+        << QStringList{Setup, "leftover.exe"} << QStringList() << -1;
     QTest::newRow("link planted at the partial download")
-        << "part-link" << call << QByteArray() << QStringList() << QStringList() << false;
+        << "part-link" << call << QByteArray() << QStringList() << QStringList() << -1;
     QTest::newRow("Cyrillic names in code page 866")
         << "cp866" << unzipCall << QByteArray() << QStringList{Setup, "Акт.txt", "Лог.txt"}
-        << QStringList{Setup} << true;
+        << QStringList{Setup} << 0;
     QTest::newRow("one file of the archive can't be written")
-        << "partial" << unzipCall << QByteArray() << QStringList{Setup} << QStringList() << false;
+        << "partial" << unzipCall << QByteArray() << QStringList{Setup} << QStringList() << -1;
     QTest::newRow("server sends a byte now and then")
-        << "trickle" << call << QByteArray("DownloadTimeLimit=1\n") << QStringList() << QStringList()
-        << false;
+        << "trickle" << call << QByteArray("DownloadTimeLimit=1\n") << QStringList() << QStringList() << -1;
+    QTest::newRow("download larger than the size limit")
+        << "large-download" << call << QByteArray("DownloadSizeLimit=10000\n") << QStringList()
+        << QStringList() << -1;
+    QTest::newRow("-e names a file that is not there")
+        << "missing-open" << QStringList{"-e", "absent.exe", "-x"} << QByteArray() << QStringList{Setup}
+        << QStringList() << 1;
     QTest::newRow("archive larger than the unpacked size limit")
         << "large" << unzipCall << QByteArray("UnpackedSizeLimit=10000\n") << QStringList() << QStringList()
-        << false;
+        << -1;
 }
 
 void TestUpdaterProgram::runs() {
@@ -85,7 +90,7 @@ void TestUpdaterProgram::runs() {
     QFETCH(QByteArray, settings);
     QFETCH(QStringList, files);
     QFETCH(QStringList, opened);
-    QFETCH(bool, ends);
+    QFETCH(int, ends);
 
     const QString folder = m_work.filePath(kind);
     QVERIFY(QDir().mkpath(folder));
@@ -96,7 +101,7 @@ void TestUpdaterProgram::runs() {
     // The request after which the updater has nothing more to ask for.
     QString last = path + ".manifest.sig";
 
-    if (kind == "current" || kind == "leftover") {
+    if (kind == "current" || kind == "leftover" || kind == "missing-open") {
         publishRelease(m_http, m_signer, path, setup);
         if (kind == "leftover")
             QVERIFY(writeFile(folder + "/leftover.exe", "never verified"));
@@ -114,6 +119,9 @@ void TestUpdaterProgram::runs() {
         m_http.serve(path, "unsigned download");
         QVERIFY(QFile::link(outside, folder + "/" + Setup + ".part"));
         last = path + ".manifest";
+    } else if (kind == "large-download") {
+        m_http.serve(path, QByteArray(200000, 'x'));
+        last = path;
     } else if (kind == "trickle") {
         m_http.trickle(path, 200);
         last = path;
@@ -143,9 +151,9 @@ void TestUpdaterProgram::runs() {
     QString error;
     QVERIFY2(updater.start(QStringList{"-u", m_http.url(path).toString()} + options, &error),
              qPrintable(error));
-    if (ends) {
+    if (ends >= 0) {
         QTRY_VERIFY_WITH_TIMEOUT(!updater.running(), 20000);
-        QCOMPARE(updater.exitCode(), 0);
+        QCOMPARE(updater.exitCode(), ends);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(m_http.requestedPaths().contains(last), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(filesBelow(folder).filter(".part"), QStringList(), 10000);
