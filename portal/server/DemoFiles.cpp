@@ -54,7 +54,7 @@ int seedDemoFiles(const PortalConfig& config, QString* error) {
             continue;
         const QString text =
             QStringLiteral("Демонстрационный документ «%1».\r\n").arg(docs.value(2).toString());
-        if (filearea::writeFile(path, text.toUtf8()))
+        if (filearea::writeFile(config, path, text.toUtf8()))
             ++written;
     }
     QSqlQuery photos(db.database());
@@ -71,8 +71,8 @@ int seedDemoFiles(const PortalConfig& config, QString* error) {
         if (QFileInfo::exists(dir.filePath(guid + QStringLiteral("_t.jpg"))))
             continue;
         const QByteArray photo = demoPhoto(guid);
-        if (filearea::writeFile(dir.filePath(guid + QStringLiteral(".jpg")), photo) &&
-            filearea::writeFile(dir.filePath(guid + QStringLiteral("_t.jpg")),
+        if (filearea::writeFile(config, dir.filePath(guid + QStringLiteral(".jpg")), photo) &&
+            filearea::writeFile(config, dir.filePath(guid + QStringLiteral("_t.jpg")),
                                 PhotoFileScript::makePreview(photo)))
             ++written;
     }

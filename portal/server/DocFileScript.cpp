@@ -21,7 +21,8 @@ HttpResponse DocFileScript::handle(const HttpRequest& request) {
             return filearea::error(filearea::BadRequest);
         if (auto refused = uploadedFileRefusal(form))
             return *refused;
-        if (!filearea::writeFile(QDir(docs).filePath(name), form.part(QStringLiteral("sfile"))->content))
+        if (!filearea::writeFile(m_config, QDir(docs).filePath(name),
+                                 form.part(QStringLiteral("sfile"))->content))
             return filearea::error(filearea::StoreFailed);
         return filearea::ok();
     }
@@ -31,7 +32,7 @@ HttpResponse DocFileScript::handle(const HttpRequest& request) {
         if (!filearea::isDocName(name))
             return filearea::error(filearea::BadRequest);
         const QFileInfo file(QDir(docs).filePath(name));
-        if (!file.isFile() || file.isSymLink())
+        if (!file.isFile() || filearea::linkOnPath(m_config, file.filePath()))
             return filearea::error(filearea::NotFound);
         if (!QFile::remove(file.filePath()))
             return filearea::error(filearea::StoreFailed);

@@ -16,18 +16,18 @@ HttpResponse error(const QString& text) {
 }
 
 bool isInn(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^(?:[0-9]{10}|[0-9]{12})$"));
+    static const QRegularExpression re(QStringLiteral("\\A(?:[0-9]{10}|[0-9]{12})\\z"));
     return re.match(text).hasMatch();
 }
 
 bool isGuid(const QString& text) {
     static const QRegularExpression re(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     return re.match(text).hasMatch();
 }
 
 bool isAlbumId(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression re(QStringLiteral("\\A[0-9]{1,9}\\z"));
     return re.match(text).hasMatch();
 }
 
@@ -46,7 +46,7 @@ bool isDocName(const QString& text) {
 }
 
 bool isUserHash(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    static const QRegularExpression re(QStringLiteral("\\A[0-9A-Fa-f]{32}\\z"));
     return re.match(text).hasMatch();
 }
 
@@ -66,7 +66,20 @@ QString receiptsDir(const PortalConfig& config, const QString& inn) {
     return orgDir(config, inn) + QStringLiteral("/receipts");
 }
 
-bool writeFile(const QString& path, const QByteArray& data) {
+bool linkOnPath(const PortalConfig& config, const QString& path) {
+    const QString root = QDir::cleanPath(QFileInfo(config.filesDir).absoluteFilePath());
+    QString part = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (part.size() > root.size() && part.startsWith(root + u'/')) {
+        if (QFileInfo(part).isSymLink())
+            return true;
+        part = QFileInfo(part).path();
+    }
+    return false;
+}
+
+bool writeFile(const PortalConfig& config, const QString& path, const QByteArray& data) {
+    if (linkOnPath(config, path))
+        return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);

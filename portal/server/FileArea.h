@@ -30,6 +30,7 @@ inline const QString SizeMismatch = QStringLiteral("Сервер: файл пе�
 inline const QString NotJpeg = QStringLiteral("Сервер: файл не является изображением JPEG");
 inline const QString StoreFailed = QStringLiteral("Сервер: не удалось сохранить файл");
 inline const QString DatabaseFailed = QStringLiteral("Сервер: ошибка базы данных");
+inline const QString AlreadyExists = QStringLiteral("Сервер: файл с таким именем уже есть");
 
 HttpResponse ok();
 HttpResponse error(const QString& text);
@@ -52,7 +53,12 @@ QString docsDir(const PortalConfig& config, const QString& inn);
 QString albumDir(const PortalConfig& config, const QString& inn, const QString& albumId);
 QString receiptsDir(const PortalConfig& config, const QString& inn);
 
-// Writes the file (creating its folder); false on any failure, leaving no partial file behind.
-bool writeFile(const QString& path, const QByteArray& data);
+// Whether a link stands anywhere on the path below the file area, the last part included: writing
+// or deleting there would reach outside the area.
+bool linkOnPath(const PortalConfig& config, const QString& path);
+
+// Writes the file (creating its folder); false on any failure, leaving no partial file behind, and
+// when a link stands on the path.
+bool writeFile(const PortalConfig& config, const QString& path, const QByteArray& data);
 
 } // namespace filearea

@@ -76,8 +76,17 @@ HttpResponse PhotoFileScript::uploadPhoto(FileAccess& access) {
         return filearea::error(filearea::NotJpeg);
 
     const QString album = filearea::albumDir(m_config, access.inn(), albumId);
-    if (!filearea::writeFile(photoPath(album, guid), photo) ||
-        !filearea::writeFile(previewPath(album, guid), preview)) {
+    // A GUID names one photo: an upload under one in use would replace that photo's files.
+    QSqlQuery used(access.database());
+    used.prepare(QStringLiteral("SELECT 1 FROM Photos WHERE photo_guid = ?"));
+    used.addBindValue(guid);
+    if (!exec(used, "photo upload"))
+        return filearea::error(filearea::DatabaseFailed);
+    if (used.next() || QFileInfo::exists(photoPath(album, guid)) ||
+        QFileInfo(photoPath(album, guid)).isSymLink())
+        return filearea::error(filearea::AlreadyExists);
+    if (!filearea::writeFile(m_config, photoPath(album, guid), photo) ||
+        !filearea::writeFile(m_config, previewPath(album, guid), preview)) {
         QFile::remove(photoPath(album, guid));
         return filearea::error(filearea::StoreFailed);
     }
@@ -104,6 +113,9 @@ HttpResponse PhotoFileScript::deletePhoto(FileAccess& access) {
     const QString albumId = form.text(QStringLiteral("album_id"));
     if (!filearea::isGuid(guid) || !filearea::isAlbumId(albumId))
         return filearea::error(filearea::BadRequest);
+    const QString album = filearea::albumDir(m_config, access.inn(), albumId);
+    if (filearea::linkOnPath(m_config, photoPath(album, guid)))
+        return filearea::error(filearea::StoreFailed);
     QSqlQuery q(access.database());
     q.prepare(QStringLiteral("DELETE FROM Photos WHERE photo_guid = ? AND org_inn = ?"));
     q.addBindValue(guid);
@@ -111,7 +123,6 @@ HttpResponse PhotoFileScript::deletePhoto(FileAccess& access) {
     if (!exec(q, "photo delete"))
         return filearea::error(filearea::DatabaseFailed);
     const bool hadRow = q.numRowsAffected() > 0;
-    const QString album = filearea::albumDir(m_config, access.inn(), albumId);
     const bool hadFile = QFileInfo(photoPath(album, guid)).isFile();
     QFile::remove(photoPath(album, guid));
     QFile::remove(previewPath(album, guid));
@@ -124,6 +135,10 @@ HttpResponse PhotoFileScript::deleteAlbum(FileAccess& access) {
     const QString albumId = access.form().text(QStringLiteral("delalbum_id"));
     if (!filearea::isAlbumId(albumId))
         return filearea::error(filearea::BadRequest);
+    // Never empties a folder outside the area through a link.
+    const QString album = filearea::albumDir(m_config, access.inn(), albumId);
+    if (filearea::linkOnPath(m_config, album))
+        return filearea::error(filearea::StoreFailed);
     QSqlDatabase db = access.database();
     db.transaction();
     for (const QString& table : {QStringLiteral("Photos"), QStringLiteral("Photo_albums")}) {
@@ -138,7 +153,7 @@ HttpResponse PhotoFileScript::deleteAlbum(FileAccess& access) {
     }
     if (!db.commit())
         return filearea::error(filearea::DatabaseFailed);
-    QDir(filearea::albumDir(m_config, access.inn(), albumId)).removeRecursively();
+    QDir(album).removeRecursively();
     return filearea::ok();
 }
 
@@ -148,7 +163,7 @@ HttpResponse PhotoFileScript::storeReceipts(FileAccess& access) {
     const QString name =
         QStringLiteral("receipts_%1.zip")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
-    if (!filearea::writeFile(QDir(filearea::receiptsDir(m_config, access.inn())).filePath(name),
+    if (!filearea::writeFile(m_config, QDir(filearea::receiptsDir(m_config, access.inn())).filePath(name),
                              access.form().part(QStringLiteral("sfile"))->content))
         return filearea::error(filearea::StoreFailed);
     return filearea::ok();

@@ -4,4 +4,7 @@
 
 #include <QString>
 
+// The text as one log line: backslashes doubled, control and line-separating characters written as
+// \xNN, so that a value from a request never forges a line.
+QString loggableText(const QString& text);
 void logLine(const QString& text);

@@ -58,7 +58,7 @@ std::optional<QByteArray> hexField(const UrlEncodedForm& form, const char* name,
 } // namespace
 
 QByteArray SignInScript::preparedReply(const QString& login) const {
-    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}$"));
+    static const QRegularExpression safeName(QStringLiteral("\\A[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}\\z"));
     if (m_config.replyDir.isEmpty() || !safeName.match(login).hasMatch())
         return {};
     QFile file(QDir(m_config.replyDir).filePath(login + QStringLiteral(".txt")));

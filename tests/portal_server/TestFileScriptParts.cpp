@@ -2,7 +2,12 @@
 // of names and numbers before they become paths.
 #include "FileArea.h"
 #include "MultipartForm.h"
+#include "ServerLog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestFileScriptParts : public QObject {
@@ -15,6 +20,8 @@ private slots:
     void invalidBodies();
     void pathNames_data();
     void pathNames();
+    void logLines();
+    void writesRefuseLinks();
 };
 
 void TestFileScriptParts::quotedPrintable_data() {
@@ -90,6 +97,10 @@ void TestFileScriptParts::pathNames_data() {
     QTest::newRow("album 0") << QStringLiteral("0") << false << false << false << true;
     QTest::newRow("album negative") << QStringLiteral("-1") << false << false << false << false;
     QTest::newRow("album dots") << QStringLiteral("..") << false << false << false << false;
+    // A line break at the end is not part of a name.
+    QTest::newRow("inn and line break") << QStringLiteral("0276412185\n") << false << false << false << false;
+    QTest::newRow("guid and line break") << g + u'\n' << false << false << false << false;
+    QTest::newRow("album and line break") << QStringLiteral("7\n") << false << false << false << false;
 }
 
 void TestFileScriptParts::pathNames() {
@@ -102,6 +113,33 @@ void TestFileScriptParts::pathNames() {
     QCOMPARE(filearea::isGuid(text), guid);
     QCOMPARE(filearea::isDocName(text), doc);
     QCOMPARE(filearea::isAlbumId(text), album);
+}
+
+// Values from requests never start a log line of their own.
+void TestFileScriptParts::logLines() {
+    QCOMPARE(loggableText(QStringLiteral("/fm.php\r\n2026-01-01 forged")),
+             QStringLiteral("/fm.php\\x0d\\x0a2026-01-01 forged"));
+    QCOMPARE(loggableText(QStringLiteral("a\\x0a")), QStringLiteral("a\\\\x0a"));
+    QCOMPARE(loggableText(QStringLiteral("Сервер ok")), QStringLiteral("Сервер ok"));
+}
+
+// Nothing is written through a link planted in the file area.
+void TestFileScriptParts::writesRefuseLinks() {
+    QTemporaryDir area;
+    QTemporaryDir outside;
+    PortalConfig config;
+    config.filesDir = area.path();
+    const QString docs = filearea::docsDir(config, QStringLiteral("3519796527"));
+    QVERIFY(QDir().mkpath(QFileInfo(docs).path()));
+    QVERIFY(QFile::link(outside.path(), docs));
+    const QString target = QDir(docs).filePath(QStringLiteral("11111111-2222-3333-4444-555555555555.pdf"));
+    QVERIFY(filearea::linkOnPath(config, target));
+    QVERIFY(!filearea::writeFile(config, target, "data"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList());
+    const QString plain = filearea::albumDir(config, QStringLiteral("3519796527"), QStringLiteral("1")) +
+                          QStringLiteral("/x.jpg");
+    QVERIFY(!filearea::linkOnPath(config, plain));
+    QVERIFY(filearea::writeFile(config, plain, "data"));
 }
 
 QTEST_GUILESS_MAIN(TestFileScriptParts)

@@ -4,14 +4,17 @@
 #include "MessageSeam.h"
 #include "PortalFilesFixture.h"
 #include "PortalTransfer.h"
+#include "PortalUserHash.h"
 #include "RawHttpClient.h"
 #include "TestDb.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -108,6 +111,7 @@ private slots:
     void photoUploadWritesRowAndPreview();
     void photoRefusedWhenNotJpeg();
     void albumDeletion();
+    void photoGuidInUseAndLinksRefused();
     void foreignOrganizationRefused();
     void administratorMayActForAnyOrganization();
     void traversalNamesRefused_data();
@@ -239,6 +243,54 @@ void TestPortalTransfer::photoUploadWritesRowAndPreview() {
         !QFile::exists(m_portal.areaPath(PortalFilesFixture::DemoOrg + "/photos/2/" + file.guid + "_t.jpg")));
     QVERIFY(DeletePhotoFile(file.guid, 2)); // gone already: a success
     QVERIFY(MessageSeam::history().isEmpty());
+}
+
+// An upload under the GUID of a stored photo is refused before anything is written: the photo, its
+// preview and its row stay as they were. A planted link is never written through.
+void TestPortalTransfer::photoGuidInUseAndLinksRefused() {
+    TUploadedFile first;
+    QVERIFY(UploadPhotoFile(m_portal.localFileWith(QStringLiteral("a.jpg"), jpeg(60, 40)), 2, first));
+    const QString stored =
+        m_portal.areaPath(PortalFilesFixture::DemoOrg + "/photos/2/" + first.guid + ".jpg");
+    const QByteArray before = readAll(stored);
+    QVERIFY(!before.isEmpty());
+    const auto post = [&](const QString& guid, const QString& album) {
+        const QByteArray boundary = "b0undary";
+        const auto field = [&](const char* name, const QString& value) {
+            return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                   value.toUtf8() + "\r\n";
+        };
+        const QByteArray picture = jpeg(30, 30);
+        const QByteArray body =
+            field("user", PortalUserHash()) + field("fname", guid) + field("photo_name", "b.jpg") +
+            field("photo_note", "b") + field("org_inn", PortalFilesFixture::DemoOrg) +
+            field("fsize", QString::number(picture.size())) + field("album_id", album) + "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"sfile\"; filename=\"b.jpg\"\r\n\r\n" + picture +
+            "\r\n--" + boundary + "--\r\n";
+        RawHttpClient raw;
+        if (!raw.connectTo(m_portal.server->port()))
+            return QString();
+        raw.send(
+            "POST /fp.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: multipart/form-data; "
+            "boundary=" +
+            boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        return QString::fromUtf8(QByteArray::fromHex(raw.readResponse(20000).body));
+    };
+    QCOMPARE(post(first.guid, QStringLiteral("2")), QStringLiteral("Сервер: файл с таким именем уже есть"));
+    QCOMPARE(readAll(stored), before);
+    QCOMPARE(
+        m_db->value(QStringLiteral("SELECT COUNT(*) FROM Photos WHERE photo_guid = '%1'").arg(first.guid))
+            .toInt(),
+        1);
+
+    // An album folder that is a link to a folder outside the area.
+    QTemporaryDir outside;
+    QVERIFY(QFile::link(outside.path(), m_portal.areaPath(PortalFilesFixture::DemoOrg + "/photos/9")));
+    const QString guid = QStringLiteral("99999999-8888-7777-6666-555555555555");
+    QCOMPARE(post(guid, QStringLiteral("9")), QStringLiteral("Сервер: не удалось сохранить файл"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(QFile::remove(m_portal.areaPath(PortalFilesFixture::DemoOrg + "/photos/9")));
+    QVERIFY(DeletePhotoFile(first.guid, 2));
 }
 
 void TestPortalTransfer::photoRefusedWhenNotJpeg() {
