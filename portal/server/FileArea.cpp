@@ -63,7 +63,8 @@ QString albumDir(const PortalConfig& config, const QString& inn, const QString& 
 }
 
 QString receiptsDir(const PortalConfig& config, const QString& inn) {
-    return orgDir(config, inn) + QStringLiteral("/receipts");
+    // Outside orgs_files, which is served to anyone: the archives hold residents' receipts.
+    return QDir(config.filesDir).filePath(QStringLiteral("receipts/") + inn);
 }
 
 bool linkOnPath(const PortalConfig& config, const QString& path) {

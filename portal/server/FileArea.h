@@ -4,7 +4,7 @@
 //
 //   orgs_files/<INN>/docs/<GUID>.<ext>                documents (building, organization, findings)
 //   orgs_files/<INN>/photos/<album>/<GUID>.jpg        photos, with their previews <GUID>_t.jpg
-//   orgs_files/<INN>/receipts/receipts_<time>.zip     receipt archives
+//   receipts/<INN>/receipts_<time>.zip                receipt archives, outside the public orgs_files
 //
 // A script answers "ok" on success; any other reply is an error text in UTF-8, sent as hexadecimal
 // digits (the client decodes it with hex2str).

@@ -457,10 +457,18 @@ void TestPortalTransfer::receiptsArchive() {
     MessageSeam::setNextAnswer(mrOk);
     QVERIFY(UploadReceipts(m_portal.localFileWith("receipts.zip", zip)));
     QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Передача файла завершена"));
-    const QFileInfoList stored =
-        QDir(m_portal.areaPath(PortalFilesFixture::DemoOrg + "/receipts")).entryInfoList(QDir::Files);
+    // Kept outside the files the portal serves: residents' receipts are nobody else's to read.
+    const QString folder =
+        QDir(m_portal.server->workDir()).filePath("files/receipts/" + PortalFilesFixture::DemoOrg);
+    const QFileInfoList stored = QDir(folder).entryInfoList(QDir::Files);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(readAll(stored.first().filePath()), zip);
+    QVERIFY(!QFileInfo::exists(m_portal.areaPath(PortalFilesFixture::DemoOrg + "/receipts")));
+    RawHttpClient raw;
+    QVERIFY(raw.connectTo(m_portal.server->port()));
+    raw.send("GET /orgs_files/" + PortalFilesFixture::DemoOrg.toLatin1() + "/receipts/" +
+             stored.first().fileName().toLatin1() + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QCOMPARE(raw.readResponse(20000).status, 404);
 }
 
 void TestPortalTransfer::previewPlaceholderWhenMissing() {
