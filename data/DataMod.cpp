@@ -150,8 +150,8 @@ QString TDM::ConnectionLostText() {
 }
 
 QString TDM::TransactionLostText() {
-    return QStringLiteral("Связь с сервером баз данных прервалась во время сохранения. Изменения не "
-                          "сохранены: сервер отменил их. Повторите действие.");
+    return QStringLiteral("Связь с сервером баз данных прервалась посреди изменения данных. Изменения не "
+                          "внесены: сервер отменил их. Повторите действие.");
 }
 
 void TDM::beginTransaction() {
