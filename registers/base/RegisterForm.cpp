@@ -102,8 +102,13 @@ void TRegisterForm::ExecExpectingRow(const QString& sql) {
 }
 
 void TRegisterForm::ReloadAfterGone() {
-    // Not now: the failing command may be walking the rows the reload replaces.
+    // Not now: the failing command may be walking the rows the reload replaces. Once, however many
+    // places saw the row gone.
+    if (FReloadPending)
+        return;
+    FReloadPending = true;
     QTimer::singleShot(0, this, [this] {
+        FReloadPending = false;
         RunCommand([this] {
             FUnSaved = false;
             RefreshData();

@@ -109,5 +109,6 @@ private:
     void ReloadAfterGone();
 
     TRegisterToolBars FBars;
+    bool FReloadPending = false;
     QBoxLayout* FLayout;
 };

@@ -1,11 +1,13 @@
 #include "AnsiCodec.h"
 #include "DataMod.h"
 #include "Format.h"
+#include "ImportLoader.h"
 #include "ImportRun.h"
 #include "SQLUtils.h"
 #include "TestDb.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +64,47 @@ private slots:
         QCOMPARE(load.result.errCnt, 1);
         QVERIFY(load.rows[1].ANote.startsWith(QStringLiteral("Не удалось преобразовать строку в дату (x")));
         QCOMPARE(Payments(), 1);
+    }
+
+    // Works rows of a building that come back after another building's: the building's month is
+    // reset once, by its first row, so what its earlier rows loaded stays.
+    void worksOfABuildingResumed() {
+        QSqlQuery q = db->dm().query("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = " + StrToSQL(inn) +
+                                     " ORDER BY HOUSEGUID LIMIT 2");
+        QStringList guids;
+        while (q.next())
+            guids << q.value(0).toString();
+        QCOMPARE(guids.size(), 2);
+        const auto row = [](const QString& guid, int facility, int measure, const QString& costs) {
+            TImpRec r;
+            r.AFields = QStringList{guid,
+                                    "Корпус",
+                                    "3539945576",
+                                    "Подрядчик",
+                                    QString::number(facility),
+                                    QString::number(measure),
+                                    "Работа",
+                                    "шт",
+                                    "1",
+                                    "",
+                                    "",
+                                    costs};
+            return r;
+        };
+        QList<TImpRec> rows{row(guids[0], 3, 1, "100"), row(guids[1], 3, 1, "50"), row(guids[0], 4, 3, "30")};
+        std::vector<TImpRec*> pointers;
+        for (TImpRec& r : rows)
+            pointers.push_back(&r);
+        std::unique_ptr<TDM> own = db->dm().openSibling();
+        TImpLoader loader(*own, imNorvexWorks, QDate(2023, 5, 1), inn);
+        const TImpLoadResult result = loader.Load(pointers);
+        QVERIFY2(result.errCnt == 0,
+                 qPrintable(rows[0].ANote + " | " + rows[1].ANote + " | " + rows[2].ANote));
+        QCOMPARE(
+            GetSQLStrFmt("SELECT CONCAT(FS_05) FROM Fact_works WHERE year = 2023 AND org_UO_inn = %s AND "
+                         "org_PD_inn = '3539945576' AND HOUSEGUID = %s AND measure_id = 1",
+                         {StrToSQL(inn), StrToSQL(guids[0])}),
+            QStringLiteral("100.0000"));
     }
 
     // A file that cannot be dated or read is told, and nothing is loaded.
