@@ -61,10 +61,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("P230131.txt"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        const QString line = QStringLiteral("0123456789;100200;20230115;1500,50;Касса «Ёлка» №1");
-        const QByteArray bytes = ToAnsi(line + QStringLiteral("\r\n"));
-        // One byte per letter: the file is in the 8-bit code page, not UTF-8.
-        QCOMPARE(bytes.size(), line.size() + 2);
+        // "Касса «Ёлка» №1" in Windows-1251, written byte by byte (not by the code under test).
+        const QByteArray bytes = "0123456789;100200;20230115;1500,50;"
+                                 "\xCA\xE0\xF1\xF1\xE0 \xAB\xA8\xEB\xEA\xE0\xBB \xB9"
+                                 "1\r\n";
         f.write(bytes);
         f.close();
         QList<TImpRec> rows;

@@ -81,11 +81,16 @@ template <class Form> struct RegisterWindow {
     }
     ~RegisterWindow() { delete guard.data(); }
     TreeModel* model() { return form.VST1()->Model(); }
-    // Runs a command as the user would: only when its enabling rule allows it.
+    // Runs a command as the user would: only when its enabling rule allows it. A disabled command
+    // fails the test (a test that means to show a command disabled asks Enabled()).
     void Trigger(QAction* a) {
         CommandRules::instance().evaluate();
-        if (a->isEnabled())
-            a->trigger();
+        if (!a->isEnabled()) {
+            QTest::qFail(qPrintable(QStringLiteral("command %1 is disabled").arg(a->objectName())), __FILE__,
+                         __LINE__);
+            return;
+        }
+        a->trigger();
     }
     bool Enabled(QAction* a) {
         CommandRules::instance().evaluate();
