@@ -83,32 +83,17 @@ bool TRegisterForm::CheckSaved() {
 
 void TRegisterForm::Save() {
     EndCellEdits();
-    try {
-        SaveChanges();
-    } catch (const ERecordGone&) {
-        ReloadAfterGone();
-        throw;
-    }
+    SaveChanges();
     FUnSaved = false;
 }
 
 void TRegisterForm::ExecExpectingRow(const QString& sql) {
-    try {
-        ExecSQLExpectRow(sql);
-    } catch (const ERecordGone&) {
-        ReloadAfterGone();
-        throw;
-    }
+    GuardGone([&sql] { ExecSQLExpectRow(sql); });
 }
 
 void TRegisterForm::ReloadAfterGone() {
-    // Not now: the failing command may be walking the rows the reload replaces. Once, however many
-    // places saw the row gone.
-    if (FReloadPending)
-        return;
-    FReloadPending = true;
+    // Not now: the failing command may be walking the rows the reload replaces.
     QTimer::singleShot(0, this, [this] {
-        FReloadPending = false;
         RunCommand([this] {
             FUnSaved = false;
             RefreshData();

@@ -109,6 +109,5 @@ private:
     void ReloadAfterGone();
 
     TRegisterToolBars FBars;
-    bool FReloadPending = false;
     QBoxLayout* FLayout;
 };
