@@ -7,6 +7,7 @@
 // and files whose size differs from `fsize` are refused.
 #pragma once
 
+#include "FileArea.h"
 #include "PortalConfig.h"
 #include "PortalScript.h"
 
@@ -14,6 +15,7 @@ class DocFileScript : public PortalScript {
 public:
     explicit DocFileScript(const PortalConfig& config) : m_config(config) {}
     QString path() const override { return QStringLiteral("/fm.php"); }
+    qint64 maxBodySize() const override { return filearea::MaxFormSize; }
     HttpResponse handle(const HttpRequest& request) override;
 
 private:

@@ -28,14 +28,8 @@ HttpResponse DownloadScript::handle(const HttpRequest& request) {
     const QFileInfo info(QDir(folder).filePath(name));
     if (info.isSymLink() || !info.isFile() || info.absolutePath() != QFileInfo(folder).absoluteFilePath())
         return HttpResponse::text(404, "not found\n");
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(info.filePath());
+    if (!file->open(QIODevice::ReadOnly))
         return HttpResponse::text(404, "not found\n");
-
-    HttpResponse response;
-    response.contentType = "application/octet-stream";
-    response.body = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return HttpResponse::text(500, "cannot read the file\n");
-    return response;
+    return HttpResponse::fromFile(std::move(file), "application/octet-stream");
 }

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 
 FileAccess::FileAccess(const PortalConfig& config, const HttpRequest& request)
-    : m_request(request), m_form(request.header("content-type"), request.body), m_db(config) {}
+    : m_config(config), m_request(request), m_form(request.header("content-type"), request.body) {}
 
 std::optional<HttpResponse> FileAccess::refusal() {
     if (m_request.method != "POST" || !m_form.isValid())
@@ -15,11 +15,12 @@ std::optional<HttpResponse> FileAccess::refusal() {
     const QString user = m_form.text(QStringLiteral("user"));
     if (!filearea::isInn(inn()) || !filearea::isUserHash(user))
         return filearea::error(filearea::UnknownUser);
-    if (!m_db.isOpen()) {
-        logLine(QStringLiteral("file script: no database: %1").arg(m_db.error()));
+    m_db.emplace(m_config);
+    if (!m_db->isOpen()) {
+        logLine(QStringLiteral("file script: no database: %1").arg(m_db->error()));
         return filearea::error(filearea::DatabaseFailed);
     }
-    QSqlQuery q(m_db.database());
+    QSqlQuery q(m_db->database());
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM Users U WHERE U.user_hash = ? AND U.is_blocked = 0 AND "
                              "(U.org_inn = ? OR (U.is_admin = 1 AND EXISTS "
                              "(SELECT 1 FROM Organizations O WHERE O.org_inn = ?)))"));

@@ -19,6 +19,8 @@ namespace filearea {
 
 // The largest file the scripts take: 10 MiB.
 inline constexpr qint64 MaxFileSize = 10 * 1024 * 1024;
+// The largest form that carries such a file: the file and room for the other fields.
+inline constexpr qint64 MaxFormSize = MaxFileSize + 64 * 1024;
 
 // The error texts of the scripts.
 inline const QString NotFound = QStringLiteral("Сервер: файл не найден");

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <memory>
+
+class RequestBody;
+
 struct HttpRequest {
     QByteArray method;                            // as sent, e.g. "POST"
     QByteArray target;                            // the request target as sent
@@ -15,7 +19,8 @@ struct HttpRequest {
     QUrlQuery query;                              // the target's query
     QByteArray version;                           // e.g. "HTTP/1.1"
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case, in the order sent
-    QByteArray body;
+    QByteArray body;                              // a view of bodyStorage for a spooled body
+    std::shared_ptr<RequestBody> bodyStorage;     // keeps a spooled body readable
     QHostAddress peer;
 
     // The first header of that name (compared without case), or an empty array.

@@ -1,5 +1,7 @@
 #include "HttpRequestParser.h"
 
+#include "RequestBody.h"
+
 #include <QUrl>
 
 namespace {
@@ -15,6 +17,10 @@ bool isToken(const QByteArray& s) {
 }
 
 } // namespace
+
+HttpRequestParser::HttpRequestParser(qint64 maxBodySize) : m_maxBodySize(maxBodySize) {}
+
+HttpRequestParser::~HttpRequestParser() = default;
 
 HttpRequestParser::State HttpRequestParser::fail(int status, const QByteArray& text) {
     m_errorStatus = status;
@@ -49,11 +55,27 @@ HttpRequestParser::State HttpRequestParser::feed(const QByteArray& data) {
         if (parseHead(headEnd, separator) == State::Invalid)
             return m_state;
     }
-    if (m_buffer.size() >= m_bodySize) {
-        m_request.body = m_buffer.left(m_bodySize);
-        m_buffer.remove(0, m_bodySize);
-        m_state = State::Complete;
+    return takeBody();
+}
+
+HttpRequestParser::State HttpRequestParser::takeBody() {
+    const qint64 wanted = m_bodySize - m_body->size();
+    if (wanted > 0 && !m_buffer.isEmpty()) {
+        const qsizetype taken = qsizetype(qMin<qint64>(wanted, m_buffer.size()));
+        const bool stored =
+            taken == m_buffer.size() ? m_body->append(m_buffer) : m_body->append(m_buffer.left(taken));
+        m_buffer.remove(0, taken);
+        if (!stored)
+            return fail(500, "cannot store the request body");
     }
+    if (m_body->size() < m_bodySize)
+        return m_state;
+    bool mapped = false;
+    m_request.body = m_body->bytes(&mapped);
+    if (!mapped)
+        return fail(500, "cannot read the stored request body");
+    m_request.bodyStorage = std::move(m_body);
+    m_state = State::Complete;
     return m_state;
 }
 
@@ -101,10 +123,13 @@ HttpRequestParser::State HttpRequestParser::parseHead(qsizetype headEnd, qsizety
         m_bodySize = length.toLongLong(&ok);
         if (!ok || m_bodySize < 0)
             return fail(400, "malformed Content-Length");
-        if (m_bodySize > m_maxBodySize)
+        const qint64 limit = m_bodyLimit ? qMin(m_bodyLimit(m_request), m_maxBodySize) : m_maxBodySize;
+        if (m_bodySize > limit)
             return fail(413, "request body too large");
     }
-    m_expectContinue = m_request.header("expect").toLower() == "100-continue" && m_bodySize > m_buffer.size();
+    m_expectContinue =
+        m_request.header("expect").toLower() == "100-continue" && m_bodySize > qint64(m_buffer.size());
+    m_body = std::make_shared<RequestBody>(m_bodySize);
     m_headParsed = true;
     return m_state;
 }

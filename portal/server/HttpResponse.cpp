@@ -1,9 +1,19 @@
 #include "HttpResponse.h"
 
+#include <QFile>
+
 HttpResponse HttpResponse::text(int status, const QByteArray& body) {
     HttpResponse r;
     r.status = status;
     r.body = body;
+    return r;
+}
+
+HttpResponse HttpResponse::fromFile(std::shared_ptr<QFile> file, const QByteArray& contentType) {
+    HttpResponse r;
+    r.contentType = contentType;
+    r.fileSize = file->size();
+    r.file = std::move(file);
     return r;
 }
 
@@ -29,6 +39,8 @@ QByteArray HttpResponse::reasonPhrase(int status) {
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     case 505:
         return "HTTP Version Not Supported";
     default:
@@ -36,16 +48,19 @@ QByteArray HttpResponse::reasonPhrase(int status) {
     }
 }
 
-QByteArray HttpResponse::serialize(bool keepAlive) const {
+QByteArray HttpResponse::serializeHead(bool keepAlive) const {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     out += "Server: Domarix-portal\r\n";
     if (!contentType.isEmpty())
         out += "Content-Type: " + contentType + "\r\n";
     for (const auto& h : headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(contentLength()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
-    out += body;
     return out;
+}
+
+QByteArray HttpResponse::serialize(bool keepAlive) const {
+    return serializeHead(keepAlive) + body;
 }

@@ -7,8 +7,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
-HttpServer::HttpServer(ScriptRegistry& scripts, qint64 maxBodySize, QObject* parent)
-    : QObject(parent), m_scripts(scripts), m_maxBodySize(maxBodySize) {
+HttpServer::HttpServer(ScriptRegistry& scripts, const PortalConfig& config, QObject* parent)
+    : QObject(parent), m_scripts(scripts), m_config(config) {
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] { acceptFrom(&m_server); });
 }
 
@@ -41,6 +41,30 @@ QString HttpServer::tlsErrorString() const {
 }
 
 void HttpServer::acceptFrom(QTcpServer* server) {
-    while (QTcpSocket* socket = server->nextPendingConnection())
-        new HttpConnection(socket, m_scripts, m_maxBodySize, this);
+    while (QTcpSocket* socket = server->nextPendingConnection()) {
+        const QString address = socket->peerAddress().toString();
+        int& fromAddress = m_perAddress[address];
+        if (fromAddress >= m_config.maxConnectionsPerAddress || m_connections >= m_config.maxConnections) {
+            if (fromAddress == 0)
+                m_perAddress.remove(address);
+            logLine(QStringLiteral("%1 refused: too many connections").arg(address));
+            HttpResponse busy = HttpResponse::text(503, "too many connections\n");
+            busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("5")));
+            socket->write(busy.serialize(false));
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            if (socket->state() == QAbstractSocket::UnconnectedState)
+                socket->deleteLater();
+            continue;
+        }
+        ++fromAddress;
+        ++m_connections;
+        auto* connection = new HttpConnection(socket, m_scripts, m_config, this);
+        connect(connection, &QObject::destroyed, this, [this, address] {
+            --m_connections;
+            auto it = m_perAddress.find(address);
+            if (it != m_perAddress.end() && --it.value() <= 0)
+                m_perAddress.erase(it);
+        });
+    }
 }

@@ -1,9 +1,12 @@
 // The portal's HTTP server: accepts connections, plain and (when given a certificate) over TLS,
-// and serves the registered scripts on both.
+// and serves the registered scripts on both. A client address gets a limited number of connections
+// at once (and the server as a whole): beyond it a connection is answered 503 and closed.
 #pragma once
 
+#include "PortalConfig.h"
 #include "ScriptRegistry.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QSslConfiguration>
@@ -16,7 +19,8 @@ class QSslServer;
 class HttpServer : public QObject {
     Q_OBJECT
 public:
-    HttpServer(ScriptRegistry& scripts, qint64 maxBodySize, QObject* parent = nullptr);
+    // The limits and deadlines come from `config`, which must outlive the server.
+    HttpServer(ScriptRegistry& scripts, const PortalConfig& config, QObject* parent = nullptr);
     ~HttpServer() override;
 
     bool listen(const QHostAddress& address, quint16 port);
@@ -33,7 +37,9 @@ private:
     void acceptFrom(QTcpServer* server);
 
     ScriptRegistry& m_scripts;
-    qint64 m_maxBodySize;
+    const PortalConfig& m_config;
+    QHash<QString, int> m_perAddress; // open connections by client address
+    int m_connections = 0;
     QTcpServer m_server;
     std::unique_ptr<QSslServer> m_tlsServer;
 };

@@ -64,11 +64,11 @@ QByteArray MultipartForm::boundaryOf(const QByteArray& contentType) {
     return parameter(contentType, "boundary");
 }
 
-MultipartForm::MultipartForm(const QByteArray& contentType, const QByteArray& body) {
+MultipartForm::MultipartForm(const QByteArray& contentType, const QByteArray& body) : m_body(body) {
     const qsizetype semicolon = contentType.indexOf(';');
     const QByteArray media = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
     const QByteArray boundary = boundaryOf(contentType);
-    m_valid = media == "multipart/form-data" && !boundary.isEmpty() && parse(boundary, body);
+    m_valid = media == "multipart/form-data" && !boundary.isEmpty() && parse(boundary, m_body);
     if (!m_valid)
         m_parts.clear();
 }
@@ -92,6 +92,7 @@ bool MultipartForm::parse(const QByteArray& boundary, const QByteArray& body) {
             return false;
         MultipartPart part;
         QByteArray encoding;
+        qsizetype contentStart = 0;
         if (headEnd >= 0 && headEnd < end) {
             const QList<QByteArray> lines = body.mid(at, headEnd - at).split('\n');
             for (const QByteArray& raw : lines) {
@@ -109,16 +110,21 @@ bool MultipartForm::parse(const QByteArray& boundary, const QByteArray& body) {
                     encoding = value.toLower();
                 }
             }
-            part.content = body.mid(headEnd + 4, end - headEnd - 4);
+            contentStart = headEnd + 4;
         } else if (body.mid(at, 2) == "\r\n") {
-            part.content = body.mid(at + 2, end - at - 2); // a part without headers
+            contentStart = at + 2; // a part without headers
         } else {
             return false;
         }
         if (part.name.isEmpty())
             return false;
+        // A file is not copied: it may be a large part of a body mapped from disk.
+        const QByteArray content =
+            QByteArray::fromRawData(body.constData() + contentStart, end - contentStart);
         if (encoding == "quoted-printable")
-            part.content = decodeQuotedPrintable(part.content);
+            part.content = decodeQuotedPrintable(content);
+        else
+            part.content = part.isFile ? content : QByteArray(content.constData(), content.size());
         m_parts.append(std::move(part));
         at = end + 2;
     }

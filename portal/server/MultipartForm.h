@@ -1,7 +1,8 @@
 // A multipart/form-data request body (RFC 7578) as the portal's file scripts read it: the parts in
 // the order sent, each with its field name, the file name when it is a file part, and its content.
 // Text parts sent with the transfer encoding "quoted-printable" are decoded (their bytes are UTF-8);
-// "binary", "8bit" and "7bit" parts are taken as they are.
+// "binary", "8bit" and "7bit" parts are taken as they are. The content of a file part is not copied:
+// it refers to the form's body and is valid while the form lives.
 #pragma once
 
 #include <QByteArray>
@@ -36,6 +37,7 @@ public:
 private:
     bool parse(const QByteArray& boundary, const QByteArray& body);
 
+    QByteArray m_body;
     QList<MultipartPart> m_parts;
     bool m_valid = false;
 };

@@ -26,12 +26,10 @@ HttpResponse OrgFilesScript::handle(const HttpRequest& request) {
         if (up.isSymLink() || up.absoluteFilePath().size() <= dir.absolutePath().size())
             return HttpResponse::text(404, "not found\n");
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(info.filePath());
+    if (!file->open(QIODevice::ReadOnly))
         return HttpResponse::text(404, "not found\n");
-    HttpResponse response;
     const QString suffix = info.suffix().toLower();
-    response.contentType = suffix == u"jpg" || suffix == u"jpeg" ? "image/jpeg" : "application/octet-stream";
-    response.body = file.readAll();
-    return response;
+    return HttpResponse::fromFile(
+        std::move(file), suffix == u"jpg" || suffix == u"jpeg" ? "image/jpeg" : "application/octet-stream");
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -34,8 +35,20 @@ bool exec(QSqlQuery& q, const char* what) {
 } // namespace
 
 QByteArray PhotoFileScript::makePreview(const QByteArray& jpeg) {
-    QImage picture;
-    if (!picture.loadFromData(jpeg, "JPEG") || picture.isNull())
+    QBuffer source;
+    source.setData(jpeg);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source, "JPEG");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    // Decoded at about the preview's size (JPEG scales while decoding): a large photo is never held
+    // whole in memory.
+    const QSize bound = size.scaled(180, 180, Qt::KeepAspectRatio);
+    if (size.width() > 2 * bound.width())
+        reader.setScaledSize(size.scaled(bound * 2, Qt::KeepAspectRatio));
+    const QImage picture = reader.read();
+    if (picture.isNull())
         return {};
     const QImage preview = picture.scaled(180, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray out;

@@ -11,6 +11,7 @@
 // The request must pass FileAccess; names and numbers are checked before they become paths.
 #pragma once
 
+#include "FileArea.h"
 #include "PortalConfig.h"
 #include "PortalScript.h"
 
@@ -20,6 +21,8 @@ class PhotoFileScript : public PortalScript {
 public:
     explicit PhotoFileScript(const PortalConfig& config) : m_config(config) {}
     QString path() const override { return QStringLiteral("/fp.php"); }
+    // Receipt archives may be larger than photos: their limit is the server's setting.
+    qint64 maxBodySize() const override { return qMax(filearea::MaxFormSize, m_config.maxBodySize); }
     HttpResponse handle(const HttpRequest& request) override;
 
     // The preview of a photo: the picture scaled to fit 180 x 180 pixels, as JPEG; empty when the

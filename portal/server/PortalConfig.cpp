@@ -28,6 +28,19 @@ bool readPort(const QHash<QString, QString>& values, const QString& key, bool al
     return true;
 }
 
+bool readPositive(const QHash<QString, QString>& values, const QString& key, int* out, QString* error) {
+    if (!values.contains(key))
+        return true;
+    bool ok = false;
+    const int value = values.value(key).toInt(&ok);
+    if (!ok || value < 1) {
+        *error = QStringLiteral("%1 is not a positive number: \"%2\"").arg(key, values.value(key));
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
 } // namespace
 
 std::optional<PortalConfig> PortalConfig::load(const QString& path, QString* error) {
@@ -98,6 +111,13 @@ std::optional<PortalConfig> PortalConfig::load(const QString& path, QString* err
             return std::nullopt;
         }
     }
+    if (!readPositive(values, QStringLiteral("DOMARIX_PORTAL_HEAD_TIMEOUT_MS"), &c.headTimeoutMs, error) ||
+        !readPositive(values, QStringLiteral("DOMARIX_PORTAL_BODY_TIMEOUT_MS"), &c.bodyTimeoutMs, error) ||
+        !readPositive(values, QStringLiteral("DOMARIX_PORTAL_IDLE_TIMEOUT_MS"), &c.idleTimeoutMs, error) ||
+        !readPositive(values, QStringLiteral("DOMARIX_PORTAL_MAX_CONNECTIONS_PER_ADDRESS"),
+                      &c.maxConnectionsPerAddress, error) ||
+        !readPositive(values, QStringLiteral("DOMARIX_PORTAL_MAX_CONNECTIONS"), &c.maxConnections, error))
+        return std::nullopt;
     if (c.dbUser.isEmpty()) {
         *error = QStringLiteral("DOMARIX_DB_USER is not set in %1").arg(path);
         return std::nullopt;

@@ -40,9 +40,21 @@ struct PortalConfig {
     // Shared with the clients' preauth library.
     QString cryptKey;
 
-    // The portal's file area and the largest request body accepted.
+    // The portal's file area and the largest request body accepted (the receipt archives' limit;
+    // every other script has a smaller one of its own).
     QString filesDir;
     qint64 maxBodySize = 32 * 1024 * 1024;
+
+    // How long a client may take: the head of a request must arrive whole within headTimeoutMs of
+    // its first byte (of the connection, for the first request), the body within bodyTimeoutMs of
+    // the head, and a response must make progress within bodyTimeoutMs; a kept-alive connection
+    // without a request is closed after idleTimeoutMs.
+    int headTimeoutMs = 10000;
+    int bodyTimeoutMs = 60000;
+    int idleTimeoutMs = 30000;
+    // Connections served at once from one client address and in all.
+    int maxConnectionsPerAddress = 32;
+    int maxConnections = 512;
 
     // Test mode: a folder of hand-made sign-in replies, one file LOGIN.txt per login.
     QString replyDir;

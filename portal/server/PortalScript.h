@@ -15,5 +15,9 @@ public:
     // Whether a folder script (path ending with "/") answers every path below it, not only the
     // paths one segment below.
     virtual bool answersSubtree() const { return false; }
+    // The largest request body the script reads; a larger one is refused before it is received.
+    virtual qint64 maxBodySize() const { return SmallBodySize; }
     virtual HttpResponse handle(const HttpRequest& request) = 0;
+
+    static constexpr qint64 SmallBodySize = 64 * 1024;
 };

@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
     }
 
     ScriptRegistry scripts;
-    HttpServer server(scripts, config.maxBodySize);
+    HttpServer server(scripts, config);
     if (!server.listen(address, config.port)) {
         logLine(QStringLiteral("cannot listen on %1:%2: %3")
                     .arg(config.listenAddress)

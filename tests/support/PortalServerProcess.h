@@ -21,6 +21,7 @@ public:
     // Starts the server and waits until it listens; false (and *error) when it does not.
     bool start(QString* error);
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     // The server's address, optionally followed by a path ("/ap.php").
     QString url(const QString& path = {}) const;
     // The same over TLS ("https://127.0.0.1:PORT…"); 0 and empty when the server has no certificate.
