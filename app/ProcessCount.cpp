@@ -5,8 +5,16 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include <tlhelp32.h>
+// <windows.h> comes first, in a block of its own: the headers below it need its types.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+
+#include <tlhelp32.h>
 #endif
 
 namespace {

@@ -3,8 +3,16 @@
 #include <QCoreApplication>
 
 #ifdef Q_OS_WIN
-#include <tlhelp32.h>
+// <windows.h> comes first, in a block of its own: the headers below it need its types.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+
+#include <tlhelp32.h>
 #else
 #include <QDir>
 #include <QFile>
