@@ -6,8 +6,21 @@
 #include <QSqlError>
 #include <QUuid>
 
+#ifdef Q_OS_WIN
+// The ODBC headers need the types of <windows.h>, so it comes first, in a block of its own.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <sql.h>
 #include <sqlext.h>
+
+#include <iterator>
 
 namespace {
 
@@ -30,6 +43,53 @@ QString braced(const QString& value) {
     return u'{' + v + u'}';
 }
 
+// The driver manager's character calls: on Windows the wide ones, which take and give UTF-16 (the
+// narrow ones would use the ANSI code page); elsewhere the narrow ones, in UTF-8.
+#ifdef Q_OS_WIN
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+
+SQLRETURN driverConnect(SQLHDBC dbc, const QString& connectionString) {
+    std::u16string cs = connectionString.toStdU16String();
+    return SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
+                             nullptr, SQL_DRIVER_NOPROMPT);
+}
+
+// Diagnostic record `i` of the connection; false when there is none.
+bool diagRecord(SQLHDBC dbc, SQLSMALLINT i, QString* state, SQLINTEGER* native, QString* message) {
+    SQLWCHAR stateBuffer[6] = {0};
+    SQLWCHAR text[1024] = {0};
+    SQLSMALLINT length = 0;
+    if (SQLGetDiagRecW(SQL_HANDLE_DBC, dbc, i, stateBuffer, native, text, SQLSMALLINT(std::size(text)),
+                       &length) != SQL_SUCCESS)
+        return false;
+    *state = QString::fromUtf16(reinterpret_cast<const char16_t*>(stateBuffer));
+    *message = QString::fromUtf16(reinterpret_cast<const char16_t*>(text));
+    return true;
+}
+
+#else
+
+SQLRETURN driverConnect(SQLHDBC dbc, const QString& connectionString) {
+    QByteArray cs = connectionString.toUtf8();
+    return SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
+                            SQL_DRIVER_NOPROMPT);
+}
+
+bool diagRecord(SQLHDBC dbc, SQLSMALLINT i, QString* state, SQLINTEGER* native, QString* message) {
+    SQLCHAR stateBuffer[6] = {0};
+    SQLCHAR text[1024] = {0};
+    SQLSMALLINT length = 0;
+    if (SQLGetDiagRec(SQL_HANDLE_DBC, dbc, i, stateBuffer, native, text, SQLSMALLINT(sizeof text), &length) !=
+        SQL_SUCCESS)
+        return false;
+    *state = QString::fromLatin1(reinterpret_cast<const char*>(stateBuffer));
+    *message = QString::fromUtf8(reinterpret_cast<const char*>(text));
+    return true;
+}
+
+#endif
+
 struct Diagnosis {
     QString state;
     QString message;
@@ -50,24 +110,16 @@ Diagnosis diagnose(const QString& connectionString) {
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
-    const QByteArray cs = connectionString.toUtf8();
-    const SQLRETURN rc =
-        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(cs.constData())), SQL_NTS,
-                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (SQL_SUCCEEDED(rc)) {
+    if (SQL_SUCCEEDED(driverConnect(dbc, connectionString))) {
         SQLDisconnect(dbc);
     } else {
-        SQLCHAR state[6] = {0};
+        QString s;
         SQLINTEGER native = 0;
-        SQLCHAR text[1024] = {0};
-        SQLSMALLINT length = 0;
-        for (SQLSMALLINT i = 1;
-             SQLGetDiagRec(SQL_HANDLE_DBC, dbc, i, state, &native, text, sizeof text, &length) == SQL_SUCCESS;
-             ++i) {
-            const QString s = QString::fromLatin1(reinterpret_cast<const char*>(state));
+        QString text;
+        for (SQLSMALLINT i = 1; diagRecord(dbc, i, &s, &native, &text); ++i) {
             if (d.state.isEmpty()) {
                 d.state = s;
-                d.message = QString::fromUtf8(reinterpret_cast<const char*>(text));
+                d.message = text;
             }
             if (s == QLatin1String("28000"))
                 d.kind = ENorvexConnectError::AuthFailed;
