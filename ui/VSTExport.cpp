@@ -144,12 +144,15 @@ QString XlsColumnName(int column) {
 bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
     const std::vector<const TreeNode*> rows = VisibleRows(tree);
     const int columns = tree->ColumnCount();
-    QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
+    // libxlsxwriter takes file and folder names in UTF-8 (an MSVC build of it opens them on Windows
+    // with the wide calls); the local 8-bit encoding would be the ANSI code page there and mangle
+    // a Cyrillic name.
+    QByteArray tmpDir = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
     lxw_workbook_options options{};
     // Rows go to the file as they are written, so that a large grid needs little memory.
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpDir.data();
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook* book = workbook_new_opt(QDir::toNativeSeparators(path).toUtf8().constData(), &options);
     if (!book)
         WorkbookFailed();
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
