@@ -24,8 +24,15 @@
 
 namespace {
 
+// Microsoft's ODBC driver for SQL Server on Windows (it takes the port after the server name, 1433
+// when none is given), FreeTDS elsewhere.
+#ifdef Q_OS_WIN
+const char* const DefaultTemplate =
+    "DRIVER={ODBC Driver 17 for SQL Server};SERVER={server};DATABASE={database}";
+#else
 const char* const DefaultTemplate =
     "DRIVER={FreeTDS};SERVER={server};PORT=1433;DATABASE={database};TDS_Version=7.4;ClientCharset=UTF-8";
+#endif
 
 QSettings settings() {
     return QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));

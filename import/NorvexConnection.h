@@ -30,9 +30,10 @@ private:
 };
 
 // The connection to the Norvex dispatch database, through Qt's ODBC driver. The ODBC connection
-// string comes from the setting "Norvex/ConnectionString" (default: the FreeTDS driver for SQL
-// Server), with {server} and {database} replaced by the dialog's values; the user name and the
-// password are added to it. Values are enclosed in braces, so that none can add attributes.
+// string comes from the setting "Norvex/ConnectionString" (default: Microsoft's "ODBC Driver 17
+// for SQL Server" on Windows, the FreeTDS driver elsewhere), with {server} and {database} replaced
+// by the dialog's values; the user name and the password are added to it. Values are enclosed in
+// braces, so that none can add attributes.
 //
 // A failed attempt is told apart by its ODBC state: 28000 is a refused login, class 08 (and the
 // MySQL-family client errors 2002/2003/2005) a server that cannot be reached.
