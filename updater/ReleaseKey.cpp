@@ -28,8 +28,19 @@ QByteArray parsePublicKey(const QString& text) {
     return QByteArray();
 }
 
+QSettings::Scope releaseKeyScope() {
+#ifdef Q_OS_WIN
+    // What the key approves runs elevated, so a standard user must not be able to change it: only
+    // the machine's part of the registry (HKLM), never the user's own (HKCU).
+    return QSettings::SystemScope;
+#else
+    return QSettings::UserScope;
+#endif
+}
+
 QByteArray releasePublicKey() {
-    QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+    QSettings settings(QSettings::NativeFormat, releaseKeyScope(), QStringLiteral("Velmont"),
+                       QStringLiteral("Domarix"));
     settings.beginGroup(QStringLiteral("Updater"));
     const QVariant value = settings.value(QStringLiteral("PublicKey"));
     if (!value.isValid())
