@@ -29,6 +29,30 @@ QString canonicalExistingPart(QString path) {
     return QString();
 }
 
+// Whether Windows would not take a part of a path as the file of that name: a device name (CON,
+// PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, the superscript digits too) with or without an extension,
+// or a part ending in a dot or a space, which Windows drops. "." (this folder) is no such part.
+bool isReservedOnWindows(const QString& part) {
+    if (part.isEmpty() || part == QLatin1String("."))
+        return false;
+    if (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(' ')))
+        return true;
+    // The device is named by what comes before the first dot, blanks before it not counting.
+    QString stem = part.left(part.indexOf(QLatin1Char('.')));
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    stem = stem.toUpper();
+    static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                        QStringLiteral("NUL")};
+    if (devices.contains(stem))
+        return true;
+    if (stem.size() != 4 || !(stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
+        return false;
+    const QChar digit = stem.at(3);
+    return (digit >= QLatin1Char('1') && digit <= QLatin1Char('9')) || digit == QChar(0x00B9) ||
+           digit == QChar(0x00B2) || digit == QChar(0x00B3);
+}
+
 } // namespace
 
 bool isSafeRelativeName(const QString& name) {
@@ -36,13 +60,14 @@ bool isSafeRelativeName(const QString& name) {
         startsWithDriveLetter(name))
         return false;
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        // A colon names a drive or, after a file name, one of its alternate data streams.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char(':'))
             return false;
     }
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     const QStringList parts = name.split(separators);
     for (const QString& part : parts) {
-        if (part == QLatin1String(".."))
+        if (part == QLatin1String("..") || isReservedOnWindows(part))
             return false;
     }
     // The name has to reach a file or folder below the base, not the base itself.

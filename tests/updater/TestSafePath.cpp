@@ -35,6 +35,32 @@ void TestSafePath::names_data() {
     QTest::newRow("drive relative") << "c:evil.exe" << false;
     QTest::newRow("the folder itself") << "." << false;
     QTest::newRow("control character") << QStringLiteral("a\nb") << false;
+
+    // Names Windows treats specially, refused on every platform.
+    QTest::newRow("CON") << "CON" << false;
+    QTest::newRow("con in lower case") << "con" << false;
+    QTest::newRow("PRN with extension") << "PRN.txt" << false;
+    QTest::newRow("AUX in a subfolder") << "lib/aux.dll" << false;
+    QTest::newRow("NUL as a folder") << "nul/setup.exe" << false;
+    QTest::newRow("NUL with two extensions") << "Nul.tar.gz" << false;
+    QTest::newRow("COM1") << "COM1" << false;
+    QTest::newRow("COM9 with extension") << "com9.log" << false;
+    QTest::newRow("LPT1") << "LPT1" << false;
+    QTest::newRow("LPT9 behind a backslash") << "docs\\lpt9.txt" << false;
+    QTest::newRow("COM superscript one") << QStringLiteral("COM\u00B9") << false;
+    QTest::newRow("device name, blank before extension") << "CON .txt" << false;
+    QTest::newRow("colon after the drive position") << "setup.exe:stream" << false;
+    QTest::newRow("colon in a subfolder") << "lib/a:b.dll" << false;
+    QTest::newRow("trailing dot") << "setup.exe." << false;
+    QTest::newRow("trailing space") << "setup.exe " << false;
+    QTest::newRow("folder with trailing dot") << "lib./core.dll" << false;
+    QTest::newRow("folder with trailing space") << "lib /core.dll" << false;
+    QTest::newRow("COM0 is a plain name") << "COM0" << true;
+    QTest::newRow("COM10 is a plain name") << "COM10.txt" << true;
+    QTest::newRow("LPT alone is a plain name") << "LPT.txt" << true;
+    QTest::newRow("device name inside a longer name") << "console.exe" << true;
+    QTest::newRow("device name after the first dot") << "setup.con" << true;
+    QTest::newRow("leading blank and dot") << " .config/a.txt" << true;
 }
 
 void TestSafePath::names() {
