@@ -56,7 +56,7 @@ struct RegisterCommand {
     bool enabledAtStart;
 };
 
-// The sixteen register commands, by tag.
+// The register commands, by tag.
 const RegisterCommand registerCommands[] = {
     {1, "actViewBuild", "Паспорта домов", "Паспорт дома", false},
     {2, "actViewBuildOrgs", "Обслуживающие организации", "Обслуживающие организации", false},
@@ -77,6 +77,8 @@ const RegisterCommand registerCommands[] = {
     {15, "actViewImport", "Загрузка данных из внешних источников", "Загрузка данных из внешних источников",
      true},
     {16, "actViewFlatCounters", "Показания счетчиков", "Показания счетчиков", true},
+    {17, "actViewReadiness", "Готовность раскрытия",
+     "Что организация и каждый дом раскрыли за отчетный год и чего не хватает", false},
 };
 
 const QString NoOrgCaption = QStringLiteral("Организация не выбрана");
@@ -184,7 +186,7 @@ void TMainForm::createMenus() {
 
     QMenu* stock = bar->addMenu(QStringLiteral("Жилфонд"));
     stock->setObjectName(QStringLiteral("mnuBuild"));
-    for (int tag : {1, 2, 3, 4, 5, 6, 8})
+    for (int tag : {1, 17, 2, 3, 4, 5, 6, 8})
         stock->addAction(m_registerActions.at(tag));
     stock->addSeparator();
     stock->addAction(m_registerActions.at(10));
@@ -315,6 +317,23 @@ void TMainForm::ViewChildForm(QAction* action) {
     if (it != childClasses().end())
         ShowChildForm(it->second.cls);
     UpdateViewChecks();
+}
+
+QWidget* TMainForm::OpenRegister(int tag, bool* wasOpen) {
+    if (wasOpen)
+        *wasOpen = false;
+    if (tag == 0) {
+        actEditOrgExecute();
+        return nullptr;
+    }
+    const auto it = childClasses().find(tag);
+    if (it == childClasses().end())
+        return nullptr;
+    if (wasOpen)
+        *wasOpen = FindFormByClass(it->second.cls) != nullptr;
+    QWidget* form = ShowChildForm(it->second.cls);
+    UpdateViewChecks();
+    return form;
 }
 
 void TMainForm::UpdateViewChecks() {

@@ -37,6 +37,9 @@ public:
     // Brings the open window of that class to the front, or creates it.
     QWidget* ShowChildForm(const QMetaObject* cls);
     void ViewChildForm(QAction* action);
+    // Opens the register window of the command tag, or brings it to the front; the window, and in
+    // *wasOpen whether it was open already. Tag 0 edits the organization's card (no window).
+    QWidget* OpenRegister(int tag, bool* wasOpen = nullptr);
     void UpdateViewChecks();
     QAction* registerAction(int tag) const;
 

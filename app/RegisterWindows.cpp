@@ -19,6 +19,7 @@
 #include "dOrgDocs.h"
 #include "dOrgPhotos.h"
 #include "dPurRes.h"
+#include "dReadiness.h"
 
 namespace {
 
@@ -35,6 +36,20 @@ TRegisterSession mainSession() {
     session.orgName = [] { return TMainForm::instance()->CurrOrg().AOrgName; };
     session.currentYear = [] { return TMainForm::instance()->FCurrYear; };
     session.setCurrentYear = [](int year) { TMainForm::instance()->FCurrYear = year; };
+    session.openRegister = [](int tag, const TBuildRec& build, int year) {
+        TMainForm* main = TMainForm::instance();
+        if (!build.AHOUSEGUID.isEmpty())
+            main->FCurrBuild = build;
+        main->FCurrYear = year;
+        // A window of that register that is open already switches to them (asking to save first).
+        bool wasOpen = false;
+        auto* form = qobject_cast<TRegisterForm*>(main->OpenRegister(tag, &wasOpen));
+        if (form && wasOpen) {
+            if (!build.AHOUSEGUID.isEmpty())
+                form->SetCurrBuild(build);
+            form->SetCurrYear(year);
+        }
+    };
     return session;
 }
 
@@ -71,6 +86,7 @@ void RegisterWindows() {
     Register<TdBulletinsForm>(9);
     Register<TdDemandsForm>(12);
     Register<TdFlatCountersForm>(16);
+    Register<TdReadinessForm>(17);
     TMainForm::RegisterChildForm(15, &TImportForm::staticMetaObject,
                                  [] { return new TImportForm(importSession()); });
 }

@@ -359,6 +359,13 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(ColumnAlignment(column) | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        if (OnGetHint) {
+            const QString hint = OnGetHint(*node, column);
+            if (!hint.isEmpty())
+                return hint;
+        }
+        return {};
     default:
         return {};
     }

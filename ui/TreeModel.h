@@ -23,6 +23,7 @@ enum TVTNodeAttachMode { amInsertBefore, amInsertAfter, amAddChildFirst, amAddCh
 //   OnGetTextColor  → text colour (invalid colour: default)
 //   OnGetBackground → cell background (invalid colour: default)
 //   OnGetIcon       → icon
+//   OnGetHint       → tooltip of a cell (empty: none)
 //   OnEditing       → whether a cell may be edited
 //   OnNewText       → the text an editor returns for a cell
 //   OnCompareNodes  → order of two sibling rows for a column (default: their texts)
@@ -40,6 +41,7 @@ public:
     std::function<QColor(const TreeNode& node, int column)> OnGetTextColor;
     std::function<QColor(const TreeNode& node, int column)> OnGetBackground;
     std::function<QIcon(const TreeNode& node, int column)> OnGetIcon;
+    std::function<QString(const TreeNode& node, int column)> OnGetHint;
     std::function<bool(const TreeNode& node, int column)> OnEditing;
     std::function<void(TreeNode& node, int column, const QString& text)> OnNewText;
     std::function<int(const TreeNode& a, const TreeNode& b, int column)> OnCompareNodes;

@@ -22,6 +22,9 @@ struct TRegisterSession {
     // The reporting year last chosen in any register (0: none yet), and its setter.
     std::function<int()> currentYear;
     std::function<void(int)> setCurrentYear;
+    // Opens the main window's register of that command tag at the building (none: the register
+    // keeps its own) and year, which become the main window's current ones.
+    std::function<void(int tag, const TBuildRec& build, int year)> openRegister;
 
     TBuildRec CurrentBuild() const { return currentBuild ? currentBuild() : TBuildRec(); }
     QString OrgINN() const { return orgINN ? orgINN() : QString(); }

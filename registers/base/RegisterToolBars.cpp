@@ -92,6 +92,17 @@ TCommandSpec ActionsMenu(std::vector<TCommandSpec> items) {
     return {"btActions", QStringLiteral("Действия"), {}, QStyle::SP_FileDialogContentsView, std::move(items)};
 }
 
+TCommandSpec ExportMenu() {
+    return {"btExport",
+            QStringLiteral("Экспорт"),
+            {},
+            QStyle::SP_DialogSaveButton,
+            {{"actExpExcel", QStringLiteral("В Excel"), QStringLiteral("Экспорт в Excel"),
+              QStyle::SP_FileDialogDetailedView},
+             {"actExpTxt", QStringLiteral("В текстовый файл"), QStringLiteral("Экспорт в txt"),
+              QStyle::SP_FileIcon}}};
+}
+
 QAction* TRegisterToolBars::Action(const char* name) const {
     for (QAction* a : actions) {
         if (a->objectName() == QLatin1String(name))

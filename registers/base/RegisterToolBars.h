@@ -34,6 +34,8 @@ TCommandSpec NoteCommand();
 TCommandSpec Separator();
 // The drop-down menu "Действия" with the given commands.
 TCommandSpec ActionsMenu(std::vector<TCommandSpec> items);
+// The drop-down menu "Экспорт" of a grid: "В Excel" (actExpExcel) and "В текстовый файл" (actExpTxt).
+TCommandSpec ExportMenu();
 
 // The two toolbar rows of a register: the commands (images above captions, equal widths) and a
 // second row with "Отчетный год:" and the year list `edYear` and/or the building command

@@ -1,18 +1,16 @@
 #include "dFlatCounters.h"
 
 #include "CommandRules.h"
-#include "FileDialogSeam.h"
-#include "HSDialogs.h"
 #include "ReadingRows.h"
 #include "VSTDateBox.h"
 #include "VSTExport.h"
+#include "VSTExportDialog.h"
 #include "VSTInspectorTable.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QToolBar>
 
@@ -30,20 +28,7 @@ QLabel* BarLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 TdFlatCountersForm::TdFlatCountersForm(TRegisterSession session, QWidget* parent)
-    : TRegisterForm(std::move(session),
-                    {{{"btExport",
-                       QStringLiteral("Экспорт"),
-                       {},
-                       QStyle::SP_DialogSaveButton,
-                       {{"actExpExcel", QStringLiteral("В Excel"), QStringLiteral("Экспорт в Excel"),
-                         QStyle::SP_FileDialogDetailedView},
-                        {"actExpTxt", QStringLiteral("В текстовый файл"), QStringLiteral("Экспорт в txt"),
-                         QStyle::SP_FileIcon}}},
-                      Separator(),
-                      CloseCommand()},
-                     false,
-                     false},
-                    parent) {
+    : TRegisterForm(std::move(session), {{ExportMenu(), Separator(), CloseCommand()}, false, false}, parent) {
     setObjectName(QStringLiteral("dFlatCountersForm"));
     setWindowTitle(Title);
     setToolTip(Title);
@@ -135,15 +120,7 @@ void TdFlatCountersForm::actRequeryExecute() {
 }
 
 void TdFlatCountersForm::actExpTxtExecute() {
-    const QString path = FileDialogSeam::getSaveFileName(this, QStringLiteral("Экспорт в txt"), Title,
-                                                         QStringLiteral("Все файлы (*.*);;txt-файлы (*.txt)"),
-                                                         QStringLiteral("txt"));
-    if (path.isEmpty())
-        return;
-    if (QFile::exists(path) && !MsgConfirm(QStringLiteral("Перезаписать существующий файл?\r\n") + path))
-        return;
-    // Only a file this export wrote is opened (an empty grid writes none). The file keeps the
-    // columns of the readings that its readers expect: the mark stays in the grid and the workbook.
-    if (VSTExportToText(FVST1, path, FFlagColumn))
-        FileDialogSeam::openDocument(path);
+    // The file keeps the columns of the readings that its readers expect: the mark stays in the
+    // grid and the workbook.
+    VSTExportToTextAsked(FVST1, Title, FFlagColumn);
 }

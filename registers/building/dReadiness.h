@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Readiness.h"
+#include "RegisterForm.h"
+
+class QCheckBox;
+class TVSTree;
+class TreeNode;
+
+// "Готовность раскрытия": for the reporting year, what the organization and every building of its
+// served stock have disclosed and what they lack, a cell per register painted red (nothing),
+// yellow (partly) or green (complete); the totals row on top stays there whatever the sort. A
+// double click opens the register of the cell at its building and year.
+class TdReadinessForm : public TRegisterForm {
+    Q_OBJECT
+public:
+    explicit TdReadinessForm(TRegisterSession session, QWidget* parent = nullptr);
+    ~TdReadinessForm() override;
+
+    TVSTree* VSTOrg() const { return FVSTOrg; }
+    TVSTree* VST1() const { return FVST1; }
+    QCheckBox* cbIncomplete() const { return FCbIncomplete; }
+    const TReadiness& Data() const { return FData; }
+
+    // The main window's register command of each column (0 for the address).
+    static int ColumnWindowTag(int column);
+    // The colours of the states.
+    static QColor StateColor(TReadyState state);
+
+protected:
+    void RefreshData() override;
+
+private:
+    void ApplyFilter();
+    void OpenCell(TreeNode* node, int column);
+
+    TVSTree* FVSTOrg;
+    TVSTree* FVST1;
+    QCheckBox* FCbIncomplete;
+    TReadiness FData;
+    int FElapsed = 0;
+};
