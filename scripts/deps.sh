@@ -9,6 +9,7 @@ PACKAGES=(
     unixodbc-dev tdsodbc odbc-mariadb
     mariadb-server mariadb-client tinyproxy xvfb xauth openssl
     dbus-daemon gnome-keyring
+    g++-mingw-w64-x86-64-posix  # the compile check of the Windows branches (tests/windows)
 )
 
 missing=()
