@@ -1,5 +1,6 @@
 #include "ZipExtractor.h"
 
+#include "FileAside.h"
 #include "SafePath.h"
 
 #include <QDir>
@@ -32,10 +33,33 @@ bool insertNew(QSet<QString>& seen, const QString& name) {
     return true;
 }
 
+// Gives the complete new file the path's name. With moveAside, a file already there is moved aside
+// first (it may be in use), put back when the new one can't take its place, and removed where
+// possible once the new one has.
+bool commitReplacing(QSaveFile& out, const QString& path, bool moveAsideFirst) {
+    QString aside;
+    if (moveAsideFirst && QFileInfo(path).isFile()) {
+        aside = moveAside(path);
+        if (aside.isEmpty()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        if (!aside.isEmpty())
+            QFile::rename(aside, path);
+        return false;
+    }
+    if (!aside.isEmpty())
+        QFile::remove(aside);
+    return true;
+}
+
 // Copies the current entry of the archive to the path; the path keeps its old contents unless
 // the whole entry was read with a matching checksum and written. *budget is the number of bytes
 // still allowed; what is written is taken from it.
-WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions permissions, qint64* budget) {
+WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions permissions, qint64* budget,
+                       bool moveAsideFirst) {
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
         return WriteResult::Failed;
@@ -61,7 +85,7 @@ WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions perm
         out.cancelWriting();
         return WriteResult::Failed;
     }
-    if (!out.commit())
+    if (!commitReplacing(out, path, moveAsideFirst))
         return out.error() == QFileDevice::ResourceError ? WriteResult::DiskFull : WriteResult::Failed;
     const QFile::Permissions rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     if (permissions != QFile::Permissions())
@@ -73,6 +97,8 @@ WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions perm
 
 bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
     m_written.clear();
+    // What earlier updates had to leave aside is no longer in use by now, as a rule.
+    removeLeftAside(folder);
     QuaZip zip(archivePath);
     // Names without the Unicode flag are in the OEM code page of Russian Windows.
     zip.setFileNameCodec("IBM866");
@@ -137,7 +163,7 @@ bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
             info.getPermissions() &
             (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
              QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        switch (writeEntry(zip, path, permissions, &budget)) {
+        switch (writeEntry(zip, path, permissions, &budget, m_moveAside)) {
         case WriteResult::Written:
             m_written.append(path);
             emit fileExtracted(info.name);

@@ -1,3 +1,4 @@
+#include "FileAside.h"
 #include "TestFiles.h"
 #include "ZipExtractor.h"
 #include "ZipMaker.h"
@@ -5,6 +6,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,8 @@ private slots:
     void refusesDuplicateNames();
     void failedFileFailsTheArchive();
     void sizeLimit();
+    void replacesRunningProgramMovingItAside();
+    void asideNames();
 };
 
 void TestZipExtractor::unpacksIntoFolder() {
@@ -202,6 +207,62 @@ void TestZipExtractor::sizeLimit() {
     enough.setSizeLimit(1200);
     QVERIFY(enough.extract(archive, folder));
     QCOMPARE(filesBelow(folder), (QStringList{"a.bin", "b.bin"}));
+}
+
+// The way files in use are replaced on Windows, driven here: the old file is moved aside, the new
+// one takes its name, the aside file is removed where it can be, and what earlier updates left
+// aside is cleaned up first.
+void TestZipExtractor::replacesRunningProgramMovingItAside() {
+    QTemporaryDir work;
+    const QString folder = work.filePath("program");
+    QVERIFY(QDir().mkpath(folder + "/lib"));
+    const QString relay = folder + "/Ferrolink.exe";
+    QVERIFY(QFile::copy("/bin/sleep", relay));
+    QProcess running;
+    running.start(relay, {"60"});
+    QVERIFY(running.waitForStarted());
+    for (const char* leftover : {"Domarix.exe.~old", "lib/core.dll.~old3"}) {
+        QFile file(folder + "/" + QString::fromLatin1(leftover));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QFile oldCore(folder + "/lib/core.dll");
+    QVERIFY(oldCore.open(QIODevice::WriteOnly));
+    oldCore.write("old core");
+    oldCore.close();
+    QVERIFY(oldCore.open(QIODevice::ReadOnly)); // held open, as a loaded library is
+
+    const QString archive = work.filePath("release.zip");
+    QVERIFY(makeZip(archive, {{"Ferrolink.exe", "new relay"}, {"lib/core.dll", "new core"}}));
+    ZipExtractor extractor;
+    extractor.setMoveAside(true);
+    QVERIFY(extractor.extract(archive, folder));
+
+    QCOMPARE(readFile(relay), QByteArray("new relay"));
+    QCOMPARE(readFile(folder + "/lib/core.dll"), QByteArray("new core"));
+    QCOMPARE(oldCore.readAll(), QByteArray("old core"));
+    QCOMPARE(running.state(), QProcess::Running);
+    QCOMPARE(filesBelow(folder), (QStringList{"Ferrolink.exe", "lib/core.dll"}));
+    running.kill();
+    running.waitForFinished();
+}
+
+void TestZipExtractor::asideNames() {
+    QTemporaryDir work;
+    const QString path = work.filePath("core.dll");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A first aside name that is taken (and can't be removed: a folder) leads to the next one.
+    QVERIFY(QDir().mkpath(path + ".~old"));
+    QCOMPARE(moveAside(path), path + ".~old2");
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(isLeftAside("core.dll.~old2"));
+    QVERIFY(isLeftAside("core.dll.~old"));
+    QVERIFY(!isLeftAside("core.dll"));
+    QVERIFY(!isLeftAside("notes.~older"));
+    QCOMPARE(removeLeftAside(work.path()), 0);
+    QCOMPARE(filesBelow(work.path()), QStringList());
+    QCOMPARE(moveAside(work.filePath("absent.dll")), QString());
 }
 
 QTEST_GUILESS_MAIN(TestZipExtractor)
