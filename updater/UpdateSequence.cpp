@@ -46,6 +46,7 @@ UpdateSequence::UpdateSequence(const UpdaterOptions& options, const QString& pro
       m_network(new QNetworkAccessManager(this)) {
     if (!m_programFolder.endsWith(QLatin1Char('/')))
         m_programFolder += QLatin1Char('/');
+    m_downloadFolder = m_programFolder;
     killTimer.setObjectName(QStringLiteral("killTimer"));
     killTimer.setInterval(DefaultKillInterval);
     failtimer.setObjectName(QStringLiteral("failtimer"));
@@ -59,6 +60,10 @@ UpdateSequence::~UpdateSequence() {
     delete m_get;
     if (!m_partPath.isEmpty())
         QFile::remove(m_partPath);
+}
+
+void UpdateSequence::setDownloadFolder(const QString& folder) {
+    m_downloadFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 void UpdateSequence::setKillIntervals(int killInterval, int giveUpInterval) {
@@ -117,7 +122,7 @@ void UpdateSequence::StartDownload() {
     }
     const QString segment = lastUrlSegment(m_options.url);
     const QString target = m_options.target.isEmpty() ? segment : m_options.target;
-    m_targetPath = resolveInside(m_programFolder, target);
+    m_targetPath = resolveInside(m_downloadFolder, target);
     if (m_targetPath.isEmpty()) {
         emit message(QStringLiteral("Refused file name: ") + target);
         stop(false);
@@ -215,7 +220,10 @@ void UpdateSequence::signatureFinished(bool ok) {
 }
 
 void UpdateSequence::AfterDownload() {
+    // The file to open is the download itself, or one unpacked from it into the program folder.
+    QString openFolder = m_downloadFolder;
     if (m_options.unzipFlag && m_options.url.toLower().endsWith(QLatin1String(".zip"))) {
+        openFolder = m_programFolder;
         emit message(QStringLiteral("ZIP Downloaded, unpacking.."));
         ZipExtractor extractor;
         extractor.setSizeLimit(m_limits.unpackedBytes);
@@ -242,12 +250,12 @@ void UpdateSequence::AfterDownload() {
     }
 
     if (!m_options.openFile.isEmpty()) {
-        const QString path = resolveInside(m_programFolder, m_options.openFile);
+        const QString path = resolveInside(openFolder, m_options.openFile);
         if (path.isEmpty()) {
             emit message(QStringLiteral("Refused file name: ") + m_options.openFile);
         } else if (isVerified(path)) {
             if (m_opener)
-                m_opener(path, m_programFolder);
+                m_opener(path, openFolder);
         } else if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             // Something that was there before (or put there since): never opened.
             emit message(QStringLiteral("Not opened, not part of the verified download: ") +

@@ -27,7 +27,8 @@ public:
     static constexpr int DefaultKillInterval = 1000;
     static constexpr int DefaultGiveUpInterval = 20000;
 
-    // programFolder: where downloads, unpacked files and the file to open live.
+    // programFolder: the installed program's folder, where archives are unpacked; downloads go there
+    // too unless setDownloadFolder() names another folder.
     // publicKey: raw Ed25519 key the downloads are checked against (see ReleaseKey.h).
     UpdateSequence(const UpdaterOptions& options, const QString& programFolder, const QByteArray& publicKey,
                    QObject* parent = nullptr);
@@ -37,9 +38,12 @@ public:
     void setKillIntervals(int killInterval, int giveUpInterval);
     void setFileOpener(FileOpener opener) { m_opener = std::move(opener); }
     void setLimits(const UpdateLimits& limits) { m_limits = limits; }
+    // Where downloads are saved (and a downloaded file to open is looked for).
+    void setDownloadFolder(const QString& folder);
 
     const UpdaterOptions& options() const { return m_options; }
     QString programFolder() const { return m_programFolder; }
+    QString downloadFolder() const { return m_downloadFolder; }
 
     // Begins: the kill loop when a process name was given, else the download.
     void start();
@@ -77,6 +81,7 @@ private:
 
     UpdaterOptions m_options;
     QString m_programFolder;
+    QString m_downloadFolder;
     QByteArray m_publicKey;
     FileOpener m_opener;
     QTimer killTimer;

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "UpdateLimits.h"
 #include "UpdateSequence.h"
+#include "UpdaterFolders.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -20,12 +21,23 @@ int main(int argc, char* argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     QApplication app(argc, argv);
 #endif
+    const QString programFolder = updaterProgramFolder();
+    if (runsFromCopyOnThisPlatform() && !runsAsCopy()) {
+        // Hands over to a copy in the user's folder, so that an update can replace this program's
+        // own files; runs on by itself when the copy can't be made or started.
+        const QString copy =
+            copyUpdaterProgram(QCoreApplication::applicationFilePath(), updaterUserFolder() + "/Updater");
+        if (!copy.isEmpty() && startUpdaterCopy(copy, arguments.mid(1), programFolder))
+            return 0;
+    }
     // Downloads go through the proxy the desktop is set up with, as other programs' do.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
-    UpdateSequence sequence(parseCommandLine(arguments), QCoreApplication::applicationDirPath(),
-                            releasePublicKey());
+    UpdateSequence sequence(parseCommandLine(arguments), programFolder, releasePublicKey());
     sequence.setLimits(updateLimitsFromSettings());
+    const QString downloads = updaterDownloadFolder();
+    if (!downloads.isEmpty())
+        sequence.setDownloadFolder(downloads);
     // An update that failed ends the program with a non-zero code, whenever the window closes.
     bool failed = false;
     QObject::connect(&sequence, &UpdateSequence::finished, [&failed](bool success) { failed = !success; });

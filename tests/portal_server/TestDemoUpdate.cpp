@@ -103,7 +103,7 @@ void TestDemoUpdate::goodSignatureIsAccepted() {
     QVERIFY2(updater.waitForExit(30000), "the updater did not end after a good download");
     QCOMPARE(updater.exitCode(), 0);
     QCOMPARE(updater.downloads(), QStringList{"Domarix_1.0.5.0_setup.exe"});
-    QVERIFY(readFile(updater.folder() + "/Domarix_1.0.5.0_setup.exe") == setup);
+    QVERIFY(readFile(updater.downloadFolder() + "/Domarix_1.0.5.0_setup.exe") == setup);
     QVERIFY(m_server->log().contains("GET /download/Domarix_1.0.5.0_setup.exe.manifest.sig 200"));
 }
 
@@ -192,7 +192,7 @@ void TestDemoUpdate::localPortalsDemoReleaseIsAccepted() {
     QVERIFY2(updater.waitForExit(30000), "the updater did not end after the demo download");
     QCOMPARE(updater.exitCode(), 0);
     QCOMPARE(updater.downloads(), QStringList{setup});
-    QCOMPARE(readFile(updater.folder() + "/" + setup), readFile(state + "/files/download/" + setup));
+    QCOMPARE(readFile(updater.downloadFolder() + "/" + setup), readFile(state + "/files/download/" + setup));
 }
 
 QTEST_MAIN(TestDemoUpdate)

@@ -43,6 +43,7 @@ bool UpdaterRun::start(const QStringList& arguments, QString* error) {
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_folder + QStringLiteral("-data"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("PATH"), bin + u':' + environment.value(QStringLiteral("PATH")));
     // Loopback traffic only: no proxy of the desktop in between.
@@ -64,10 +65,12 @@ bool UpdaterRun::waitForExit(int timeoutMs) {
     return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit;
 }
 
+QString UpdaterRun::downloadFolder() const {
+    return m_folder + QStringLiteral("-data/Velmont/Domarix/Updates");
+}
+
 QStringList UpdaterRun::downloads() const {
-    QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    names.removeAll(QStringLiteral("updater"));
-    return names;
+    return QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 QStringList UpdaterRun::opened() const {
@@ -76,8 +79,12 @@ QStringList UpdaterRun::opened() const {
     if (!log.open(QIODevice::ReadOnly))
         return paths;
     for (const QByteArray& line : log.readAll().split('\n')) {
-        if (!line.isEmpty())
-            paths.append(QDir(m_folder).relativeFilePath(QString::fromLocal8Bit(line)));
+        if (line.isEmpty())
+            continue;
+        const QString path = QString::fromLocal8Bit(line);
+        const QString downloaded = QDir(downloadFolder()).relativeFilePath(path);
+        paths.append(downloaded.startsWith(QLatin1String("..")) ? QDir(m_folder).relativeFilePath(path)
+                                                                : QStringLiteral("downloads/") + downloaded);
     }
     return paths;
 }

@@ -1,6 +1,7 @@
-// The real updater program run by a test: copied into a folder of its own (where it saves its
-// downloads), with its settings in a private configuration folder that holds the release public
-// key it is to trust and any other updater settings given. Files it opens with the desktop's
+// The real updater program run by a test: copied into a folder of its own (the program folder,
+// where archives are unpacked), with a private user data folder (where it saves its downloads) and
+// its settings in a private configuration folder that holds the release public key it is to
+// trust and any other updater settings given. Files it opens with the desktop's
 // opener are recorded instead of opened (a stand-in "xdg-open" comes first in its PATH). Ended on
 // destruction when it still runs.
 #pragma once
@@ -27,10 +28,14 @@ public:
     bool waitForExit(int timeoutMs);
     int exitCode() const { return m_process.exitCode(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
-    // The files in the program's folder besides the program itself.
+    // The files in the download folder.
     QStringList downloads() const;
+    // The program folder.
     QString folder() const { return m_folder; }
-    // The files the program asked the desktop to open, as paths relative to its folder.
+    // The per-user folder the program saves its downloads in.
+    QString downloadFolder() const;
+    // The files the program asked the desktop to open, as paths relative to the program folder, or
+    // for a file in the download folder "downloads/" and the path relative to that.
     QStringList opened() const;
 
 private:

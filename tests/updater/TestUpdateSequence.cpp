@@ -4,12 +4,14 @@
 #include "TestCertificate.h"
 #include "TestFiles.h"
 #include "UpdateSequence.h"
+#include "UpdaterFolders.h"
 #include "ZipMaker.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSslCertificate>
@@ -110,6 +112,8 @@ private slots:
     void killOfProcessNotRunning();
     void killsRunningProcess();
     void givesUpWhenProcessStays();
+    void downloadFolderApartFromProgramFolder();
+    void copyOfTheProgram();
 
 private:
     void publish(const QString& path, const QByteArray& data);
@@ -540,6 +544,58 @@ void TestUpdateSequence::givesUpWhenProcessStays() {
     // Both timers are off: nothing more happens.
     QTest::qWait(300);
     QCOMPARE(run.log.size(), 3);
+}
+
+// Downloads go to the user's folder, archives are unpacked into the program folder, and a file to
+// open is looked for where it came to be.
+void TestUpdateSequence::downloadFolderApartFromProgramFolder() {
+    publish("/apart/Domarix_1.0.5.0_setup.exe", "setup");
+    publish("/apart/release.zip", zipBytes({{"setup.exe", "unpacked setup"}}));
+    for (const bool unzip : {false, true}) {
+        UpdaterOptions options =
+            withUrl(url(unzip ? "/apart/release.zip" : "/apart/Domarix_1.0.5.0_setup.exe"));
+        options.unzipFlag = unzip;
+        options.openFile = unzip ? "setup.exe" : "Domarix_1.0.5.0_setup.exe";
+        Run run(options, m_signer.publicKey());
+        const QString downloads = run.work.filePath("user/Updates");
+        QVERIFY(QDir().mkpath(downloads));
+        run.sequence->setDownloadFolder(downloads);
+        QStringList opened;
+        run.sequence->setFileOpener([&opened](const QString& path, const QString& workingFolder) {
+            opened << path << workingFolder;
+        });
+        QVERIFY(run.run());
+        QCOMPARE(run.results, QList<bool>{true});
+        if (unzip) {
+            QCOMPARE(filesBelow(run.folder), QStringList{"setup.exe"});
+            QCOMPARE(filesBelow(downloads), QStringList());
+            QCOMPARE(opened, (QStringList{run.path("setup.exe"), run.folder + "/"}));
+        } else {
+            QCOMPARE(filesBelow(run.folder), QStringList());
+            QCOMPARE(filesBelow(downloads), QStringList{"Domarix_1.0.5.0_setup.exe"});
+            QCOMPARE(opened, (QStringList{downloads + "/Domarix_1.0.5.0_setup.exe", downloads + "/"}));
+        }
+    }
+}
+
+// The copy the updater runs from on Windows: the program's bytes, runnable, an older copy
+// replaced.
+void TestUpdateSequence::copyOfTheProgram() {
+    const QString program = qEnvironmentVariable("UPDATER_EXECUTABLE");
+    QVERIFY(QFileInfo(program).isExecutable());
+    QTemporaryDir work;
+    const QString folder = work.filePath("user/Updater");
+    QVERIFY(QDir().mkpath(folder));
+    QFile older(folder + "/" + QFileInfo(program).fileName());
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older updater");
+    older.close();
+
+    const QString copy = copyUpdaterProgram(program, folder);
+    QCOMPARE(copy, older.fileName());
+    QCOMPARE(readFile(copy), readFile(program));
+    QVERIFY(QFileInfo(copy).isExecutable());
+    QCOMPARE(copyUpdaterProgram(program, "/proc/none"), QString());
 }
 
 QTEST_MAIN(TestUpdateSequence)

@@ -1,6 +1,7 @@
 // The real updater program against a loopback HTTP server, started the way the main program
 // starts it (-u URL -e Domarix_<version>_setup.exe -x, -z for archives): which downloads it keeps,
-// what it opens, whether it ends by itself, and that nothing outside its folder is written.
+// what it opens, whether it ends by itself, and that nothing outside its folders is written: the
+// downloads go to the user's folder, never to the program folder, where archives are unpacked.
 #include "LoopbackHttpServer.h"
 #include "PublishRelease.h"
 #include "ReleaseSigner.h"
@@ -46,21 +47,24 @@ void TestUpdaterProgram::runs_data() {
     QTest::addColumn<QString>("kind");        // what the server and the folder hold (see runs())
     QTest::addColumn<QStringList>("options"); // after -u URL
     QTest::addColumn<QByteArray>("settings"); // more updater settings
-    QTest::addColumn<QStringList>("files");   // in the folder afterwards, besides the updater
-    QTest::addColumn<QStringList>("opened");
+    // Afterwards in the program folder (besides the updater) and, as "downloads/NAME", in the user's
+    // download folder; sorted.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("opened"); // the same way
     QTest::addColumn<int>("ends"); // the exit code when the updater ends by itself, -1 when it stays open
 
     const QStringList call{"-e", Setup, "-x"};
     const QStringList unzipCall{"-z", "-e", Setup, "-x"};
-    QTest::newRow("current release") << "current" << call << QByteArray() << QStringList{Setup}
-                                     << QStringList{Setup} << 0;
+    const QString download = "downloads/" + Setup;
+    QTest::newRow("current release") << "current" << call << QByteArray() << QStringList{download}
+                                     << QStringList{download} << 0;
     QTest::newRow("older release under the new name")
         << "older-renamed" << call << QByteArray() << QStringList() << QStringList() << -1;
     QTest::newRow("older release from its own address")
         << "older-own-address" << call << QByteArray() << QStringList() << QStringList() << -1;
     QTest::newRow("-e names an unverified leftover")
         << "leftover" << QStringList{"-e", "leftover.exe", "-x"} << QByteArray()
-        << QStringList{Setup, "leftover.exe"} << QStringList() << -1;
+        << QStringList{download, "downloads/leftover.exe"} << QStringList() << -1;
     QTest::newRow("-e names a file the archive does not hold")
         << "leftover-zip" << QStringList{"-z", "-e", "leftover.exe", "-x"} << QByteArray()
         << QStringList{Setup, "leftover.exe"} << QStringList() << -1;
@@ -77,7 +81,7 @@ void TestUpdaterProgram::runs_data() {
         << "large-download" << call << QByteArray("DownloadSizeLimit=10000\n") << QStringList()
         << QStringList() << -1;
     QTest::newRow("-e names a file that is not there")
-        << "missing-open" << QStringList{"-e", "absent.exe", "-x"} << QByteArray() << QStringList{Setup}
+        << "missing-open" << QStringList{"-e", "absent.exe", "-x"} << QByteArray() << QStringList{download}
         << QStringList() << 1;
     QTest::newRow("archive larger than the unpacked size limit")
         << "large" << unzipCall << QByteArray("UnpackedSizeLimit=10000\n") << QStringList() << QStringList()
@@ -94,6 +98,9 @@ void TestUpdaterProgram::runs() {
 
     const QString folder = m_work.filePath(kind);
     QVERIFY(QDir().mkpath(folder));
+    UpdaterRun updater(folder, m_signer.publicKey().toHex());
+    const QString downloads = updater.downloadFolder();
+    QVERIFY(QDir().mkpath(downloads));
     const QString outside = m_work.filePath(kind + "-outside.txt");
     QVERIFY(writeFile(outside, "outside the folder"));
     const QByteArray setup = "#!/bin/sh\necho setup " + kind.toUtf8() + "\n";
@@ -104,7 +111,7 @@ void TestUpdaterProgram::runs() {
     if (kind == "current" || kind == "leftover" || kind == "missing-open") {
         publishRelease(m_http, m_signer, path, setup);
         if (kind == "leftover")
-            QVERIFY(writeFile(folder + "/leftover.exe", "never verified"));
+            QVERIFY(writeFile(downloads + "/leftover.exe", "never verified"));
     } else if (kind == "older-renamed" || kind == "older-own-address") {
         // A genuine older release, its file signed as a whole as well.
         const QByteArray old = "#!/bin/sh\necho setup 1.0.3.0\n";
@@ -117,7 +124,7 @@ void TestUpdaterProgram::runs() {
     } else if (kind == "part-link") {
         // An unsigned download, and a link where the partial download goes.
         m_http.serve(path, "unsigned download");
-        QVERIFY(QFile::link(outside, folder + "/" + Setup + ".part"));
+        QVERIFY(QFile::link(outside, downloads + "/" + Setup + ".part"));
         last = path + ".manifest";
     } else if (kind == "large-download") {
         m_http.serve(path, QByteArray(200000, 'x'));
@@ -146,7 +153,6 @@ void TestUpdaterProgram::runs() {
         publishRelease(m_http, m_signer, path, readFile(archive), QString(), "1.0.5.0");
     }
 
-    UpdaterRun updater(folder, m_signer.publicKey().toHex());
     updater.setSettings(settings);
     QString error;
     QVERIFY2(updater.start(QStringList{"-u", m_http.url(path).toString()} + options, &error),
@@ -156,13 +162,16 @@ void TestUpdaterProgram::runs() {
         QCOMPARE(updater.exitCode(), ends);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(m_http.requestedPaths().contains(last), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(folder).filter(".part"), QStringList(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(downloads).filter(".part"), QStringList(), 10000);
         // The window stays open with its log.
         QTest::qWait(1000);
         QVERIFY(updater.running());
     }
     QStringList found = filesBelow(folder);
     found.removeAll("updater");
+    for (const QString& name : filesBelow(downloads))
+        found.append("downloads/" + name);
+    found.sort();
     QCOMPARE(found, files);
     QTRY_COMPARE_WITH_TIMEOUT(updater.opened(), opened, 5000);
     QCOMPARE(readFile(outside), QByteArray("outside the folder"));

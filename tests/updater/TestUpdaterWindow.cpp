@@ -132,6 +132,7 @@ QProcess* TestUpdaterWindow::startProgram(const QString& folder, const QStringLi
     auto* process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", config);
+    environment.insert("XDG_DATA_HOME", folder + "-data");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     for (const char* proxy :
          {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -153,9 +154,11 @@ void TestUpdaterWindow::programRunsUpdateAndEnds() {
     QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 20000);
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
-    QFile saved(folder + "/Domarix_1.0.5.0_setup.exe");
+    // Saved in the user's download folder; the program folder keeps just the program.
+    QFile saved(folder + "-data/Velmont/Domarix/Updates/Domarix_1.0.5.0_setup.exe");
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), setup);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"updater"});
 }
 
 void TestUpdaterWindow::programWithoutArgumentsWaits() {
