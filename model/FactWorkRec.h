@@ -48,6 +48,12 @@ struct TFactWorkRec {
     TMonthRec AOldFV2;
     TMonthRec AOldFC;
     TMonthRec AOldFS;
+    // Beside the months: the volume 1 planned for the year (-1 for a measure done as needed; a
+    // facility sums the planned volumes below it) and the volume 1 completed over the year by every
+    // contractor of the building, kept up to date with the edits.
+    Currency APlanned;
+    Currency ADone;
+    Currency AOldDone;
     bool AChanged = false;
 
     bool IsMeasure() const { return ALevel == 2; }
@@ -59,6 +65,7 @@ struct TFactWorkRec {
         AOldFV2 = AFV2;
         AOldFC = AFC;
         AOldFS = AFS;
+        AOldDone = ADone;
         AChanged = false;
     }
     void Revert() {
@@ -66,6 +73,7 @@ struct TFactWorkRec {
         AFV2 = AOldFV2;
         AFC = AOldFC;
         AFS = AOldFS;
+        ADone = AOldDone;
         AChanged = false;
     }
 };

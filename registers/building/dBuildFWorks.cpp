@@ -34,6 +34,9 @@ constexpr int ColVolume1 = 2;
 constexpr int ColVolume2 = 4;
 constexpr int ColCosts = 5;
 constexpr int ColPrice = 6;
+constexpr int ColPlanned = 7;
+constexpr int ColDone = 8;
+constexpr int ColLeft = 9;
 const QColor FacilityColor(234, 243, 251);
 const QColor Group1Text(128, 0, 0);
 const QColor Group2Text(0, 0, 128);
@@ -46,6 +49,26 @@ QString MonthLines(const QString& pattern) {
     for (int m = 1; m <= 12; ++m)
         lines += Format(pattern, {m, m});
     return lines;
+}
+
+// The volume 1 completed over the year in the works FW2 of the building and year whose contractor is
+// not removed from its completion (the joins and conditions after the FROM of such a subquery).
+QString DoneVolume() {
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << QStringLiteral("FW2.FV1_%1").arg(m, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("IFNULL(SUM(") + months.join(u'+') + QStringLiteral("), 0.0)");
+}
+
+QString DoneWorks(int year, const QString& orgInn, const QString& guid) {
+    return Format(
+        QStringLiteral(
+            "Fact_works FW2\r\n"
+            "LEFT OUTER JOIN Fact_orgs FO2 ON (FO2.year = FW2.year AND FO2.org_UO_inn = "
+            "FW2.org_UO_inn AND FO2.HOUSEGUID = FW2.HOUSEGUID AND FO2.org_PD_inn = FW2.org_PD_inn)\r\n"
+            "WHERE FW2.year = %d AND FW2.org_UO_inn = %s AND FW2.HOUSEGUID = %s AND "
+            "IFNULL(FO2.deleted, 0) = 0"),
+        {year, StrToSQL(orgInn), StrToSQL(guid)});
 }
 
 // Contractor names: the letters a to z compared without case, every other character by its code.
@@ -192,6 +215,9 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
     AddVSTColumn(FVST1, 60, QStringLiteral("Объем 2"), 7, VSTColumnOptions, Qt::AlignRight);
     AddVSTColumn(FVST1, 90, QStringLiteral("Затраты, руб."), 7, VSTColumnOptions, Qt::AlignRight);
     AddVSTColumn(FVST1, 70, QStringLiteral("Средняя цена за ед., руб."), 7, VSTColumnOptions, Qt::AlignRight);
+    AddVSTColumn(FVST1, 80, QStringLiteral("План на год, объем 1"), 7, VSTColumnOptions, Qt::AlignRight);
+    AddVSTColumn(FVST1, 80, QStringLiteral("Выполнено за год"), 7, VSTColumnOptions, Qt::AlignRight);
+    AddVSTColumn(FVST1, 80, QStringLiteral("Осталось выполнить"), 7, VSTColumnOptions, Qt::AlignRight);
     rightLayout->addWidget(FVST1);
     splitter->addWidget(FVST2);
     splitter->addWidget(right);
@@ -211,6 +237,16 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
         const auto& r = n.Rec<TFactWorkRec>();
         if (column == 0)
             return r.IsMeasure() ? r.AMeasName : r.AFacCode + u' ' + r.AFacName;
+        switch (column) {
+        case ColPlanned:
+            return PlanVolumeText(r.APlanned);
+        case ColDone:
+            return VolumeText(r.ADone);
+        case ColLeft:
+            return r.APlanned.raw > 0 ? VolumeText(r.APlanned - r.ADone) : QString();
+        default:
+            break;
+        }
         if (!r.IsMeasure())
             return column == ColCosts ? MoneyText(r.AFS[FMonth]) : QString();
         switch (column) {
@@ -254,6 +290,7 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
         auto& r = n.Rec<TFactWorkRec>();
         const Currency value = TypedAmount(text);
         const Currency costsBefore = r.AFS[FMonth];
+        const Currency volumeBefore = r.AFV1[FMonth];
         switch (column) {
         case ColVolume1:
             r.AFV1[FMonth] = value;
@@ -272,7 +309,7 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
         r.AChanged = r.Differs();
         if (r.AChanged)
             FUnSaved = true;
-        TotalsUp(&n, r.AFS[FMonth] - costsBefore);
+        TotalsUp(&n, r.AFS[FMonth] - costsBefore, r.AFV1[FMonth] - volumeBefore);
     };
     FWorks->OnHasChildren = [](const TreeNode& n) {
         const auto& r = n.Rec<TFactWorkRec>();
@@ -327,12 +364,30 @@ const TFactOrgRec* TdBuildFWorksForm::CurrFactOrgRec() const {
 QString TdBuildFWorksForm::FacilitiesQuery(int year, const QString& orgInn, const QString& guid,
                                            const QString& pdInn) {
     // A facility sums the works of the facilities whose path holds its id as one of the
-    // comma-delimited path elements.
+    // comma-delimited path elements; so do its planned and completed volumes of the year.
+    const QString below = QStringLiteral("F2.facility_path LIKE CONCAT('%,', FC.facility_id, ',%')");
+    const QString planned =
+        Format(QStringLiteral(
+                   "(SELECT IFNULL(SUM(PW.PV), 0.0) FROM Plan_works PW\r\n"
+                   "INNER JOIN Measures M2 ON (M2.measure_id = PW.measure_id)\r\n"
+                   "INNER JOIN Facilities F2 ON (F2.facility_id = M2.facility_id)\r\n"
+                   "WHERE PW.year = %d AND PW.org_UO_inn = %s AND PW.HOUSEGUID = %s AND PW.PV > 0 AND "),
+               {year, StrToSQL(orgInn), StrToSQL(guid)}) +
+        below + QStringLiteral(") AS PV");
+    const QString done =
+        QStringLiteral("(SELECT ") + DoneVolume() + QStringLiteral(" FROM ") +
+        DoneWorks(year, orgInn, guid)
+            .replace(QStringLiteral("Fact_works FW2\r\n"),
+                     QStringLiteral("Fact_works FW2\r\nINNER JOIN Measures M2 ON (M2.measure_id = "
+                                    "FW2.measure_id)\r\nINNER JOIN Facilities F2 ON (F2.facility_id = "
+                                    "M2.facility_id)\r\n")) +
+        QStringLiteral(" AND ") + below + QStringLiteral(") AS FV1");
     return Format(
         QStringLiteral("SELECT\r\nFC.facility_id,\r\nFC.facility_code,\r\nFC.facility_name,\r\n"
                        "FC.facility_type,\r\n") +
             MonthLines(QStringLiteral("IFNULL(SUM(T1.FS_%.2d),0.0) AS FS_%.2d,\r\n")) +
-            QStringLiteral("FC.facility_level,\r\nFC.wgroup\r\nFROM Facilities FC LEFT OUTER JOIN (\r\n"
+            QStringLiteral("FC.facility_level,\r\nFC.wgroup,\r\n%s,\r\n%s\r\n"
+                           "FROM Facilities FC LEFT OUTER JOIN (\r\n"
                            "SELECT\r\nFC.facility_id,\r\n") +
             MonthLines(QStringLiteral("SUM(FW.FS_%.2d) AS FS_%.2d,\r\n")) +
             QStringLiteral(
@@ -346,7 +401,7 @@ QString TdBuildFWorksForm::FacilitiesQuery(int year, const QString& orgInn, cons
                 "GROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
                 "FC.facility_level, FC.wgroup\r\n"
                 "ORDER BY FC.facility_id"),
-        {year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn)});
+        {planned, done, year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn)});
 }
 
 QString TdBuildFWorksForm::MeasuresQuery(int year, const QString& orgInn, const QString& guid,
@@ -360,8 +415,16 @@ QString TdBuildFWorksForm::MeasuresQuery(int year, const QString& orgInn, const 
             MonthLines(QStringLiteral("IFNULL(T1.FV1_%.2d,0.0) AS FV1_%.2d,\r\n")) +
             MonthLines(QStringLiteral("IFNULL(T1.FV2_%.2d,0.0) AS FV2_%.2d,\r\n")) +
             MonthLines(QStringLiteral("IFNULL(T1.FS_%.2d,0.0) AS FS_%.2d,\r\n")) +
-            QStringLiteral("MS.measure_ed, MS.measure_ed_2\r\nFROM Measures MS\r\nLEFT OUTER JOIN  (\r\n"
-                           "SELECT\r\n") +
+            QStringLiteral("MS.measure_ed, MS.measure_ed_2,\r\nIFNULL(PL.PV, 0.0) AS PV,\r\n(SELECT ") +
+            DoneVolume() + QStringLiteral(" FROM ") +
+            DoneWorks(year, orgInn, guid).replace(u'%', QStringLiteral("%%")) +
+            QStringLiteral(
+                " AND FW2.measure_id = MS.measure_id) AS FV1\r\n"
+                "FROM Measures MS\r\n"
+                "LEFT OUTER JOIN Plan_works PL ON (PL.measure_id = MS.measure_id AND PL.year = %d AND "
+                "PL.org_UO_inn = %s AND PL.HOUSEGUID = %s)\r\n"
+                "LEFT OUTER JOIN  (\r\n"
+                "SELECT\r\n") +
             inner +
             QStringLiteral("FW.measure_id\r\nFROM Fact_works FW\r\n"
                            "WHERE FW.year = %d AND FW.org_UO_inn = %s AND FW.HOUSEGUID = %s AND "
@@ -369,7 +432,8 @@ QString TdBuildFWorksForm::MeasuresQuery(int year, const QString& orgInn, const 
                            ") T1 ON (MS.measure_id = T1.measure_id)\r\n"
                            "WHERE MS.facility_id = %d\r\n"
                            "ORDER BY MS.measure_ord, MS.measure_name"),
-        {year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn), facilityId});
+        {year, StrToSQL(orgInn), StrToSQL(guid), year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn),
+         facilityId});
 }
 
 // --- Contractors ---------------------------------------------------------------------------------
@@ -542,6 +606,8 @@ void TdBuildFWorksForm::LoadFacilities() {
         for (int m = 1; m <= 12; ++m)
             r.AFS[m] = StoredAmount(q.value(3 + m));
         r.AWGroup = q.value(17).toString();
+        r.APlanned = StoredAmount(q.value(18));
+        r.ADone = StoredAmount(q.value(19));
         r.Accept();
         const int depth = q.value(16).toInt() - 1;
         prev = FWorks->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
@@ -567,6 +633,8 @@ void TdBuildFWorksForm::LoadMeasures(TreeNode& facility) {
         }
         r.AMeasED1 = q.value(38).toString();
         r.AMeasED2 = q.value(39).toString();
+        r.APlanned = StoredAmount(q.value(40));
+        r.ADone = StoredAmount(q.value(41));
         r.AWGroup = group;
         r.Accept();
         FWorks->AddChild(&facility, std::move(r));
@@ -574,11 +642,14 @@ void TdBuildFWorksForm::LoadMeasures(TreeNode& facility) {
 }
 
 // The groups keep their totals as loaded (which count the works of facilities the window does not
-// list) and take only the difference an edit made to the month shown.
-void TdBuildFWorksForm::TotalsUp(TreeNode* node, Currency difference) {
+// list) and take only the difference an edit made to the month shown; the completed volume of the
+// year the same way, on the row itself too.
+void TdBuildFWorksForm::TotalsUp(TreeNode* node, Currency costs, Currency volume) {
+    node->Rec<TFactWorkRec>().ADone = node->Rec<TFactWorkRec>().ADone + volume;
     for (TreeNode* group = node->Parent(); group; group = group->Parent()) {
-        Currency& total = group->Rec<TFactWorkRec>().AFS[FMonth];
-        total = total + difference;
+        auto& r = group->Rec<TFactWorkRec>();
+        r.AFS[FMonth] = r.AFS[FMonth] + costs;
+        r.ADone = r.ADone + volume;
         FWorks->InvalidateNode(group);
     }
     FWorks->InvalidateNode(node);

@@ -56,7 +56,7 @@ private:
     void LoadFacilities();
     void LoadMeasures(TreeNode& facility);
     void ResetContractor();
-    void TotalsUp(TreeNode* node, Currency difference);
+    void TotalsUp(TreeNode* node, Currency costs, Currency volume);
     void actFactOrgInsExecute();
     void actFactOrgDelExecute();
     void VST2DblClick();

@@ -26,6 +26,9 @@ constexpr int ColVolume1 = 2;
 constexpr int ColVolume2 = 4;
 constexpr int ColCosts = 5;
 constexpr int ColPrice = 6;
+constexpr int ColPlanned = 7;
+constexpr int ColDone = 8;
+constexpr int ColLeft = 9;
 
 TreeNode* Facility(TreeModel* m, int id) {
     return FindNode<TFactWorkRec>(m,
@@ -330,6 +333,52 @@ private slots:
     // Costs and volumes typed in the Russian form: the price follows, the month's totals of every
     // group above follow and equal the sum of their children, other months stay; text that is no
     // number is refused; Cancel brings everything back.
+    // Beside the months: the plan of the building and year, what every contractor still listed
+    // completed over the year (a removed one does not count), and what is left; facilities sum them
+    // and follow the edits; "Отмена" puts them back.
+    void planBesideCompletion() {
+        const QString org = StrToSQL(inn);
+        const QString a = StrToSQL(guidA);
+        ExecSQLFmt("DELETE FROM Plan_works WHERE HOUSEGUID = %s", {a});
+        ExecSQLFmt(
+            "INSERT INTO Plan_works (year, org_UO_inn, HOUSEGUID, measure_id, PP, PV) VALUES (%d, %s, %s, "
+            "1, 1, 10), (%d, %s, %s, 2, 1, -1), (%d, %s, %s, 3, 1, 25), (%d, %s, %s, 1, 1, 99)",
+            {year, org, a, year, org, a, year, org, a, year - 1, org, a});
+        ExecSQLFmt(
+            "INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn, deleted) VALUES (%d, %s, %s, "
+            "%s, 0), (%d, %s, %s, %s, 1)",
+            {year, org, a, StrToSQL(pdInn), year, org, a, StrToSQL(pd2Inn)});
+        ExecSQLFmt(
+            "INSERT INTO Fact_works (year, org_UO_inn, org_PD_inn, HOUSEGUID, measure_id, FV1_05) VALUES "
+            "(%d, %s, %s, %s, 1, 3), (%d, %s, %s, %s, 1, 100)",
+            {year, org, StrToSQL(pdInn), a, year, org, StrToSQL(pd2Inn), a});
+        TestSession s = Session();
+        RegisterWindow<TdBuildFWorksForm> w(s);
+        OpenOwn(w);
+        TreeModel* m = w.model();
+        auto texts = [&](TreeNode* n) {
+            return QStringList{m->OnGetText(*n, ColPlanned), m->OnGetText(*n, ColDone),
+                               m->OnGetText(*n, ColLeft)};
+        };
+        QCOMPARE(texts(Facility(m, 3)), (QStringList{"10", "9", "1"}));
+        QCOMPARE(texts(Facility(m, 1)), (QStringList{"35", "19", "16"}));
+        Expand(w, Facility(m, 3));
+        QCOMPARE(texts(Measure(m, 1)), (QStringList{"10", "9", "1"}));
+        QCOMPARE(texts(Measure(m, 2)), (QStringList{"по мере необходимости", "", ""}));
+
+        w.form.TS1()->setCurrentIndex(4); // May
+        QVERIFY(TypeIntoCell(w.form.VST1(), Measure(m, 1), ColVolume1, "3"));
+        QCOMPARE(texts(Measure(m, 1)), (QStringList{"10", "12", "-2"}));
+        QCOMPARE(texts(Facility(m, 3)), (QStringList{"10", "12", "-2"}));
+        QCOMPARE(texts(Facility(m, 1)), (QStringList{"35", "22", "13"}));
+
+        MessageSeam::setNextAnswer(mrYes);
+        w.Trigger(w.form.actCancel());
+        QCOMPARE(texts(Measure(m, 1)), (QStringList{"10", "9", "1"}));
+        QCOMPARE(texts(Facility(m, 1)), (QStringList{"35", "19", "16"}));
+        ExecSQLFmt("DELETE FROM Plan_works WHERE HOUSEGUID = %s", {a});
+    }
+
     void editsAndTotals() {
         TestSession s = Session();
         RegisterWindow<TdBuildFWorksForm> w(s);
