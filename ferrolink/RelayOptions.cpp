@@ -44,7 +44,9 @@ std::optional<RelayOptions> RelayOptions::parse(const QStringList& argsIn, QStri
     o.proxyAuth = args[3] == QLatin1String("1");
     if (o.proxyAuth) {
         o.proxyLogin = args[4];
-        o.proxyPassword = args[5];
+        o.passwordFromInput = args[5] == QLatin1String("-");
+        if (!o.passwordFromInput)
+            o.proxyPassword = args[5];
         if (o.proxyLogin.isEmpty() || o.proxyLogin == QLatin1String("-")) {
             *error = QStringLiteral("proxy authentication asked for, but no login given");
             return std::nullopt;

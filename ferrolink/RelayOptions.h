@@ -1,6 +1,8 @@
 // The relay's command line:
 //   Ferrolink PROXY_HOST PROXY_PORT LOCAL_PORT AUTH LOGIN PASSWORD TARGET_HOST TARGET_PORT
-// AUTH is 1 when the proxy wants a login ("-" stands for no login or password), else 0.
+// AUTH is 1 when the proxy wants a login ("-" stands for no login or password), else 0. With AUTH 1
+// a PASSWORD of "-" means the password comes as the first line of standard input: a command line
+// can be read by other processes (on Windows whatever the program does to its argv afterwards).
 #pragma once
 
 #include <QString>
@@ -14,6 +16,7 @@ struct RelayOptions {
     bool proxyAuth = false;
     QString proxyLogin;
     QString proxyPassword;
+    bool passwordFromInput = false; // the password is to be read from standard input
     QString targetHost;
     quint16 targetPort = 0;
 

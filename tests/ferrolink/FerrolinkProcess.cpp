@@ -22,6 +22,11 @@ bool FerrolinkProcess::start(QString* error) {
         *error = QStringLiteral("Ferrolink did not start: ") + m_process.errorString();
         return false;
     }
+    if (!m_input.isEmpty()) {
+        m_process.write(m_input);
+        m_process.waitForBytesWritten(5000);
+    }
+    m_process.closeWriteChannel();
     if (waitForLog(QStringLiteral("listening on 127.0.0.1:")))
         return true;
     *error = QStringLiteral("Ferrolink is not listening; its log:\n") + log();

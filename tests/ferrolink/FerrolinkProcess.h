@@ -12,6 +12,8 @@ public:
     FerrolinkProcess(const FerrolinkProcess&) = delete;
     FerrolinkProcess& operator=(const FerrolinkProcess&) = delete;
 
+    // What it is given on standard input (then closed) once started.
+    void setInput(const QByteArray& input) { m_input = input; }
     // Starts it and waits until it listens; false (and *error) when it does not.
     bool start(QString* error);
     // Runs it to its end (for command lines it refuses); the exit code, or -1 when it kept running.
@@ -23,6 +25,7 @@ public:
 
 private:
     QStringList m_arguments;
+    QByteArray m_input;
     QTemporaryDir m_dir;
     QProcess m_process;
 };

@@ -86,18 +86,25 @@ void TestFerrolink::initTestCase() {
 
 void TestFerrolink::databaseThroughTunnel_data() {
     QTest::addColumn<QString>("proxyUser");
-    QTest::newRow("open proxy") << QString();
-    QTest::newRow("basic auth") << QStringLiteral("relayuser");
+    QTest::addColumn<bool>("passwordOnInput"); // "-" in the password's place, the password on stdin
+    QTest::newRow("open proxy") << QString() << false;
+    QTest::newRow("basic auth") << QStringLiteral("relayuser") << false;
+    QTest::newRow("basic auth, password on standard input") << QStringLiteral("relayuser") << true;
 }
 
 void TestFerrolink::databaseThroughTunnel() {
     QFETCH(QString, proxyUser);
+    QFETCH(bool, passwordOnInput);
     const QString proxyPass = QStringLiteral("Relay-Pass-8812");
     TinyproxyProcess proxy({quint16(m_env.dbPort)}, proxyUser, proxyUser.isEmpty() ? QString() : proxyPass);
     QString error;
     QVERIFY2(proxy.start(&error), qPrintable(error));
     const quint16 local = freeLoopbackPort();
-    FerrolinkProcess relay(relayArguments(proxy.port(), local, proxyUser, proxyPass, quint16(m_env.dbPort)));
+    FerrolinkProcess relay(relayArguments(proxy.port(), local, proxyUser,
+                                          passwordOnInput ? QStringLiteral("-") : proxyPass,
+                                          quint16(m_env.dbPort)));
+    if (passwordOnInput)
+        relay.setInput(proxyPass.toUtf8() + "\r\n");
     QVERIFY2(relay.start(&error), qPrintable(error));
 
     // Two sessions one after the other: each connection gets its own tunnel.
