@@ -71,7 +71,10 @@ TConnectNorvexDlgForm::TConnectNorvexDlgForm(TNorvexConnection& connection, QWid
     FEdDatabase->setObjectName(QStringLiteral("edDatabase"));
     form->addRow(QStringLiteral("&Имя"), FEdUser);
     form->addRow(QStringLiteral("&Пароль"), FEdPassword);
-    form->addRow(QStringLiteral("&Сервер"), serverRow);
+    // A row of a layout gets a label of its own: the mnemonic needs the box it leads to.
+    auto* serverLabel = new QLabel(QStringLiteral("&Сервер"), this);
+    serverLabel->setBuddy(FCbServer);
+    form->addRow(serverLabel, serverRow);
     form->addRow(QStringLiteral("База данных"), FEdDatabase);
     layout->addLayout(form);
 

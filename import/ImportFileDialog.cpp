@@ -1,6 +1,8 @@
 #include "ImportFileDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace {
 
@@ -38,9 +40,16 @@ QString ImpOpenFileName(QWidget* parent, const QString& filter, const QString& d
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(qtFilter(filter));
     dialog.setDefaultSuffix(defaultSuffix);
+    // The dialog opens where the last file was chosen (the setting "Import/Folder").
+    QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+    const QString folder = settings.value(QStringLiteral("Import/Folder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    settings.setValue(QStringLiteral("Import/Folder"), QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 namespace ImpFileDialogSeam {

@@ -38,8 +38,17 @@ QSettings settings() {
     return QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
 }
 
+// The values of the last connection of the program run; before the first one, those the settings
+// "Norvex/Server", "Norvex/Database" and "Norvex/User" propose (none by default).
 TNorvexParams& lastParams() {
-    static TNorvexParams params;
+    static TNorvexParams params = [] {
+        const QSettings s = settings();
+        TNorvexParams p;
+        p.server = s.value(QStringLiteral("Norvex/Server")).toString();
+        p.database = s.value(QStringLiteral("Norvex/Database")).toString();
+        p.user = s.value(QStringLiteral("Norvex/User")).toString();
+        return p;
+    }();
     return params;
 }
 
