@@ -6,6 +6,7 @@
 #include "SQLUtils.h"
 #include "SessionParams.h"
 
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -23,7 +24,7 @@ QString quotedText(const QString& text) {
 } // namespace
 
 TDatabaseSession::TDatabaseSession(TDM& dm, QObject* parent)
-    : QObject(parent), m_dm(dm), m_bridgePort(BridgeLocalPort) {
+    : QObject(parent), m_dm(dm), m_bridgePort(BridgeLocalPort), m_bridge(new QProcess(this)) {
     setObjectName(QStringLiteral("DM"));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -31,6 +32,14 @@ TDatabaseSession::TDatabaseSession(TDM& dm, QObject* parent)
     connect(Timer1, &QTimer::timeout, this, &TDatabaseSession::Timer1Timer);
     connect(&m_dm, &TDM::afterConnect, this, &TDatabaseSession::MyConnectionAfterConnect);
     connect(&m_dm, &TDM::afterDisconnect, this, &TDatabaseSession::MyConnectionAfterDisconnect);
+}
+
+TDatabaseSession::~TDatabaseSession() {
+    StopBridge(*m_bridge);
+}
+
+qint64 TDatabaseSession::bridgePid() const {
+    return m_bridge->state() == QProcess::NotRunning ? 0 : m_bridge->processId();
 }
 
 bool TDatabaseSession::ConnectDatabase() {
@@ -42,11 +51,8 @@ bool TDatabaseSession::ConnectDatabase() {
         params.host = AppPrm.ASQLHost;
         params.port = AppPrm.ASQLPort;
     } else {
-        qint64 pid = 0;
-        if (!StartBridge(m_bridgePort, &pid))
+        if (!StartBridge(*m_bridge, m_bridgePort))
             return false;
-        if (pid)
-            m_bridgePid = pid;
         WaitForBridge(m_bridgePort, BridgeStartTimeout);
         params.host = QStringLiteral("127.0.0.1");
         params.port = m_bridgePort;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class QProcess;
 class QTimer;
 
 // The session's side of the data module: opens the connection with the values of the sign-in
@@ -14,6 +15,8 @@ class TDatabaseSession : public QObject {
     Q_OBJECT
 public:
     explicit TDatabaseSession(TDM& dm, QObject* parent = nullptr);
+    // Ends the bridge this session started, so that no relay outlives the program.
+    ~TDatabaseSession() override;
 
     // The portal database's name, "ostrel".
     QString databaseName() const { return m_databaseName; }
@@ -21,8 +24,8 @@ public:
     // The bridge's local port, 9071.
     int bridgePort() const { return m_bridgePort; }
     void setBridgePort(int port) { m_bridgePort = port; }
-    // The id of the bridge process this session started, 0 when none.
-    qint64 bridgePid() const { return m_bridgePid; }
+    // The id of the bridge process this session started while it runs, 0 when none.
+    qint64 bridgePid() const;
 
     // Opens the connection with AppPrm's database values; through the bridge when ConPrm says the
     // proxy is used. Tells the user why it failed; returns whether the connection is open.
@@ -43,7 +46,7 @@ private:
     TDM& m_dm;
     QString m_databaseName = QStringLiteral("ostrel");
     int m_bridgePort;
-    qint64 m_bridgePid = 0;
+    QProcess* m_bridge;
 };
 
 // The interval of the activity timer.

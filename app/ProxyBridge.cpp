@@ -17,9 +17,10 @@ const QString NoValue = QStringLiteral("-");
 QStringList bridgeValues(const TConPrm& con, const QString& targetHost, int targetPort, int localPort,
                          bool maskPassword) {
     const bool auth = !con.APLogin.isEmpty();
-    QString password = auth ? con.APPass : NoValue;
-    if (auth && maskPassword && !password.isEmpty())
-        password = QStringLiteral("***");
+    // The password itself goes through standard input; the user is shown that there is one.
+    QString password = NoValue;
+    if (auth && maskPassword)
+        password = con.APPass.isEmpty() ? QString() : QStringLiteral("***");
     return {con.APHost,
             QString::number(con.APPort),
             QString::number(localPort),
@@ -40,28 +41,50 @@ QStringList BridgeArguments(const TConPrm& con, const QString& targetHost, int t
     return bridgeValues(con, targetHost, targetPort, localPort, false);
 }
 
+QByteArray BridgeInput(const TConPrm& con) {
+    return con.APLogin.isEmpty() ? QByteArray() : con.APPass.toUtf8() + '\n';
+}
+
 QString BridgeCommandLine(const TConPrm& con, const QString& targetHost, int targetPort, int localPort) {
     const QStringList v = bridgeValues(con, targetHost, targetPort, localPort, true);
     return Format(QStringLiteral("%s %s %s %s %s %s %s %s"),
                   {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
 }
 
-bool StartBridge(int localPort, qint64* pid) {
+bool StartBridge(QProcess& bridge, int localPort) {
     const QString targetHost = PortalHost();
     MsgInfo(QStringLiteral("Запускаем прокси-мост (Ferrolink.exe):\r\n") +
             BridgeCommandLine(ConPrm, targetHost, AppPrm.ASQLPort, localPort));
 
-    QProcess bridge;
+    StopBridge(bridge);
     bridge.setProgram(BridgeProgram(AppPrm.AAppDir));
     bridge.setArguments(BridgeArguments(ConPrm, targetHost, AppPrm.ASQLPort, localPort));
     bridge.setWorkingDirectory(AppPrm.AAppDir);
-    qint64 started = 0;
-    if (bridge.startDetached(&started) && pid)
-        *pid = started;
+    bridge.setProcessChannelMode(QProcess::ForwardedChannels);
+    bridge.start();
+    if (bridge.waitForStarted()) {
+        const QByteArray input = BridgeInput(ConPrm);
+        if (!input.isEmpty()) {
+            bridge.write(input);
+            bridge.waitForBytesWritten();
+        }
+        bridge.closeWriteChannel();
+    }
 
     const int n = CountProcesses(QString::fromLatin1(BridgeProcessName));
     MsgInfo(n > 0 ? QStringLiteral("Мост запустился") : QStringLiteral("Мост не запустился"));
     return n > 0;
+}
+
+void StopBridge(QProcess& bridge) {
+    if (bridge.state() == QProcess::NotRunning)
+        return;
+    // A console program on Windows has no window to be asked through: then it is ended.
+    bridge.terminate();
+    if (!bridge.waitForFinished(3000)) {
+        bridge.kill();
+        bridge.waitForFinished(3000);
+    }
 }
 
 bool WaitForBridge(int localPort, int timeoutMs) {

@@ -2,6 +2,8 @@
 
 #include "SessionParams.h"
 
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,9 @@
 // local port and relays each connection through the user's HTTP proxy to the database server.
 //
 // Its command line: PROXY_HOST PROXY_PORT LOCAL_PORT AUTH LOGIN PASSWORD TARGET_HOST TARGET_PORT,
-// AUTH being 1 when a proxy login is given (else 0, and "-" stands for login and password).
+// AUTH being 1 when a proxy login is given (else 0, and "-" stands for login and password). The
+// proxy password itself never stands on the command line, which other processes can read: its
+// place holds "-", and the password goes to the bridge's standard input.
 
 inline constexpr int BridgeLocalPort = 9071;
 // The name the bridge's process is searched by.
@@ -21,16 +25,22 @@ QString BridgeProgram(const QString& appDir);
 // The bridge's arguments, one value each.
 QStringList BridgeArguments(const TConPrm& con, const QString& targetHost, int targetPort,
                             int localPort = BridgeLocalPort);
+// What the bridge reads from its standard input: the proxy password and a line end when a proxy
+// login is given, else nothing.
+QByteArray BridgeInput(const TConPrm& con);
 
 // The command line as shown to the user: the arguments joined by blanks, with the proxy password
 // replaced by "***".
 QString BridgeCommandLine(const TConPrm& con, const QString& targetHost, int targetPort,
                           int localPort = BridgeLocalPort);
 
-// Starts the bridge for the session (ConPrm's proxy, the portal host, AppPrm.ASQLPort) and reports
+// Starts the bridge for the session (ConPrm's proxy, the portal host, AppPrm.ASQLPort) as the
+// process `bridge` (which ends it when destroyed; one it ran before is stopped first) and reports
 // whether a process of the bridge runs afterwards; tells the user what it does. A bridge left
-// running from an earlier start counts. `pid` receives the id of the process started, if any.
-bool StartBridge(int localPort = BridgeLocalPort, qint64* pid = nullptr);
+// running from an earlier start counts.
+bool StartBridge(QProcess& bridge, int localPort = BridgeLocalPort);
+// Ends the bridge process: asked to end, then ended.
+void StopBridge(QProcess& bridge);
 
 // Waits up to `timeoutMs` until the bridge accepts connections on its local port.
 bool WaitForBridge(int localPort, int timeoutMs);

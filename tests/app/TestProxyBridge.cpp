@@ -16,12 +16,11 @@ private slots:
             << "proxy.lan 3128 9071 0 - - portal.lan 3306";
         QTest::newRow("login and password")
             << "ivan"
-            << "s3cret"
-            << QStringList{"proxy.lan", "3128", "9071", "1", "ivan", "s3cret", "portal.lan", "3306"}
+            << "s3cret" << QStringList{"proxy.lan", "3128", "9071", "1", "ivan", "-", "portal.lan", "3306"}
             << "proxy.lan 3128 9071 1 ivan *** portal.lan 3306";
         QTest::newRow("login, empty password")
             << "ivan"
-            << "" << QStringList{"proxy.lan", "3128", "9071", "1", "ivan", "", "portal.lan", "3306"}
+            << "" << QStringList{"proxy.lan", "3128", "9071", "1", "ivan", "-", "portal.lan", "3306"}
             << "proxy.lan 3128 9071 1 ivan  portal.lan 3306";
     }
     void commandLine() {
@@ -35,7 +34,9 @@ private slots:
         con.APPort = 3128;
         con.APLogin = login;
         con.APPass = password;
+        // The password goes to the bridge's standard input, never onto its command line.
         QCOMPARE(BridgeArguments(con, QStringLiteral("portal.lan"), 3306), args);
+        QCOMPARE(BridgeInput(con), login.isEmpty() ? QByteArray() : password.toUtf8() + '\n');
         const QString line = BridgeCommandLine(con, QStringLiteral("portal.lan"), 3306);
         QCOMPARE(line, shown);
         if (!password.isEmpty())

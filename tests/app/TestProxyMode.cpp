@@ -11,6 +11,7 @@
 #include "TestDb.h"
 #include "TinyproxyProcess.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,17 +98,24 @@ private slots:
         signInThroughProxy(proxy.port(), login, password);
 
         TDM dm;
-        TDatabaseSession session(dm);
-        session.setDatabaseName(m_db->name());
-        session.setBridgePort(freeLoopbackPort());
+        auto session = std::make_unique<TDatabaseSession>(dm);
+        session->setDatabaseName(m_db->name());
+        session->setBridgePort(freeLoopbackPort());
         MessageSeam::setNextAnswers({mrOk, mrOk, mrOk});
-        const TSignInEnd end = PortalSignIn(session, [] { return false; });
-        const qint64 bridge = session.bridgePid();
+        const TSignInEnd end = PortalSignIn(*session, [] { return false; });
+        const qint64 bridge = session->bridgePid();
         auto stopBridge = qScopeGuard([bridge] {
             if (bridge > 0)
                 ::kill(pid_t(bridge), SIGTERM);
         });
         QVERIFY(bridge > 0);
+        // The proxy password reached the bridge without standing on its command line.
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(bridge));
+        QVERIFY(cmdline.open(QIODevice::ReadOnly));
+        const QByteArray bridgeCommandLine = cmdline.readAll();
+        QVERIFY(bridgeCommandLine.contains("Ferrolink"));
+        if (!password.isEmpty())
+            QVERIFY2(!bridgeCommandLine.contains(password.toUtf8()), bridgeCommandLine.constData());
         QCOMPARE(end, TSignInEnd::Connected);
         QCOMPARE(AppPrm.AUserID, m_userId);
         QCOMPARE(GetSQLInt(QStringLiteral("SELECT COUNT(*) FROM Users")), 1);
@@ -118,7 +126,7 @@ private slots:
         QCOMPARE(h[0].text,
                  QStringLiteral("Запускаем прокси-мост (Ferrolink.exe):\r\n127.0.0.1 %1 %2 %3 127.0.0.1 %4")
                      .arg(proxy.port())
-                     .arg(session.bridgePort())
+                     .arg(session->bridgePort())
                      .arg(auth)
                      .arg(AppPrm.ASQLPort));
         QCOMPARE(h[1].text, QStringLiteral("Мост запустился"));
@@ -130,6 +138,11 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("CONNECT")) && log.contains(QString::number(AppPrm.ASQLPort)),
                  qPrintable(log));
         QVERIFY(!log.contains(QStringLiteral("Pw-Proxy-3")));
+
+        // The session's end ends the bridge it started.
+        dm.close();
+        session.reset();
+        QCOMPARE(::kill(pid_t(bridge), 0), -1);
     }
 
     void wrongProxyPasswordFails() {
