@@ -15,6 +15,9 @@
 #include <windows.h>
 
 #include <tlhelp32.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -44,25 +47,35 @@ bool ProcessNameMatches(const QString& processName, const QString& searchName) {
 
 #ifdef Q_OS_WIN
 
-QStringList RunningProcessNames() {
-    QStringList names;
+QList<TProcessInfo> AllRunningProcesses() {
+    QList<TProcessInfo> processes;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
-        return names;
+        return processes;
     PROCESSENTRY32W entry;
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        names << QString::fromWCharArray(entry.szExeFile);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        DWORD session = 0;
+        if (ProcessIdToSessionId(entry.th32ProcessID, &session))
+            processes.append({QString::fromWCharArray(entry.szExeFile), quint64(session)});
+    }
     CloseHandle(snapshot);
-    return names;
+    return processes;
+}
+
+quint64 OwnSession() {
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    return session;
 }
 
 #else
 
-QStringList RunningProcessNames() {
+QList<TProcessInfo> AllRunningProcesses() {
     // The executable's own name: the target of /proc/PID/exe (readable for our own processes),
-    // else the first word of the command line; /proc/PID/comm is cut to 15 characters.
-    QStringList names;
+    // else the first word of the command line; /proc/PID/comm is cut to 15 characters. The owner
+    // is the owner of /proc/PID.
+    QList<TProcessInfo> processes;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : pids) {
         bool numeric = false;
@@ -70,6 +83,9 @@ QStringList RunningProcessNames() {
         if (!numeric)
             continue;
         const QString dir = QStringLiteral("/proc/") + pid;
+        struct stat info {};
+        if (::stat(QFile::encodeName(dir).constData(), &info) != 0)
+            continue;
         QString exe = QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget();
         exe.remove(QLatin1String(" (deleted)"));
         if (exe.isEmpty()) {
@@ -80,12 +96,29 @@ QStringList RunningProcessNames() {
             }
         }
         if (!exe.isEmpty())
-            names << QFileInfo(exe).fileName();
+            processes.append({QFileInfo(exe).fileName(), quint64(info.st_uid)});
+    }
+    return processes;
+}
+
+quint64 OwnSession() {
+    return quint64(::getuid());
+}
+
+#endif
+
+QStringList ProcessNamesInSession(const QList<TProcessInfo>& processes, quint64 session) {
+    QStringList names;
+    for (const TProcessInfo& process : processes) {
+        if (process.session == session)
+            names << process.name;
     }
     return names;
 }
 
-#endif
+QStringList RunningProcessNames() {
+    return ProcessNamesInSession(AllRunningProcesses(), OwnSession());
+}
 
 int CountProcesses(const QString& name) {
     const QString search = ProcessSearchName(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,23 @@ QString ProcessSearchName(const QString& name);
 // in ".exe" itself is only compared as it is).
 bool ProcessNameMatches(const QString& processName, const QString& searchName);
 
-// The executable file names (without path) of the running processes.
+// A running process: its executable's file name (without path) and the session it belongs to: the
+// Windows session (each user signed in to a terminal server has one), elsewhere the owner's user id.
+struct TProcessInfo {
+    QString name;
+    quint64 session = 0;
+};
+
+// Every running process the system lists, with its session; a process whose session can't be
+// learned is left out.
+QList<TProcessInfo> AllRunningProcesses();
+// The session of this program.
+quint64 OwnSession();
+// The names of the processes of one session.
+QStringList ProcessNamesInSession(const QList<TProcessInfo>& processes, quint64 session);
+
+// The executable file names of the running processes of the user's own session: another user's
+// programs on the same machine are never counted.
 QStringList RunningProcessNames();
 
 // The number of running processes whose executable file name equals `name` (see above).

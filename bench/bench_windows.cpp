@@ -32,6 +32,7 @@
 #include "dDemands.h"
 #include "dFlatCounters.h"
 #include "dOrgDocs.h"
+#include "dReadiness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -228,6 +229,8 @@ int main(int argc, char** argv) {
         {"building documents", 1, {}, [&] { return ShowForm(new TdBuildDocsForm(plan.link())); }},
         {"organization documents", 1, {}, [&] { return ShowForm(new TdOrgDocsForm(plan.link())); }},
         {"requests of a month", 1, {}, [&] { return ShowForm(new TdDemandsForm(demands.link())); }},
+        // The passport's description, then everything else in one statement.
+        {"disclosure readiness (stock)", 2, {}, [&] { return ShowForm(new TdReadinessForm(served.link())); }},
         {"meter readings (all)",
          1,
          {},

@@ -1,6 +1,5 @@
 #include "Readiness.h"
 
-#include "BuildRow.h"
 #include "DataMod.h"
 #include "Format.h"
 #include "SQLUtils.h"
@@ -63,21 +62,6 @@ std::vector<TPassportField> PassportFields() {
     return fields;
 }
 
-// Runs a grouped statement whose rows are (HOUSEGUID, values…) and hands each row to `row`. A row
-// with an empty HOUSEGUID carries the catalogue's size, returned.
-template <class F> int ForEachBuilding(const QString& sql, F row) {
-    QSqlQuery q = TDM::current()->query(sql);
-    int catalogue = 0;
-    while (q.next()) {
-        const QString guid = q.value(0).toString();
-        if (guid.isEmpty())
-            catalogue = q.value(1).toInt();
-        else
-            row(guid, q);
-    }
-    return catalogue;
-}
-
 QString CountText(const TReadyCount& c) {
     return Format(QStringLiteral("%d из %d"), {c.done, c.total});
 }
@@ -117,85 +101,86 @@ int ElapsedMonths(int year, const QDate& today) {
     return today.month() - 1;
 }
 
+namespace {
+
+// The parts of the one statement that reads the disclosure: each part's rows carry its kind, a
+// HOUSEGUID (empty for a figure of the catalogue or of the organization), seven texts and thirteen
+// numbers, so that the parts can be sent as one UNION and read in one round trip.
+enum TPart { Stock, Orgs, Tariffs, Plan, Completion, Docs, Fees, Organization };
+constexpr int TextCount = 7;
+constexpr int NumberCount = 13;
+
+// A part's SELECT list: the kind, the HOUSEGUID, the texts and the numbers given (NULL for the rest).
+QString PartColumns(TPart part, const QString& guid, const QStringList& texts, const QStringList& numbers) {
+    // Named columns: the parts are read through a derived table.
+    QStringList columns{QString::number(int(part)) + QStringLiteral(" AS k"), guid + QStringLiteral(" AS g")};
+    for (int i = 0; i < TextCount; ++i)
+        columns << QStringLiteral("CAST(%1 AS CHAR) AS t%2")
+                       .arg(i < texts.size() ? texts[i] : QStringLiteral("NULL"))
+                       .arg(i);
+    for (int i = 0; i < NumberCount; ++i)
+        columns << QStringLiteral("CAST(%1 AS DECIMAL(19,4)) AS n%2")
+                       .arg(i < numbers.size() ? numbers[i] : QStringLiteral("NULL"))
+                       .arg(i);
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+}
+
+// The text column i and the number column i of a row of the statement.
+QString Text(const QSqlQuery& q, int i) {
+    return q.value(2 + i).toString();
+}
+double Number(const QSqlQuery& q, int i) {
+    return q.value(2 + TextCount + i).toDouble();
+}
+
+} // namespace
+
 TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
     TReadiness r;
     const QString inn = StrToSQL(orgINN);
+    const QString y = QString::number(year);
     const int elapsed = ElapsedMonths(year, today);
-
-    // The served stock with the filled fields of each passport as a string of flags.
     const std::vector<TPassportField> fields = PassportFields();
+
+    QStringList parts;
+    // The served stock, with the filled fields of each passport as a string of flags.
     QStringList flags{QStringLiteral("''")};
     for (const TPassportField& f : fields)
         flags << FilledFlag(QStringLiteral("BL.") + f.column);
-    QSqlQuery q = TDM::current()->query(
-        QStringLiteral("SELECT\r\n") + BuildRowColumns() + QStringLiteral(",\r\nCONCAT(") +
-        flags.join(QStringLiteral(", ")) +
-        QStringLiteral(") AS filled\r\nFROM Buildings BL\r\nWHERE BL.org_UO_inn = ") + inn +
-        QStringLiteral("\r\nORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, "
-                       "BL.addr_build"));
-    QHash<QString, size_t> byGuid;
-    while (q.next()) {
-        TBuildReadiness& b = r.builds.emplace_back();
-        b.build = ReadBuildRow(q, 0, 1);
-        const QString filled = q.value(7).toString();
-        b.passport.total = int(fields.size());
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (filled.size() > qsizetype(i) && filled.at(qsizetype(i)) == u'1')
-                ++b.passport.done;
-            else
-                b.passportEmpty << fields[i].caption;
-        }
-        byGuid.insert(b.build.AHOUSEGUID, r.builds.size() - 1);
-    }
-    auto building = [&](const QString& guid) -> TBuildReadiness* {
-        const auto it = byGuid.constFind(guid);
-        return it == byGuid.constEnd() ? nullptr : &r.builds[*it];
-    };
-
-    const int functions = ForEachBuilding(
-        Format(QStringLiteral("SELECT SP.HOUSEGUID, COUNT(*)\r\n"
-                              "FROM Serv_PD SP\r\n"
-                              "INNER JOIN Buildings BL ON (BL.HOUSEGUID = SP.HOUSEGUID)\r\n"
-                              "INNER JOIN Serv_functions SF ON (SF.function_id = SP.function_id)\r\n"
-                              "WHERE BL.org_UO_inn = %s AND SF.function_level = 2 AND SP.org_PD_INN <> ''\r\n"
-                              "GROUP BY SP.HOUSEGUID\r\n"
-                              "UNION ALL SELECT '', COUNT(*) FROM Serv_functions WHERE function_level = 2"),
-               {inn}),
-        [&](const QString& guid, const QSqlQuery& row) {
-            if (TBuildReadiness* b = building(guid))
-                b->orgs.done = row.value(1).toInt();
-        });
-
-    const int services = ForEachBuilding(
-        Format(QStringLiteral("SELECT RT.HOUSEGUID, COUNT(*)\r\n"
-                              "FROM Rates RT\r\n"
-                              "INNER JOIN Facilities FC ON (FC.facility_id = RT.facility_id)\r\n"
-                              "WHERE RT.org_UO_inn = %s AND RT.R1 <> 0 AND FC.facility_type = 1 AND "
-                              "FC.facility_level > 0\r\n"
-                              "GROUP BY RT.HOUSEGUID\r\n"
-                              "UNION ALL SELECT '', COUNT(*) FROM Facilities WHERE facility_type = 1 AND "
-                              "facility_level > 0"),
-               {inn}),
-        [&](const QString& guid, const QSqlQuery& row) {
-            if (TBuildReadiness* b = building(guid))
-                b->tariffs.done = row.value(1).toInt();
-        });
-
-    ForEachBuilding(
-        Format(QStringLiteral("SELECT PW.HOUSEGUID, COUNT(*), SUM(IF(PW.PV > 0, PW.PV, 0))\r\n"
-                              "FROM Plan_works PW\r\n"
-                              "WHERE PW.year = %d AND PW.org_UO_inn = %s AND (PW.PP <> 0 OR PW.PV <> 0)\r\n"
-                              "GROUP BY PW.HOUSEGUID"),
-               {year, inn}),
-        [&](const QString& guid, const QSqlQuery& row) {
-            if (TBuildReadiness* b = building(guid)) {
-                b->plannedWorks = row.value(1).toInt();
-                b->plannedVolume = row.value(2).toDouble();
-            }
-        });
-
-    // Completed works of the contractors the building's completion shows (a removed one is marked
-    // deleted), a flag per month and the year's first volume.
+    parts << PartColumns(Stock, QStringLiteral("BL.HOUSEGUID"),
+                         {QStringLiteral("BL.AOGUID"), QStringLiteral("BL.addr_town"),
+                          QStringLiteral("BL.addr_street"), QStringLiteral("BL.addr_street_st"),
+                          QStringLiteral("BL.addr_build"),
+                          QStringLiteral("CONCAT(") + flags.join(QStringLiteral(", ")) + u')'},
+                         {QStringLiteral("BL.addr_ord")}) +
+                 QStringLiteral(" FROM Buildings BL WHERE BL.org_UO_inn = ") + inn;
+    // Functions with a service organization, and the functions of the catalogue.
+    parts << PartColumns(Orgs, QStringLiteral("SP.HOUSEGUID"), {}, {QStringLiteral("COUNT(*)")}) +
+                 QStringLiteral(
+                     " FROM Serv_PD SP INNER JOIN Buildings BL ON (BL.HOUSEGUID = SP.HOUSEGUID) INNER JOIN "
+                     "Serv_functions SF ON (SF.function_id = SP.function_id) WHERE BL.org_UO_inn = ") +
+                 inn +
+                 QStringLiteral(" AND SF.function_level = 2 AND SP.org_PD_INN <> '' GROUP BY SP.HOUSEGUID");
+    parts << PartColumns(Orgs, QStringLiteral("''"), {}, {QStringLiteral("COUNT(*)")}) +
+                 QStringLiteral(" FROM Serv_functions WHERE function_level = 2");
+    // Leaf services with a tariff, and the leaf services of the catalogue.
+    parts << PartColumns(Tariffs, QStringLiteral("RT.HOUSEGUID"), {}, {QStringLiteral("COUNT(*)")}) +
+                 QStringLiteral(
+                     " FROM Rates RT INNER JOIN Facilities FC ON (FC.facility_id = RT.facility_id) WHERE "
+                     "RT.org_UO_inn = ") +
+                 inn +
+                 QStringLiteral(" AND RT.R1 <> 0 AND FC.facility_type = 1 AND FC.facility_level > 0 GROUP BY "
+                                "RT.HOUSEGUID");
+    parts << PartColumns(Tariffs, QStringLiteral("''"), {}, {QStringLiteral("COUNT(*)")}) +
+                 QStringLiteral(" FROM Facilities WHERE facility_type = 1 AND facility_level > 0");
+    // The plan of the year: its works and their volume (works "as needed" have none).
+    parts << PartColumns(Plan, QStringLiteral("PW.HOUSEGUID"), {},
+                         {QStringLiteral("COUNT(*)"), QStringLiteral("SUM(IF(PW.PV > 0, PW.PV, 0))")}) +
+                 QStringLiteral(" FROM Plan_works PW WHERE PW.year = ") + y +
+                 QStringLiteral(" AND PW.org_UO_inn = ") + inn +
+                 QStringLiteral(" AND (PW.PP <> 0 OR PW.PV <> 0) GROUP BY PW.HOUSEGUID");
+    // Completed works of the contractors the building's completion lists (a removed one is marked
+    // deleted): a flag per month and the year's first volume.
     QStringList months;
     QStringList volumes;
     for (int m = 1; m <= 12; ++m) {
@@ -203,53 +188,145 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
         months << QStringLiteral("MAX(FW.FV1_%1 <> 0 OR FW.FV2_%1 <> 0 OR FW.FS_%1 <> 0)").arg(mm);
         volumes << QStringLiteral("FW.FV1_%1").arg(mm);
     }
-    ForEachBuilding(
-        QStringLiteral("SELECT FW.HOUSEGUID, ") + months.join(QStringLiteral(", ")) +
-            QStringLiteral(", SUM(") + volumes.join(u'+') +
-            Format(
-                QStringLiteral(")\r\n"
-                               "FROM Fact_works FW\r\n"
-                               "LEFT OUTER JOIN Fact_orgs FO ON (FO.year = FW.year AND FO.org_UO_inn = "
-                               "FW.org_UO_inn AND FO.HOUSEGUID = FW.HOUSEGUID AND FO.org_PD_inn = "
-                               "FW.org_PD_inn)\r\n"
-                               "WHERE FW.year = %d AND FW.org_UO_inn = %s AND IFNULL(FO.deleted, 0) = 0\r\n"
-                               "GROUP BY FW.HOUSEGUID"),
-                {year, inn}),
-        [&](const QString& guid, const QSqlQuery& row) {
-            TBuildReadiness* b = building(guid);
-            if (!b)
-                return;
+    parts << PartColumns(Completion, QStringLiteral("FW.HOUSEGUID"), {},
+                         months + QStringList{QStringLiteral("SUM(") + volumes.join(u'+') + u')'}) +
+                 QStringLiteral(
+                     " FROM Fact_works FW LEFT OUTER JOIN Fact_orgs FO ON (FO.year = FW.year AND "
+                     "FO.org_UO_inn = FW.org_UO_inn AND FO.HOUSEGUID = FW.HOUSEGUID AND FO.org_PD_inn = "
+                     "FW.org_PD_inn) WHERE FW.year = ") +
+                 y + QStringLiteral(" AND FW.org_UO_inn = ") + inn +
+                 QStringLiteral(" AND IFNULL(FO.deleted, 0) = 0 GROUP BY FW.HOUSEGUID");
+    // Document groups with a document of the year, and the groups of building documents.
+    parts << PartColumns(Docs, QStringLiteral("BD.HOUSEGUID"), {},
+                         {QStringLiteral("COUNT(DISTINCT DC.dgroup_id)")}) +
+                 QStringLiteral(
+                     " FROM Build_docs BD INNER JOIN Documents DC ON (DC.doc_guid = BD.doc_guid) INNER JOIN "
+                     "Doc_groups DG ON (DG.dgroup_id = DC.dgroup_id) WHERE DC.year = ") +
+                 y + QStringLiteral(" AND DC.org_inn = ") + inn +
+                 QStringLiteral(" AND DG.dgroup_type = 1 AND DG.dgroup_level > 0 GROUP BY BD.HOUSEGUID");
+    parts << PartColumns(Docs, QStringLiteral("''"), {}, {QStringLiteral("COUNT(*)")}) +
+                 QStringLiteral(" FROM Doc_groups WHERE dgroup_type = 1 AND dgroup_level > 0");
+    // Fee reductions of the year.
+    parts << PartColumns(Fees, QStringLiteral("RF.HOUSEGUID"), {}, {QStringLiteral("COUNT(*)")}) +
+                 QStringLiteral(" FROM Reduced_fees RF WHERE RF.org_UO_inn = ") + inn +
+                 QStringLiteral(" AND RF.year = ") + y + QStringLiteral(" GROUP BY RF.HOUSEGUID");
+    // The organization: its card's filled fields, its documents, photos, purchases, findings,
+    // terminated contracts and the yearly notes that say something.
+    QStringList card;
+    for (const auto& [column, caption] : CardFields)
+        card << FilledFlag(QStringLiteral("OG.") + QLatin1String(column));
+    const QString ofOrg = QStringLiteral(" = OG.org_inn");
+    parts
+        << PartColumns(
+               Organization, QStringLiteral("''"),
+               {QStringLiteral("CONCAT(") + card.join(QStringLiteral(", ")) + u')',
+                QStringLiteral("(SELECT GROUP_CONCAT(RN.rep_id) FROM Rep_notes RN WHERE RN.org_inn") + ofOrg +
+                    QStringLiteral(" AND RN.year = ") + y + QStringLiteral(" AND TRIM(RN.rep_text) <> '')")},
+               {QStringLiteral("(SELECT COUNT(DISTINCT DC.dgroup_id) FROM Documents DC INNER JOIN Doc_groups "
+                               "DG ON (DG.dgroup_id = DC.dgroup_id) WHERE DC.org_inn") +
+                    ofOrg + QStringLiteral(" AND DC.year = ") + y +
+                    QStringLiteral(" AND DG.dgroup_type = 2 AND DG.dgroup_level > 0)"),
+                QStringLiteral(
+                    "(SELECT COUNT(*) FROM Doc_groups WHERE dgroup_type = 2 AND dgroup_level > 0)"),
+                QStringLiteral("(SELECT COUNT(*) FROM Photos PH WHERE PH.org_inn") + ofOrg + u')',
+                QStringLiteral("(SELECT COUNT(*) FROM Pur_resources PR WHERE PR.org_UO_inn") + ofOrg +
+                    QStringLiteral(" AND YEAR(PR.bdate) <= ") + y +
+                    QStringLiteral(" AND YEAR(PR.edate) >= ") + y + u')',
+                QStringLiteral("(SELECT COUNT(*) FROM Bad_works BW WHERE BW.org_INN") + ofOrg +
+                    QStringLiteral(" AND YEAR(BW.doc_date) = ") + y + u')',
+                QStringLiteral("(SELECT COUNT(*) FROM Del_builds DB WHERE DB.org_UO_inn") + ofOrg +
+                    QStringLiteral(" AND DB.year = ") + y + u')'}) +
+               QStringLiteral(" FROM Organizations OG WHERE OG.org_inn = ") + inn;
+
+    // The buildings in address order first (the other parts have no address).
+    QSqlQuery q = TDM::current()->query(QStringLiteral("SELECT * FROM (\r\n") +
+                                        parts.join(QStringLiteral("\r\nUNION ALL\r\n")) +
+                                        QStringLiteral("\r\n) R\r\nORDER BY k, t1, t2, n0, t4"));
+    QHash<QString, size_t> byGuid;
+    int functions = 0, services = 0, groups = 0;
+    while (q.next()) {
+        const TPart part = TPart(q.value(0).toInt());
+        const QString guid = q.value(1).toString();
+        if (part == Stock) {
+            TBuildReadiness& b = r.builds.emplace_back();
+            b.build.ALevel = 1;
+            b.build.AHOUSEGUID = guid;
+            b.build.AAOGUID = Text(q, 0);
+            b.build.AAddrTown = Text(q, 1);
+            b.build.AAddrStrNm = Text(q, 2);
+            b.build.AAddrStrSt = Text(q, 3);
+            b.build.AAddrBuild = Text(q, 4);
+            b.build.AAddrOrd = int(Number(q, 0));
+            const QString filled = Text(q, 5);
+            b.passport.total = int(fields.size());
+            for (size_t i = 0; i < fields.size(); ++i) {
+                if (filled.size() > qsizetype(i) && filled.at(qsizetype(i)) == u'1')
+                    ++b.passport.done;
+                else
+                    b.passportEmpty << fields[i].caption;
+            }
+            byGuid.insert(guid, r.builds.size() - 1);
+            continue;
+        }
+        if (part == Organization) {
+            TOrgReadiness& org = r.org;
+            const QString filledCard = Text(q, 0);
+            int i = 0;
+            for (const auto& [column, caption] : CardFields) {
+                ++org.card.total;
+                if (filledCard.size() > i && filledCard.at(i) == u'1')
+                    ++org.card.done;
+                else
+                    org.cardEmpty << QString::fromUtf8(caption);
+                ++i;
+            }
+            const QStringList notes = Text(q, 1).split(u',', Qt::SkipEmptyParts);
+            org.feeNote = notes.contains(QStringLiteral("1"));
+            org.delNote = notes.contains(QStringLiteral("2"));
+            org.findingsNote = notes.contains(QStringLiteral("3"));
+            org.docs = {int(Number(q, 0)), int(Number(q, 1))};
+            org.photos = int(Number(q, 2));
+            org.purchases = int(Number(q, 3));
+            org.findings = int(Number(q, 4));
+            org.delBuilds = int(Number(q, 5));
+            continue;
+        }
+        if (guid.isEmpty()) {
+            // The size of a catalogue.
+            (part == Orgs ? functions : part == Tariffs ? services : groups) = int(Number(q, 0));
+            continue;
+        }
+        // Figures of a building: the statement sends the buildings before them.
+        const auto it = byGuid.constFind(guid);
+        if (it == byGuid.constEnd())
+            continue;
+        TBuildReadiness& b = r.builds[*it];
+        switch (part) {
+        case Orgs:
+            b.orgs.done = int(Number(q, 0));
+            break;
+        case Tariffs:
+            b.tariffs.done = int(Number(q, 0));
+            break;
+        case Plan:
+            b.plannedWorks = int(Number(q, 0));
+            b.plannedVolume = Number(q, 1);
+            break;
+        case Completion:
             for (int m = 1; m <= elapsed; ++m)
-                b->months.done += row.value(m).toInt() != 0 ? 1 : 0;
-            b->completedVolume = row.value(13).toDouble();
-        });
-
-    const int groups = ForEachBuilding(
-        Format(QStringLiteral(
-                   "SELECT BD.HOUSEGUID, COUNT(DISTINCT DC.dgroup_id)\r\n"
-                   "FROM Build_docs BD\r\n"
-                   "INNER JOIN Documents DC ON (DC.doc_guid = BD.doc_guid)\r\n"
-                   "INNER JOIN Doc_groups DG ON (DG.dgroup_id = DC.dgroup_id)\r\n"
-                   "WHERE DC.year = %d AND DC.org_inn = %s AND DG.dgroup_type = 1 AND DG.dgroup_level > 0\r\n"
-                   "GROUP BY BD.HOUSEGUID\r\n"
-                   "UNION ALL SELECT '', COUNT(*) FROM Doc_groups WHERE dgroup_type = 1 AND "
-                   "dgroup_level > 0"),
-               {year, inn}),
-        [&](const QString& guid, const QSqlQuery& row) {
-            if (TBuildReadiness* b = building(guid))
-                b->docs.done = row.value(1).toInt();
-        });
-
-    ForEachBuilding(Format(QStringLiteral("SELECT RF.HOUSEGUID, COUNT(*)\r\n"
-                                          "FROM Reduced_fees RF\r\n"
-                                          "WHERE RF.org_UO_inn = %s AND RF.year = %d\r\n"
-                                          "GROUP BY RF.HOUSEGUID"),
-                           {inn, year}),
-                    [&](const QString& guid, const QSqlQuery& row) {
-                        if (TBuildReadiness* b = building(guid))
-                            b->feeCases = row.value(1).toInt();
-                    });
-
+                b.months.done += Number(q, m - 1) != 0 ? 1 : 0;
+            b.completedVolume = Number(q, 12);
+            break;
+        case Docs:
+            b.docs.done = int(Number(q, 0));
+            break;
+        case Fees:
+            b.feeCases = int(Number(q, 0));
+            break;
+        default:
+            break;
+        }
+    }
     for (TBuildReadiness& b : r.builds) {
         b.orgs.total = functions;
         b.tariffs.total = services;
@@ -257,53 +334,6 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
         b.months.total = elapsed;
         b.orgs.done = qMin(b.orgs.done, functions);
         b.tariffs.done = qMin(b.tariffs.done, services);
-    }
-
-    // The organization's own figures in one row.
-    QStringList card;
-    for (const auto& [column, caption] : CardFields)
-        card << FilledFlag(QStringLiteral("OG.") + QLatin1String(column));
-    QSqlQuery o = TDM::current()->query(
-        QStringLiteral("SELECT CONCAT(") + card.join(QStringLiteral(", ")) +
-        Format(QStringLiteral(
-                   "),\r\n"
-                   "(SELECT COUNT(DISTINCT DC.dgroup_id) FROM Documents DC INNER JOIN Doc_groups DG ON "
-                   "(DG.dgroup_id = DC.dgroup_id) WHERE DC.org_inn = OG.org_inn AND DC.year = %d AND "
-                   "DG.dgroup_type = 2 AND DG.dgroup_level > 0),\r\n"
-                   "(SELECT COUNT(*) FROM Doc_groups WHERE dgroup_type = 2 AND dgroup_level > 0),\r\n"
-                   "(SELECT COUNT(*) FROM Photos PH WHERE PH.org_inn = OG.org_inn),\r\n"
-                   "(SELECT COUNT(*) FROM Pur_resources PR WHERE PR.org_UO_inn = OG.org_inn AND "
-                   "YEAR(PR.bdate) <= %d AND YEAR(PR.edate) >= %d),\r\n"
-                   "(SELECT COUNT(*) FROM Bad_works BW WHERE BW.org_INN = OG.org_inn AND "
-                   "YEAR(BW.doc_date) = %d),\r\n"
-                   "(SELECT COUNT(*) FROM Del_builds DB WHERE DB.org_UO_inn = OG.org_inn AND DB.year = "
-                   "%d),\r\n"
-                   "(SELECT GROUP_CONCAT(RN.rep_id) FROM Rep_notes RN WHERE RN.org_inn = OG.org_inn AND "
-                   "RN.year = %d AND TRIM(RN.rep_text) <> '')\r\n"
-                   "FROM Organizations OG\r\n"
-                   "WHERE OG.org_inn = %s"),
-               {year, year, year, year, year, year, inn}));
-    if (o.next()) {
-        TOrgReadiness& org = r.org;
-        const QString filled = o.value(0).toString();
-        int i = 0;
-        for (const auto& [column, caption] : CardFields) {
-            ++org.card.total;
-            if (filled.size() > i && filled.at(i) == u'1')
-                ++org.card.done;
-            else
-                org.cardEmpty << QString::fromUtf8(caption);
-            ++i;
-        }
-        org.docs = {o.value(1).toInt(), o.value(2).toInt()};
-        org.photos = o.value(3).toInt();
-        org.purchases = o.value(4).toInt();
-        org.findings = o.value(5).toInt();
-        org.delBuilds = o.value(6).toInt();
-        const QStringList notes = o.value(7).toString().split(u',', Qt::SkipEmptyParts);
-        org.feeNote = notes.contains(QStringLiteral("1"));
-        org.delNote = notes.contains(QStringLiteral("2"));
-        org.findingsNote = notes.contains(QStringLiteral("3"));
     }
     return r;
 }

@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <unistd.h>
 
 class TestProcessCount : public QObject {
     Q_OBJECT
@@ -74,6 +78,48 @@ private slots:
         second.kill();
         second.waitForFinished();
         QCOMPARE(CountProcesses(QStringLiteral("DmxCountProbe")), 0);
+    }
+
+    // Only the user's own session counts (on a terminal server, another user's relay is not ours).
+    void keepsToOwnSession() {
+        const QList<TProcessInfo> processes{{QStringLiteral("Ferrolink.exe"), 1},
+                                            {QStringLiteral("Ferrolink.exe"), 2},
+                                            {QStringLiteral("Domarix.exe"), 2},
+                                            {QStringLiteral("explorer.exe"), 1}};
+        QCOMPARE(ProcessNamesInSession(processes, 2),
+                 (QStringList{QStringLiteral("Ferrolink.exe"), QStringLiteral("Domarix.exe")}));
+        QCOMPARE(ProcessNamesInSession(processes, 3), QStringList());
+    }
+
+    // The same with real processes: a copy run by another user is not counted, one of our own is.
+    void otherUsersProcessesNotCounted() {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (::getuid() != 0 || setpriv.isEmpty())
+            QSKIP("needs root and setpriv to run a program as another user");
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+        const QString program = dir.filePath(QStringLiteral("DmxOtherUser"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        QProcess other;
+        other.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), program, QStringLiteral("60")});
+        QVERIFY(other.waitForStarted());
+        const auto listed = [] {
+            const QList<TProcessInfo> all = AllRunningProcesses();
+            return std::any_of(all.cbegin(), all.cend(),
+                               [](const TProcessInfo& p) { return p.name == QLatin1String("DmxOtherUser"); });
+        };
+        QTRY_VERIFY(listed());
+        QCOMPARE(CountProcesses(QStringLiteral("DmxOtherUser")), 0);
+        QProcess own;
+        own.start(program, {QStringLiteral("60")});
+        QVERIFY(own.waitForStarted());
+        QCOMPARE(CountProcesses(QStringLiteral("DmxOtherUser")), 1);
+        for (QProcess* p : {&other, &own}) {
+            p->kill();
+            p->waitForFinished();
+        }
     }
 };
 
