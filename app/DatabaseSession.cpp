@@ -24,7 +24,7 @@ QString quotedText(const QString& text) {
 } // namespace
 
 TDatabaseSession::TDatabaseSession(TDM& dm, QObject* parent)
-    : QObject(parent), m_dm(dm), m_bridgePort(BridgeLocalPort), m_bridge(new QProcess(this)) {
+    : QObject(parent), m_dm(dm), m_bridgePort(OwnBridgePort()), m_bridge(new QProcess(this)) {
     setObjectName(QStringLiteral("DM"));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

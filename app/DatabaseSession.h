@@ -21,7 +21,7 @@ public:
     // The portal database's name, "ostrel".
     QString databaseName() const { return m_databaseName; }
     void setDatabaseName(const QString& name) { m_databaseName = name; }
-    // The bridge's local port, 9071.
+    // The bridge's local port: 9071, on Windows by session (OwnBridgePort()).
     int bridgePort() const { return m_bridgePort; }
     void setBridgePort(int port) { m_bridgePort = port; }
     // The id of the bridge process this session started while it runs, 0 when none.

@@ -33,6 +33,19 @@ QStringList bridgeValues(const TConPrm& con, const QString& targetHost, int targ
 
 } // namespace
 
+int BridgePortForSession(quint64 session) {
+    constexpr quint64 Ports = 65536 - BridgeLocalPort;
+    return BridgeLocalPort + int((session > 0 ? session - 1 : 0) % Ports);
+}
+
+int OwnBridgePort() {
+#ifdef Q_OS_WIN
+    return BridgePortForSession(OwnSession());
+#else
+    return BridgeLocalPort;
+#endif
+}
+
 QString BridgeProgram(const QString& appDir) {
     return ProgramFile(appDir, QStringLiteral("Ferrolink"));
 }

@@ -16,6 +16,14 @@
 // place holds "-", and the password goes to the bridge's standard input.
 
 inline constexpr int BridgeLocalPort = 9071;
+
+// The bridge's local port for a Windows session: 9071 for the first interactive session (0 or 1),
+// one more for each session after it, so that every user of a terminal server has a bridge of
+// their own; wrapped to stay below 65536.
+int BridgePortForSession(quint64 session);
+// The bridge's local port of this program: by its session on Windows, 9071 elsewhere (one desktop
+// session per machine).
+int OwnBridgePort();
 // The name the bridge's process is searched by.
 inline constexpr const char* BridgeProcessName = "Ferrolink.exe";
 

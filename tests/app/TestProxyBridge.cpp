@@ -43,6 +43,23 @@ private slots:
             QVERIFY(!line.contains(password));
     }
 
+    // Each Windows session has its own port; the console's is the usual one.
+    void portPerSession_data() {
+        QTest::addColumn<quint64>("session");
+        QTest::addColumn<int>("port");
+        QTest::newRow("services") << quint64(0) << 9071;
+        QTest::newRow("console") << quint64(1) << 9071;
+        QTest::newRow("second user") << quint64(2) << 9072;
+        QTest::newRow("41st session") << quint64(41) << 9111;
+        QTest::newRow("last port") << quint64(65535 - 9071 + 1) << 65535;
+        QTest::newRow("past the last port") << quint64(65535 - 9071 + 2) << 9071;
+    }
+    void portPerSession() {
+        QFETCH(quint64, session);
+        QFETCH(int, port);
+        QCOMPARE(BridgePortForSession(session), port);
+    }
+
     void localPortIsAParameter() {
         TConPrm con;
         con.APHost = QStringLiteral("127.0.0.1");
