@@ -50,10 +50,18 @@ QList<ProcessEntry> runningProcesses() {
     if (snapshot == INVALID_HANDLE_VALUE)
         return processes;
     const DWORD ownPid = GetCurrentProcessId();
+    // Only the user's own session: on a terminal server other users run the same programs.
+    DWORD ownSession = 0;
+    if (!ProcessIdToSessionId(ownPid, &ownSession)) {
+        CloseHandle(snapshot);
+        return processes;
+    }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID != ownPid)
+        DWORD session = 0;
+        if (entry.th32ProcessID != ownPid && ProcessIdToSessionId(entry.th32ProcessID, &session) &&
+            session == ownSession)
             processes.append({qint64(entry.th32ProcessID), QString::fromWCharArray(entry.szExeFile)});
     }
     CloseHandle(snapshot);

@@ -10,8 +10,9 @@ struct ProcessEntry {
 };
 
 // The running processes that the updater may end, in the order the system lists them. On Linux
-// these are the live processes of the current user (zombies left out); on Windows every process of
-// the system snapshot. The updater's own process is never listed.
+// these are the live processes of the current user (zombies left out); on Windows the processes of
+// the system snapshot in the updater's own session (on a terminal server, not those of the other
+// users signed in). The updater's own process is never listed.
 QList<ProcessEntry> runningProcesses();
 
 // Ends a process at once (Linux: SIGKILL; Windows: TerminateProcess with exit code -1, the debug
