@@ -159,9 +159,12 @@ private slots:
         QCOMPARE(t.AFields[1].AMaxLength, 22); // the cast length given to a field without one
         QCOMPARE(t.AFields[0].AVI, -1);
         QCOMPARE(t.AFields[11].AVI, 9);
-        // Loaded once: a second request reads nothing.
+        // Loaded once: a second request finds the description of the first and reads nothing.
         const int before = db->dm().monitor().text().count("Fields_properties");
-        QCOMPARE(GetTableIndex(20), GetTableIndex(20));
+        const int index = GetTableIndex(20);
+        QVERIFY(index >= 0);
+        QCOMPARE(&TableDef(index), &t);
+        QCOMPARE(GetTableIndex(20), index);
         QCOMPARE(db->dm().monitor().text().count("Fields_properties"), before);
     }
 
