@@ -29,6 +29,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -135,6 +137,30 @@ TMainForm::~TMainForm() {
 
 TMainForm* TMainForm::instance() {
     return g_mainForm;
+}
+
+namespace {
+
+QSettings mainSettings() {
+    return QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+}
+
+const QString GeometryKey = QStringLiteral("MainForm/Geometry");
+
+} // namespace
+
+void TMainForm::ShowAtSavedGeometry() {
+    if (restoreGeometry(mainSettings().value(GeometryKey).toByteArray())) {
+        show();
+        return;
+    }
+    // Without a window manager "maximized" does nothing: the size is set as well.
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        const QSize size = available.size() * 0.9;
+        setGeometry(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    }
+    showMaximized();
 }
 
 void TMainForm::RegisterChildForm(int tag, const QMetaObject* cls, ChildFactory factory) {
@@ -453,5 +479,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         RunCommand([&hash] { ExecSQLFmt(QStringLiteral("call pr_Update_user_activity ('%s')"), {hash}); });
     }
     m_mdi->closeAllSubWindows();
+    if (isVisible())
+        mainSettings().setValue(GeometryKey, saveGeometry());
     event->accept();
 }

@@ -28,6 +28,10 @@ public:
     // The main window of the running program, if one exists.
     static TMainForm* instance();
 
+    // Shows the window where it was when the program last ended (setting "MainForm/Geometry"); on
+    // the first start over most of the screen, maximized. The place is kept when the window closes.
+    void ShowAtSavedGeometry();
+
     // --- Register windows ---
     using ChildFactory = std::function<TMDIChildForm*()>;
     // Makes the register command with this tag open windows of `cls` made by `factory`.

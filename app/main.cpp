@@ -47,6 +47,6 @@ int main(int argc, char* argv[]) {
         return completed ? 0 : 1;
 
     TMainForm mainForm;
-    mainForm.showMaximized();
+    mainForm.ShowAtSavedGeometry();
     return app.exec();
 }

@@ -104,33 +104,39 @@ int ElapsedMonths(int year, const QDate& today) {
 namespace {
 
 // The parts of the one statement that reads the disclosure: each part's rows carry its kind, a
-// HOUSEGUID (empty for a figure of the catalogue or of the organization), seven texts and thirteen
-// numbers, so that the parts can be sent as one UNION and read in one round trip.
+// HOUSEGUID (empty for a figure of the catalogue or of the organization), texts, whole numbers and
+// volumes, so that the parts can be sent as one UNION and read in one round trip. The result stays
+// small: counts travel as integers, the months of completion as one text of flags.
 enum TPart { Stock, Orgs, Tariffs, Plan, Completion, Docs, Fees, Organization };
-constexpr int TextCount = 7;
-constexpr int NumberCount = 13;
+constexpr int TextCount = 6;
+constexpr int CountCount = 6;
+constexpr int VolumeCount = 1;
 
-// A part's SELECT list: the kind, the HOUSEGUID, the texts and the numbers given (NULL for the rest).
-QString PartColumns(TPart part, const QString& guid, const QStringList& texts, const QStringList& numbers) {
-    // Named columns: the parts are read through a derived table.
+// A part's SELECT list: the kind, the HOUSEGUID, the texts, counts and volumes given (NULL for the
+// rest and for an empty one), named for the derived table the parts are read through.
+QString PartColumns(TPart part, const QString& guid, const QStringList& texts, const QStringList& counts,
+                    const QStringList& volumes = {}) {
     QStringList columns{QString::number(int(part)) + QStringLiteral(" AS k"), guid + QStringLiteral(" AS g")};
-    for (int i = 0; i < TextCount; ++i)
-        columns << QStringLiteral("CAST(%1 AS CHAR) AS t%2")
-                       .arg(i < texts.size() ? texts[i] : QStringLiteral("NULL"))
-                       .arg(i);
-    for (int i = 0; i < NumberCount; ++i)
-        columns << QStringLiteral("CAST(%1 AS DECIMAL(19,4)) AS n%2")
-                       .arg(i < numbers.size() ? numbers[i] : QStringLiteral("NULL"))
-                       .arg(i);
+    auto add = [&columns](const QStringList& given, int count, QChar prefix) {
+        for (int i = 0; i < count; ++i)
+            columns << (i < given.size() && !given[i].isEmpty() ? given[i] : QStringLiteral("NULL")) +
+                           QStringLiteral(" AS ") + prefix + QString::number(i);
+    };
+    add(texts, TextCount, u't');
+    add(counts, CountCount, u'n');
+    add(volumes, VolumeCount, u'v');
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
 }
 
-// The text column i and the number column i of a row of the statement.
+// The text, count and volume columns i of a row of the statement.
 QString Text(const QSqlQuery& q, int i) {
     return q.value(2 + i).toString();
 }
-double Number(const QSqlQuery& q, int i) {
-    return q.value(2 + TextCount + i).toDouble();
+int Count(const QSqlQuery& q, int i) {
+    return q.value(2 + TextCount + i).toInt();
+}
+double Volume(const QSqlQuery& q, int i) {
+    return q.value(2 + TextCount + CountCount + i).toDouble();
 }
 
 } // namespace
@@ -174,8 +180,8 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
     parts << PartColumns(Tariffs, QStringLiteral("''"), {}, {QStringLiteral("COUNT(*)")}) +
                  QStringLiteral(" FROM Facilities WHERE facility_type = 1 AND facility_level > 0");
     // The plan of the year: its works and their volume (works "as needed" have none).
-    parts << PartColumns(Plan, QStringLiteral("PW.HOUSEGUID"), {},
-                         {QStringLiteral("COUNT(*)"), QStringLiteral("SUM(IF(PW.PV > 0, PW.PV, 0))")}) +
+    parts << PartColumns(Plan, QStringLiteral("PW.HOUSEGUID"), {}, {QStringLiteral("COUNT(*)")},
+                         {QStringLiteral("SUM(IF(PW.PV > 0, PW.PV, 0))")}) +
                  QStringLiteral(" FROM Plan_works PW WHERE PW.year = ") + y +
                  QStringLiteral(" AND PW.org_UO_inn = ") + inn +
                  QStringLiteral(" AND (PW.PP <> 0 OR PW.PV <> 0) GROUP BY PW.HOUSEGUID");
@@ -185,11 +191,14 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
     QStringList volumes;
     for (int m = 1; m <= 12; ++m) {
         const QString mm = QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
-        months << QStringLiteral("MAX(FW.FV1_%1 <> 0 OR FW.FV2_%1 <> 0 OR FW.FS_%1 <> 0)").arg(mm);
+        months
+            << QStringLiteral("IF(MAX(FW.FV1_%1 <> 0 OR FW.FV2_%1 <> 0 OR FW.FS_%1 <> 0), '1', '0')").arg(mm);
         volumes << QStringLiteral("FW.FV1_%1").arg(mm);
     }
-    parts << PartColumns(Completion, QStringLiteral("FW.HOUSEGUID"), {},
-                         months + QStringList{QStringLiteral("SUM(") + volumes.join(u'+') + u')'}) +
+    parts << PartColumns(Completion, QStringLiteral("FW.HOUSEGUID"),
+                         {QString(), QString(), QString(), QString(), QString(),
+                          QStringLiteral("CONCAT(") + months.join(QStringLiteral(", ")) + u')'},
+                         {}, {QStringLiteral("SUM(") + volumes.join(u'+') + u')'}) +
                  QStringLiteral(
                      " FROM Fact_works FW LEFT OUTER JOIN Fact_orgs FO ON (FO.year = FW.year AND "
                      "FO.org_UO_inn = FW.org_UO_inn AND FO.HOUSEGUID = FW.HOUSEGUID AND FO.org_PD_inn = "
@@ -256,7 +265,7 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
             b.build.AAddrStrNm = Text(q, 2);
             b.build.AAddrStrSt = Text(q, 3);
             b.build.AAddrBuild = Text(q, 4);
-            b.build.AAddrOrd = int(Number(q, 0));
+            b.build.AAddrOrd = Count(q, 0);
             const QString filled = Text(q, 5);
             b.passport.total = int(fields.size());
             for (size_t i = 0; i < fields.size(); ++i) {
@@ -284,16 +293,16 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
             org.feeNote = notes.contains(QStringLiteral("1"));
             org.delNote = notes.contains(QStringLiteral("2"));
             org.findingsNote = notes.contains(QStringLiteral("3"));
-            org.docs = {int(Number(q, 0)), int(Number(q, 1))};
-            org.photos = int(Number(q, 2));
-            org.purchases = int(Number(q, 3));
-            org.findings = int(Number(q, 4));
-            org.delBuilds = int(Number(q, 5));
+            org.docs = {Count(q, 0), Count(q, 1)};
+            org.photos = Count(q, 2);
+            org.purchases = Count(q, 3);
+            org.findings = Count(q, 4);
+            org.delBuilds = Count(q, 5);
             continue;
         }
         if (guid.isEmpty()) {
             // The size of a catalogue.
-            (part == Orgs ? functions : part == Tariffs ? services : groups) = int(Number(q, 0));
+            (part == Orgs ? functions : part == Tariffs ? services : groups) = Count(q, 0);
             continue;
         }
         // Figures of a building: the statement sends the buildings before them.
@@ -303,25 +312,27 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
         TBuildReadiness& b = r.builds[*it];
         switch (part) {
         case Orgs:
-            b.orgs.done = int(Number(q, 0));
+            b.orgs.done = Count(q, 0);
             break;
         case Tariffs:
-            b.tariffs.done = int(Number(q, 0));
+            b.tariffs.done = Count(q, 0);
             break;
         case Plan:
-            b.plannedWorks = int(Number(q, 0));
-            b.plannedVolume = Number(q, 1);
+            b.plannedWorks = Count(q, 0);
+            b.plannedVolume = Volume(q, 0);
             break;
-        case Completion:
-            for (int m = 1; m <= elapsed; ++m)
-                b.months.done += Number(q, m - 1) != 0 ? 1 : 0;
-            b.completedVolume = Number(q, 12);
+        case Completion: {
+            const QString months = Text(q, 5);
+            for (int m = 1; m <= elapsed && m <= months.size(); ++m)
+                b.months.done += months.at(m - 1) == u'1' ? 1 : 0;
+            b.completedVolume = Volume(q, 0);
             break;
+        }
         case Docs:
-            b.docs.done = int(Number(q, 0));
+            b.docs.done = Count(q, 0);
             break;
         case Fees:
-            b.feeCases = int(Number(q, 0));
+            b.feeCases = Count(q, 0);
             break;
         default:
             break;

@@ -22,6 +22,7 @@
 #include "dFlatCounters.h"
 #include "dOrgDocs.h"
 #include "dOrgPhotos.h"
+#include "dReadiness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +36,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 // A stand-in register window for the window handling of the main window.
@@ -47,11 +51,12 @@ public:
 
 namespace {
 
-const QStringList registerActionNames{
-    "actViewBuild",       "actViewBuildOrgs", "actViewBuildRates", "actViewBuildPWorks",
-    "actViewBuildFWorks", "actViewBuildDocs", "actViewOrgDocs",    "actViewBuildRedFees",
-    "actViewBulletins",   "actViewDelBuilds", "actViewBadWorks",   "actViewDemands",
-    "actViewPurRes",      "actViewOrgPhotos", "actViewImport",     "actViewFlatCounters"};
+const QStringList registerActionNames{"actViewBuild",        "actViewBuildOrgs",    "actViewBuildRates",
+                                      "actViewBuildPWorks",  "actViewBuildFWorks",  "actViewBuildDocs",
+                                      "actViewOrgDocs",      "actViewBuildRedFees", "actViewBulletins",
+                                      "actViewDelBuilds",    "actViewBadWorks",     "actViewDemands",
+                                      "actViewPurRes",       "actViewOrgPhotos",    "actViewImport",
+                                      "actViewFlatCounters", "actViewReadiness"};
 
 QAction* action(TMainForm& form, const QString& name) {
     auto* a = form.findChild<QAction*>(name);
@@ -64,14 +69,13 @@ QMenu* menu(TMainForm& form, const char* name) {
     return form.menuBar()->findChild<QMenu*>(QLatin1String(name));
 }
 
-
-
 } // namespace
 
 class TestMainForm : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TestDb> db;
+    QTemporaryDir settingsDir;
     QString userInn, userOrgName, otherInn, otherOrgName;
 
     std::unique_ptr<TMainForm> openMainForm(bool admin, const QString& inn) {
@@ -84,6 +88,7 @@ private:
 
 private slots:
     void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
         userInn = GetSQLStrFmt("SELECT org_inn FROM Users WHERE user_login = %s", {StrToSQL("user")});
         userOrgName =
@@ -433,6 +438,60 @@ private slots:
         QCOMPARE(bar->value(), 10);
         form->ProgressStart(5);
         QCOMPARE(bar->value(), 0);
+    }
+
+    // "Готовность раскрытия" comes after the passports under "Жилфонд"; a double click on a cell
+    // opens the register of its column at its building and year, which become the main window's; an
+    // open register switches to another building's cell.
+    void readinessOpensTheRegisterOfACell() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->resize(1400, 900);
+        form->show();
+        const QList<QAction*> stock = menu(*form, "mnuBuild")->actions();
+        QCOMPARE(stock.at(0)->objectName(), QStringLiteral("actViewBuild"));
+        QCOMPARE(stock.at(1)->objectName(), QStringLiteral("actViewReadiness"));
+        action(*form, "actViewReadiness")->trigger();
+        auto* readiness =
+            qobject_cast<TdReadinessForm*>(form->FindFormByClass(&TdReadinessForm::staticMetaObject));
+        QVERIFY(readiness);
+        TreeModel* m = readiness->VST1()->Model();
+        QVERIFY(m->RootNodeCount() > 3);
+        const int tariffs = 1 + int(TReadyColumn::Tariffs);
+        for (int row : {2, 3}) {
+            TreeNode* node = m->RootNode(row);
+            const QString address = m->OnGetText(*node, 0);
+            DoubleClickCell(readiness->VST1(), node, tariffs);
+            auto* rates =
+                qobject_cast<TdBuildRatesForm*>(form->FindFormByClass(&TdBuildRatesForm::staticMetaObject));
+            QVERIFY(rates);
+            QCOMPARE(BuildAddrText(form->FCurrBuild), address);
+            QCOMPARE(BuildAddrText(rates->CurrBuild()), address);
+            QCOMPARE(form->FCurrYear, readiness->CurrYear());
+            QCOMPARE(form->mdiArea()->subWindowList().size(), 2);
+            QCOMPARE(form->mdiArea()->activeSubWindow()->widget(), rates);
+            form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(readiness->parentWidget()));
+        }
+        form->mdiArea()->closeAllSubWindows();
+    }
+
+    // The first start covers most of the screen; a later start puts the window where it was left.
+    void mainWindowKeepsItsPlace() {
+        QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix")).remove(QStringLiteral("MainForm"));
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        {
+            auto form = openMainForm(false, userInn);
+            form->ShowAtSavedGeometry();
+            QVERIFY2(form->width() >= screen.width() * 0.8 && form->height() >= screen.height() * 0.8,
+                     qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
+            form->showNormal();
+            form->setGeometry(40, 50, 500, 400);
+            form->close();
+        }
+        auto again = openMainForm(false, userInn);
+        again->ShowAtSavedGeometry();
+        QCOMPARE(again->geometry(), QRect(40, 50, 500, 400));
+        again->close();
     }
 
     // Closing tells the portal the user left; the digest does not appear in the monitor.

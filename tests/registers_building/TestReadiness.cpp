@@ -432,16 +432,8 @@ void TestReadiness::windowShowsFiltersSortsAndOpens() {
 
     // A double click on B's tariffs opens the tariffs at B and the year; on the terminated contracts,
     // that register without a building.
-    auto doubleClick = [&](TreeNode* n, int column) {
-        const QModelIndex index = model->IndexOf(n, column);
-        form->VST1()->scrollTo(index);
-        const QPoint at = form->VST1()->visualRect(index).center();
-        // As a mouse does it: a press and release before the double click.
-        QTest::mouseClick(form->VST1()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form->VST1()->viewport(), Qt::LeftButton, {}, at);
-    };
-    doubleClick(rowB, tariffs);
-    doubleClick(rowB, 1 + int(TReadyColumn::DelBuilds));
+    DoubleClickCell(form->VST1(), rowB, tariffs);
+    DoubleClickCell(form->VST1(), rowB, 1 + int(TReadyColumn::DelBuilds));
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened[0], std::make_tuple(3, b, Year));
     QCOMPARE(opened[1], std::make_tuple(10, QString(), Year));

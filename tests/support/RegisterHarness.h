@@ -163,6 +163,16 @@ inline void StopFailingUpdates(const TestDb& db, const QString& table) {
 }
 
 // Opens the editor of a cell, types `text` into it (after selecting what it holds) and presses Enter.
+// Double-clicks a cell as a mouse does: a press and release first (a view acts on a double click
+// only on the cell the press chose).
+inline void DoubleClickCell(TVSTree* tree, TreeNode* node, int column) {
+    const QModelIndex index = tree->Model()->IndexOf(node, column);
+    tree->scrollTo(index);
+    const QPoint at = tree->visualRect(index).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
 inline bool TypeIntoCell(TVSTree* tree, TreeNode* node, int column, const QString& text) {
     tree->SetFocusedCell(node, column);
     if (!tree->ActiveEditor())
