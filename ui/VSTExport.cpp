@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStandardPaths>
@@ -248,8 +249,21 @@ void VSTExportToExcel(TVSTree* tree, const QString& title) {
         path = dir.filePath(QStringLiteral("%1 %2 (%3).xlsx").arg(title, stamp).arg(n));
     if (!ExportGridToXlsx(tree, path))
         return;
-    if (!FileDialogSeam::openDocument(path))
-        throw EDomarixError(QStringLiteral("Excel не найден"));
+    if (FileDialogSeam::openDocument(path))
+        return;
+    // Nothing opens workbooks here: the workbook is kept, and the user may put it elsewhere.
+    if (!MsgConfirm(QStringLiteral("Excel не найден. Книга сохранена в файл\r\n") +
+                    QDir::toNativeSeparators(path) + QStringLiteral("\r\nСохранить её в другое место?")))
+        return;
+    const QString target = FileDialogSeam::getSaveFileName(
+        tree->window(), QStringLiteral("Экспорт в Excel"), QFileInfo(path).fileName(),
+        QStringLiteral("Книги Excel (*.xlsx)"), QStringLiteral("xlsx"));
+    if (target.isEmpty() || QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return;
+    if (QFile::exists(target) && !QFile::remove(target))
+        throw EDomarixError(QStringLiteral("Ошибка доступа к файлу ") + QDir::toNativeSeparators(target));
+    if (!QFile::copy(path, target))
+        throw EDomarixError(QStringLiteral("Ошибка доступа к файлу ") + QDir::toNativeSeparators(target));
 }
 
 bool VSTExportToText(TVSTree* tree, const QString& path, int columnCount) {

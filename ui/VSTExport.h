@@ -31,7 +31,8 @@ QString XlsColumnName(int column);
 bool ExportGridToXlsx(TVSTree* tree, const QString& path);
 
 // Writes the grid into a new workbook in the temporary folder, named after `title`, and opens it
-// with the desktop's spreadsheet application; "Excel не найден" when none opens it.
+// with the desktop's spreadsheet application. When none opens it, the user is told where the
+// workbook was saved ("Excel не найден. …") and may save it elsewhere (a file dialog).
 void VSTExportToExcel(TVSTree* tree, const QString& title);
 
 // Writes one line per visible grid row, the cells joined by ";" (no header, no quoting), lines

@@ -153,20 +153,20 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
     QStringList flags{QStringLiteral("''")};
     for (const TPassportField& f : fields)
         flags << FilledFlag(QStringLiteral("BL.") + f.column);
-    parts << PartColumns(Stock, QStringLiteral("BL.HOUSEGUID"),
-                         {QStringLiteral("BL.AOGUID"), QStringLiteral("BL.addr_town"),
-                          QStringLiteral("BL.addr_street"), QStringLiteral("BL.addr_street_st"),
-                          QStringLiteral("BL.addr_build"),
-                          QStringLiteral("CONCAT(") + flags.join(QStringLiteral(", ")) + u')'},
-                         {QStringLiteral("BL.addr_ord")}) +
+    // Its functions with a service organization are counted per building: cheaper than grouping the
+    // joined rows of the whole stock.
+    parts << PartColumns(
+                 Stock, QStringLiteral("BL.HOUSEGUID"),
+                 {QStringLiteral("BL.AOGUID"), QStringLiteral("BL.addr_town"),
+                  QStringLiteral("BL.addr_street"), QStringLiteral("BL.addr_street_st"),
+                  QStringLiteral("BL.addr_build"),
+                  QStringLiteral("CONCAT(") + flags.join(QStringLiteral(", ")) + u')'},
+                 {QStringLiteral("BL.addr_ord"),
+                  QStringLiteral("(SELECT COUNT(*) FROM Serv_PD SP WHERE SP.HOUSEGUID = BL.HOUSEGUID AND "
+                                 "SP.org_PD_INN <> '' AND SP.function_id IN (SELECT SF.function_id FROM "
+                                 "Serv_functions SF WHERE SF.function_level = 2))")}) +
                  QStringLiteral(" FROM Buildings BL WHERE BL.org_UO_inn = ") + inn;
-    // Functions with a service organization, and the functions of the catalogue.
-    parts << PartColumns(Orgs, QStringLiteral("SP.HOUSEGUID"), {}, {QStringLiteral("COUNT(*)")}) +
-                 QStringLiteral(
-                     " FROM Serv_PD SP INNER JOIN Buildings BL ON (BL.HOUSEGUID = SP.HOUSEGUID) INNER JOIN "
-                     "Serv_functions SF ON (SF.function_id = SP.function_id) WHERE BL.org_UO_inn = ") +
-                 inn +
-                 QStringLiteral(" AND SF.function_level = 2 AND SP.org_PD_INN <> '' GROUP BY SP.HOUSEGUID");
+    // The functions of the catalogue.
     parts << PartColumns(Orgs, QStringLiteral("''"), {}, {QStringLiteral("COUNT(*)")}) +
                  QStringLiteral(" FROM Serv_functions WHERE function_level = 2");
     // Leaf services with a tariff, and the leaf services of the catalogue.
@@ -266,6 +266,7 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
             b.build.AAddrStrSt = Text(q, 3);
             b.build.AAddrBuild = Text(q, 4);
             b.build.AAddrOrd = Count(q, 0);
+            b.orgs.done = Count(q, 1);
             const QString filled = Text(q, 5);
             b.passport.total = int(fields.size());
             for (size_t i = 0; i < fields.size(); ++i) {
@@ -311,9 +312,6 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
             continue;
         TBuildReadiness& b = r.builds[*it];
         switch (part) {
-        case Orgs:
-            b.orgs.done = Count(q, 0);
-            break;
         case Tariffs:
             b.tariffs.done = Count(q, 0);
             break;

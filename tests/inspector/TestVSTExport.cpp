@@ -168,7 +168,7 @@ private slots:
     }
 
     // "В Excel": the workbook goes to the temporary folder and is opened; without an application
-    // that opens it, "Excel не найден".
+    // that opens it, the user is told where it was saved and may save it elsewhere.
     void excelOpensTheWorkbook() {
         auto tree = ReadingsGrid();
         QString opened;
@@ -181,14 +181,31 @@ private slots:
         QVERIFY(QFileInfo(opened).fileName().startsWith(QStringLiteral("Показания счетчиков")));
         QCOMPARE(ReadXlsxSheet(opened).value(QStringLiteral("B3")).value, QStringLiteral("4402"));
         QFile::remove(opened);
-        FileDialogSeam::setDocumentOpener([](const QString&) { return false; });
-        QString error;
-        try {
-            VSTExportToExcel(tree.get(), QStringLiteral("Показания счетчиков"));
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        QCOMPARE(error, QStringLiteral("Excel не найден"));
+
+        QString written;
+        FileDialogSeam::setDocumentOpener([&written](const QString& p) {
+            written = p;
+            return false;
+        });
+        const QString elsewhere = dir.filePath(QStringLiteral("показания.xlsx"));
+        MessageSeam::setNextAnswer(mrYes);
+        FileDialogSeam::setNextFileName(elsewhere);
+        VSTExportToExcel(tree.get(), QStringLiteral("Показания счетчиков"));
+        const QString question = MessageSeam::history().last().text;
+        QVERIFY2(question.startsWith(QStringLiteral("Excel не найден. Книга сохранена в файл")) &&
+                     question.contains(QDir::toNativeSeparators(written)),
+                 qPrintable(question));
+        QCOMPARE(ReadXlsxSheet(elsewhere).value(QStringLiteral("B3")).value, QStringLiteral("4402"));
+        QVERIFY(QFile::exists(written)); // the first stays where the user was told it is
+        QFile::remove(written);
+
+        // "Нет": no file dialog; the workbook stays in the temporary folder.
+        MessageSeam::setNextAnswer(mrNo);
+        VSTExportToExcel(tree.get(), QStringLiteral("Показания счетчиков"));
+        QCOMPARE(FileDialogSeam::pendingFileNames(), 0);
+        QVERIFY(QFile::exists(written));
+        QFile::remove(written);
+        FileDialogSeam::reset();
     }
 
     // The text file: one line per visible row, every column, ";"-joined without quoting, CR LF,
