@@ -9,6 +9,8 @@
 #include <QNetworkProxyFactory>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
 #ifdef Q_OS_WIN
     QApplication app(argc, argv);
@@ -41,6 +43,18 @@ int main(int argc, char* argv[]) {
     // An update that failed ends the program with a non-zero code, whenever the window closes.
     bool failed = false;
     QObject::connect(&sequence, &UpdateSequence::finished, [&failed](bool success) { failed = !success; });
+    // The log also goes to standard error, for whoever started the updater; its last line tells
+    // that the work has ended (written once the events of that end have been handled, so a run
+    // that ends the program has ended it by then).
+    QObject::connect(&sequence, &UpdateSequence::message, [](const QString& line) {
+        std::fprintf(stderr, "updater: %s\n", line.toLocal8Bit().constData());
+    });
+    QObject::connect(&sequence, &UpdateSequence::finished, [](bool success) {
+        QTimer::singleShot(0, [success] {
+            std::fprintf(stderr, "updater: work ended, %s\n", success ? "done" : "failed");
+            std::fflush(stderr);
+        });
+    });
     TForm1 form(&sequence);
     form.show();
     QTimer::singleShot(0, &sequence, &UpdateSequence::start);

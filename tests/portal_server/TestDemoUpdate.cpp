@@ -113,9 +113,8 @@ void TestDemoUpdate::expectRefused(const QString& name, const QByteArray& keyHex
     QVERIFY2(updater.start({"-u", m_server->url("/download/" + name), "-x"}, &error), qPrintable(error));
     // The manifest is asked for; then the download is deleted and the window stays with its log.
     QTRY_VERIFY_WITH_TIMEOUT(m_server->log().contains("GET /download/" + name + ".manifest"), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(updater.downloads().isEmpty(), 10000);
-    QVERIFY2(!updater.waitForExit(1500), "the updater ended as if the update had succeeded");
-    QVERIFY(updater.running());
+    QVERIFY(updater.waitForWorkEnd(30000));
+    QVERIFY2(updater.running(), "the updater ended as if the update had succeeded");
     QCOMPARE(updater.downloads(), QStringList());
 }
 

@@ -1,8 +1,12 @@
 #include "UpdaterRun.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
 
 UpdaterRun::UpdaterRun(const QString& folder, const QByteArray& publicKeyHex)
     : m_folder(folder), m_publicKeyHex(publicKeyHex) {}
@@ -52,13 +56,34 @@ bool UpdaterRun::start(const QStringList& arguments, QString* error) {
         environment.remove(QString::fromLatin1(proxy));
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_folder);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_process.setReadChannel(QProcess::StandardError);
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000)) {
         *error = QStringLiteral("the updater did not start: ") + m_process.errorString();
         return false;
     }
     return true;
+}
+
+bool UpdaterRun::waitForWorkEnd(int timeoutMs) {
+    // The test's own servers answer the program meanwhile: the event loop runs.
+    QEventLoop loop;
+    const auto ended = [this] {
+        const QByteArray more = m_process.readAllStandardError();
+        std::fwrite(more.constData(), 1, size_t(more.size()), stderr);
+        m_errors += more;
+        return m_errors.contains("updater: work ended") || m_process.state() == QProcess::NotRunning;
+    };
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, &loop, [&] {
+        if (ended())
+            loop.quit();
+    });
+    QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!ended())
+        loop.exec();
+    return ended();
 }
 
 bool UpdaterRun::waitForExit(int timeoutMs) {

@@ -26,6 +26,9 @@ public:
     bool start(const QStringList& arguments, QString* error);
     // Whether the program ended by itself within the time.
     bool waitForExit(int timeoutMs);
+    // Waits until the program has reported the end of its work (on standard error) or has ended;
+    // false when neither happened within the time.
+    bool waitForWorkEnd(int timeoutMs);
     int exitCode() const { return m_process.exitCode(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     // The files in the download folder.
@@ -43,4 +46,5 @@ private:
     QByteArray m_publicKeyHex;
     QByteArray m_settings;
     QProcess m_process;
+    QByteArray m_errors; // what the program wrote to standard error so far
 };

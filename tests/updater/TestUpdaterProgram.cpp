@@ -161,11 +161,11 @@ void TestUpdaterProgram::runs() {
         QTRY_VERIFY_WITH_TIMEOUT(!updater.running(), 20000);
         QCOMPARE(updater.exitCode(), ends);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(m_http.requestedPaths().contains(last), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(downloads).filter(".part"), QStringList(), 10000);
-        // The window stays open with its log.
-        QTest::qWait(1000);
+        // The work ends (the updater says so), and the window stays open with its log.
+        QVERIFY(updater.waitForWorkEnd(20000));
         QVERIFY(updater.running());
+        QVERIFY(m_http.requestedPaths().contains(last));
+        QCOMPARE(filesBelow(downloads).filter(".part"), QStringList());
     }
     QStringList found = filesBelow(folder);
     found.removeAll("updater");
