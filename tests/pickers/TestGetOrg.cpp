@@ -1,4 +1,5 @@
 #include "CommandRules.h"
+#include "FormOnce.h"
 #include "GetOrg.h"
 #include "MessageSeam.h"
 #include "ModalDriver.h"
@@ -57,9 +58,14 @@ private slots:
         InsertPickerOrgs();
     }
     void cleanupTestCase() { db.reset(); }
-    void init() { MessageSeam::reset(); }
+    // Every test starts before the first call: the picker kept by an earlier test is destroyed, so
+    // that no test depends on which ran before it.
+    void init() {
+        MessageSeam::reset();
+        delete FormOnceSlot<TGetOrgForm>().data();
+    }
 
-    // Runs first: the picker does not exist before the first call.
+    // The first call: an empty list, then a search and a double click.
     void firstCallSearchAndDoubleClick() {
         TOrgRec org;
         org.AOrgINN = QStringLiteral("прежний");
