@@ -1040,6 +1040,21 @@ class DataSet:
         sql.insert("Fact_works", ["year", "org_UO_inn", "org_PD_inn", "HOUSEGUID", "measure_id"]
                    + ["FV1_" + m for m in months] + ["FV2_" + m for m in months]
                    + ["FS_" + m for m in months], fw_rows)
+        # The year before: the organization's own works in every month for the same buildings, so
+        # that completion and readiness open with rows for it too (fixed values: the random data
+        # above stays as it was).
+        prev_fo, prev_fw = [], []
+        for i, b in enumerate(work_b[:10]):
+            prev_fo.append([year_rel(1), main["inn"], b["guid"], main["inn"], 0])
+            for k, m in enumerate(measures[:4]):
+                vals = [round(5 + (i * 7 + k * 3 + month) % 40, 2) if m[3] else 0 for month in range(1, 13)]
+                vals += [1 if m[4] else 0 for month in range(1, 13)]
+                vals += [round(1000 + 37.5 * ((i + k + month) % 20), 2) for month in range(1, 13)]
+                prev_fw.append([year_rel(1), main["inn"], main["inn"], b["guid"], m[0]] + vals)
+        sql.insert("Fact_orgs", ["year", "org_UO_inn", "HOUSEGUID", "org_PD_inn", "deleted"], prev_fo)
+        sql.insert("Fact_works", ["year", "org_UO_inn", "org_PD_inn", "HOUSEGUID", "measure_id"]
+                   + ["FV1_" + m for m in months] + ["FV2_" + m for m in months]
+                   + ["FS_" + m for m in months], prev_fw)
 
         sp_rows = []
         for b in main_b:

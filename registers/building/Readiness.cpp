@@ -39,6 +39,7 @@ QString FilledFlag(const QString& column) {
 struct TPassportField {
     QString column;
     QString caption;
+    bool text = false; // a text field, where blanks are no value
 };
 
 // The editable fields of the passport description that are columns of the building's row and can
@@ -46,7 +47,7 @@ struct TPassportField {
 std::vector<TPassportField> PassportFields() {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QSqlQuery q = TDM::current()->query(Format(
-        QStringLiteral("SELECT FP.field_name, FP.node_name\r\n"
+        QStringLiteral("SELECT FP.field_name, FP.node_name, FP.value_kind\r\n"
                        "FROM Fields_properties FP\r\n"
                        "WHERE FP.table_id = %d AND FP.is_field = 1 AND FP.value_kind NOT IN (0, 2) AND "
                        "FP.is_notnull = 0 AND FP.is_readonly = 0 AND FP.is_insonly = 0 AND FP.is_PK = 0 AND "
@@ -57,7 +58,7 @@ std::vector<TPassportField> PassportFields() {
     while (q.next()) {
         const QString column = q.value(0).toString();
         if (identifier.match(column).hasMatch())
-            fields.push_back({column, q.value(1).toString()});
+            fields.push_back({column, q.value(1).toString(), q.value(2).toInt() == 1});
     }
     return fields;
 }
@@ -147,12 +148,16 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
     const QString y = QString::number(year);
     const int elapsed = ElapsedMonths(year, today);
     const std::vector<TPassportField> fields = PassportFields();
+    auto captions = std::make_shared<QStringList>();
+    for (const TPassportField& f : fields)
+        *captions << f.caption;
 
     QStringList parts;
     // The served stock, with the filled fields of each passport as a string of flags.
     QStringList flags{QStringLiteral("''")};
     for (const TPassportField& f : fields)
-        flags << FilledFlag(QStringLiteral("BL.") + f.column);
+        flags << (f.text ? FilledFlag(QStringLiteral("BL.") + f.column)
+                         : QStringLiteral("IF(BL.%1 IS NULL, '0', '1')").arg(f.column));
     // Its functions with a service organization are counted per building: cheaper than grouping the
     // joined rows of the whole stock.
     parts << PartColumns(
@@ -267,14 +272,10 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
             b.build.AAddrBuild = Text(q, 4);
             b.build.AAddrOrd = Count(q, 0);
             b.orgs.done = Count(q, 1);
-            const QString filled = Text(q, 5);
+            b.passportFilled = Text(q, 5);
+            b.passportFields = captions;
             b.passport.total = int(fields.size());
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (filled.size() > qsizetype(i) && filled.at(qsizetype(i)) == u'1')
-                    ++b.passport.done;
-                else
-                    b.passportEmpty << fields[i].caption;
-            }
+            b.passport.done = int(b.passportFilled.count(u'1'));
             byGuid.insert(guid, r.builds.size() - 1);
             continue;
         }
@@ -373,8 +374,15 @@ TReadyCell ReadinessCell(const TBuildReadiness& b, const TOrgReadiness& org, int
                         b.passport.State(),
                         Share(b.passport),
                         {}};
-        if (!b.passportEmpty.isEmpty())
-            cell.hint = QStringLiteral("Не заполнено: ") + b.passportEmpty.join(QStringLiteral(", "));
+        QStringList empty;
+        if (b.passportFields) {
+            for (qsizetype i = 0; i < b.passportFields->size(); ++i) {
+                if (i >= b.passportFilled.size() || b.passportFilled.at(i) != u'1')
+                    empty << b.passportFields->at(i);
+            }
+        }
+        if (!empty.isEmpty())
+            cell.hint = QStringLiteral("Не заполнено: ") + empty.join(QStringLiteral(", "));
         else if (b.isTotal && b.passport.done < b.passport.total)
             cell.hint =
                 Format(QStringLiteral("Не заполнено полей: %d"), {b.passport.total - b.passport.done});

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // How complete the disclosure of a building or of the organization is, for one reporting year:
@@ -34,13 +35,16 @@ struct TReadyCount {
 // What one building has disclosed for the year (or, summed, the whole stock: the totals row).
 struct TBuildReadiness {
     TBuildRec build;
-    TReadyCount passport;      // filled editable fields of the passport
-    QStringList passportEmpty; // captions of the empty ones
-    TReadyCount orgs;          // functions with a service organization
-    TReadyCount tariffs;       // leaf services with a tariff
-    int plannedWorks = 0;      // works in the plan of the year
-    double plannedVolume = 0;  // their planned volume (works "as needed" left out)
-    TReadyCount months;        // months with completed works, of the months elapsed
+    TReadyCount passport; // filled editable fields of the passport
+    // Which of them are filled ('1'), in the order of `passportFields`, the captions of those fields
+    // (shared by every building of a load).
+    QString passportFilled;
+    std::shared_ptr<const QStringList> passportFields;
+    TReadyCount orgs;         // functions with a service organization
+    TReadyCount tariffs;      // leaf services with a tariff
+    int plannedWorks = 0;     // works in the plan of the year
+    double plannedVolume = 0; // their planned volume (works "as needed" left out)
+    TReadyCount months;       // months with completed works, of the months elapsed
     double completedVolume = 0;
     TReadyCount docs; // document groups with a document of the year
     int feeCases = 0; // fee reductions of the year

@@ -199,7 +199,9 @@ void TdReadinessForm::ApplyFilter() {
     for (int i = 0; i < model->RootNodeCount(); ++i) {
         TreeNode* n = model->RootNode(i);
         const TBuildReadiness& b = n->Rec<TReadyRow>().data;
-        model->SetHidden(n, incompleteOnly && !b.isTotal && IsBuildingComplete(b, FData.org, FElapsed));
+        const bool hide = incompleteOnly && !b.isTotal && IsBuildingComplete(b, FData.org, FElapsed);
+        if (n->IsHidden() != hide)
+            model->SetHidden(n, hide);
     }
 }
 
