@@ -36,7 +36,8 @@ qint64 runClientBatch(const QString& database, const QByteArray& script) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const QString database = QStringLiteral("ostrel");
+    // A scratch database of its own (made by bench/run), where the program's account may make tables.
+    const QString database = QStringLiteral("ostrel_bench_roundtrip");
 
     TDM dm;
     const ConnectionParams params = BenchConnection(database);
