@@ -54,6 +54,8 @@ bool UpdaterRun::start(const QStringList& arguments, QString* error) {
     for (const char* proxy :
          {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         environment.remove(QString::fromLatin1(proxy));
+    for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_folder);
     m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);

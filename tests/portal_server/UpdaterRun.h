@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ public:
 
     // More lines of the settings group Updater ("Key=value\n").
     void setSettings(const QByteArray& lines) { m_settings = lines; }
+    // An environment variable more for the program.
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
     // Prepares the folders and starts the program; false (and *error) when that fails.
     bool start(const QStringList& arguments, QString* error);
     // Whether the program ended by itself within the time.
@@ -45,6 +48,7 @@ private:
     QString m_folder;
     QByteArray m_publicKeyHex;
     QByteArray m_settings;
+    QMap<QString, QString> m_variables;
     QProcess m_process;
     QByteArray m_errors; // what the program wrote to standard error so far
 };

@@ -31,6 +31,7 @@ private slots:
     void initTestCase();
     void runs_data();
     void runs();
+    void copyUnpacksIntoProgramFolder();
 
 private:
     LoopbackHttpServer m_http;
@@ -175,6 +176,32 @@ void TestUpdaterProgram::runs() {
     QCOMPARE(found, files);
     QTRY_COMPARE_WITH_TIMEOUT(updater.opened(), opened, 5000);
     QCOMPARE(readFile(outside), QByteArray("outside the folder"));
+}
+
+// Run as the copy it makes of itself on Windows, the updater unpacks into the program folder it
+// was told, not into the folder it runs from.
+void TestUpdaterProgram::copyUnpacksIntoProgramFolder() {
+    const QString installed = m_work.filePath("installed");
+    QVERIFY(QDir().mkpath(installed));
+    QVERIFY(writeFile(installed + "/Ferrolink.exe", "old relay"));
+    const QString copyFolder = m_work.filePath("copy");
+    const QString path = "/copy/release.zip";
+    const QString archive = m_work.filePath("copy-release.zip");
+    QVERIFY(makeZip(archive, {{Setup, "new setup"}, {"Ferrolink.exe", "new relay"}}));
+    publishRelease(m_http, m_signer, path, readFile(archive), QString(), "1.0.5.0");
+
+    UpdaterRun updater(copyFolder, m_signer.publicKey().toHex());
+    updater.setVariable("DOMARIX_UPDATER_PROGRAM_FOLDER", installed);
+    QString error;
+    QVERIFY2(updater.start({"-u", m_http.url(path).toString(), "-z", "-e", Setup, "-x"}, &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.running(), 20000);
+    QCOMPARE(updater.exitCode(), 0);
+    QCOMPARE(filesBelow(installed), (QStringList{Setup, "Ferrolink.exe"}));
+    QCOMPARE(readFile(installed + "/Ferrolink.exe"), QByteArray("new relay"));
+    QCOMPARE(filesBelow(copyFolder), QStringList{"updater"});
+    QCOMPARE(updater.downloads(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(updater.opened(), QStringList{"../installed/" + Setup}, 5000);
 }
 
 QTEST_MAIN(TestUpdaterProgram)
