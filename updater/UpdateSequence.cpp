@@ -1,5 +1,6 @@
 #include "UpdateSequence.h"
 
+#include "FileAside.h"
 #include "HttpGet.h"
 #include "ProcessControl.h"
 #include "ProcessNames.h"
@@ -131,6 +132,7 @@ void UpdateSequence::StartDownload() {
     emit message(QStringLiteral("Downloading: ") + segment);
 
     // The download lands beside the target and takes its name only once it is verified.
+    removeLeftAside(m_downloadFolder);
     m_partPath = m_targetPath + PartSuffix;
     HttpGet* get = startGet(&UpdateSequence::downloadFinished);
     get->setSizeLimit(m_limits.downloadBytes);
@@ -205,7 +207,9 @@ void UpdateSequence::signatureFinished(bool ok) {
         stop(false);
         return;
     }
-    QFile::remove(m_targetPath);
+    // An earlier download of that name still in use (a setup still running) is moved aside.
+    if (!QFile::remove(m_targetPath) && QFileInfo::exists(m_targetPath))
+        moveAside(m_targetPath);
     const bool renamed = QFile::rename(m_partPath, m_targetPath);
     if (!renamed) {
         dropDownload();
