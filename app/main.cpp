@@ -5,6 +5,7 @@
 #include "ConnectDlg.h"
 #include "DataMod.h"
 #include "DatabaseSession.h"
+#include "DialogCaptions.h"
 #include "DomarixApplication.h"
 #include "GetOrg.h"
 #include "HSDialogs.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmont"));
     QCoreApplication::setApplicationName(QStringLiteral("Domarix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Domarix"));
+    ShowDialogCaptionsWithoutWindowManager(app);
     ApplyAppLook(app);
     SetVSTOrgPicker([](const QString& currentInn, QString& inn, QString& shortName) {
         TOrgRec org;
