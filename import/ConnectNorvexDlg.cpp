@@ -109,7 +109,7 @@ void TConnectNorvexDlgForm::Prepare(const QStringList& args) {
         FCbServer->setEditText(p.server);
         FEdDatabase->setText(p.database);
     } else {
-        const TNorvexParams& last = FConnection.Params();
+        const TNorvexParams last = FConnection.Params();
         FEdUser->setText(last.user);
         FCbServer->setEditText(last.server);
         FEdDatabase->setText(last.database);

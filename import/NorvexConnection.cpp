@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <optional>
+
 #ifdef Q_OS_WIN
 // The ODBC headers need the types of <windows.h>, so it comes first, in a block of its own.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -38,17 +40,9 @@ QSettings settings() {
     return QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
 }
 
-// The values of the last connection of the program run; before the first one, those the settings
-// "Norvex/Server", "Norvex/Database" and "Norvex/User" propose (none by default).
-TNorvexParams& lastParams() {
-    static TNorvexParams params = [] {
-        const QSettings s = settings();
-        TNorvexParams p;
-        p.server = s.value(QStringLiteral("Norvex/Server")).toString();
-        p.database = s.value(QStringLiteral("Norvex/Database")).toString();
-        p.user = s.value(QStringLiteral("Norvex/User")).toString();
-        return p;
-    }();
+// The values of the last connection of the program run, once there was one.
+std::optional<TNorvexParams>& lastParams() {
+    static std::optional<TNorvexParams> params;
     return params;
 }
 
@@ -184,8 +178,16 @@ QString TNorvexConnection::ConnectionString(const TNorvexParams& params) {
            braced(params.password);
 }
 
-const TNorvexParams& TNorvexConnection::Params() const {
-    return lastParams();
+TNorvexParams TNorvexConnection::Params() const {
+    if (lastParams())
+        return *lastParams();
+    // Before the first connection: what the settings propose (nothing by default).
+    const QSettings s = settings();
+    TNorvexParams p;
+    p.server = s.value(QStringLiteral("Norvex/Server")).toString();
+    p.database = s.value(QStringLiteral("Norvex/Database")).toString();
+    p.user = s.value(QStringLiteral("Norvex/User")).toString();
+    return p;
 }
 
 void TNorvexConnection::Open(const TNorvexParams& params) {
