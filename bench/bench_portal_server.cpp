@@ -54,6 +54,18 @@ int connectTo(quint16 port) {
     return fd;
 }
 
+// `count` connections, given a moment to be accepted.
+std::vector<int> connectMany(quint16 port, int count) {
+    std::vector<int> sockets;
+    for (int i = 0; i < count; ++i) {
+        const int fd = connectTo(port);
+        if (fd >= 0)
+            sockets.push_back(fd);
+    }
+    QThread::msleep(50);
+    return sockets;
+}
+
 // Sends what the socket takes now; the bytes sent, -1 once the server closed the connection.
 qint64 sendSome(int fd, const QByteArray& bytes) {
     const ssize_t sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -152,12 +164,7 @@ int main(int argc, char* argv[]) {
     // 2. Slow bodies.
     const qint64 bodySize = 32 * 1024 * 1024;
     const QByteArray piece(256 * 1024, 'b');
-    for (int i = 0; i < 24; ++i) {
-        const int fd = connectTo(port);
-        if (fd >= 0)
-            sockets.push_back(fd);
-    }
-    QThread::msleep(50);
+    sockets = connectMany(port, 24);
     for (int fd : sockets)
         sendSome(fd, "POST /fp.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
                      "Content-Length: " +
@@ -182,12 +189,7 @@ int main(int argc, char* argv[]) {
     sockets.clear();
 
     // 3. Trickling heads.
-    for (int i = 0; i < 300; ++i) {
-        const int fd = connectTo(port);
-        if (fd >= 0)
-            sockets.push_back(fd);
-    }
-    QThread::msleep(50);
+    sockets = connectMany(port, 300);
     for (int fd : sockets)
         sendSome(fd, "GET /ap.php HTTP/1.1\r\n");
     QThread::msleep(200);
