@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 
 #include <exception>
+#include <limits>
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const ScriptRegistry& scripts, const PortalConfig& config,
                                QObject* parent)
@@ -58,6 +59,11 @@ void HttpConnection::enter(Phase phase, bool restart) {
         m_deadline.start(m_config.headTimeoutMs);
         break;
     case Phase::Body:
+        // A large body over a slow link gets the time its length needs at the least rate taken.
+        m_deadline.start(
+            int(qMin<qint64>(m_config.bodyTimeoutMs + m_parser.bodySize() * 1000 / m_config.minBodyRate,
+                             std::numeric_limits<int>::max())));
+        break;
     case Phase::Sending:
         m_deadline.start(m_config.bodyTimeoutMs);
         break;

@@ -29,6 +29,8 @@ public:
     // Whether bytes of a request that is not complete yet have arrived, and whether its head is read.
     bool hasPartialRequest() const { return m_headParsed || !m_buffer.isEmpty(); }
     bool headParsed() const { return m_headParsed; }
+    // The length of the body the parsed head announced.
+    qint64 bodySize() const { return m_bodySize; }
 
     // True once the head of a request asking "Expect: 100-continue" is read and its body is pending.
     bool waitsForContinue() const { return m_headParsed && m_expectContinue; }

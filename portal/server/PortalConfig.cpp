@@ -114,6 +114,7 @@ std::optional<PortalConfig> PortalConfig::load(const QString& path, QString* err
     if (!readPositive(values, QStringLiteral("DOMARIX_PORTAL_HEAD_TIMEOUT_MS"), &c.headTimeoutMs, error) ||
         !readPositive(values, QStringLiteral("DOMARIX_PORTAL_BODY_TIMEOUT_MS"), &c.bodyTimeoutMs, error) ||
         !readPositive(values, QStringLiteral("DOMARIX_PORTAL_IDLE_TIMEOUT_MS"), &c.idleTimeoutMs, error) ||
+        !readPositive(values, QStringLiteral("DOMARIX_PORTAL_MIN_BODY_RATE"), &c.minBodyRate, error) ||
         !readPositive(values, QStringLiteral("DOMARIX_PORTAL_MAX_CONNECTIONS_PER_ADDRESS"),
                       &c.maxConnectionsPerAddress, error) ||
         !readPositive(values, QStringLiteral("DOMARIX_PORTAL_MAX_CONNECTIONS"), &c.maxConnections, error))

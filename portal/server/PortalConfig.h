@@ -49,8 +49,10 @@ struct PortalConfig {
     // its first byte (of the connection, for the first request), the body within bodyTimeoutMs of
     // the head, and a response must make progress within bodyTimeoutMs; a kept-alive connection
     // without a request is closed after idleTimeoutMs.
+    // A body is given bodyTimeoutMs and the time its length takes at minBodyRate bytes a second.
     int headTimeoutMs = 10000;
     int bodyTimeoutMs = 60000;
+    int minBodyRate = 16384;
     int idleTimeoutMs = 30000;
     // Connections served at once from one client address and in all.
     int maxConnectionsPerAddress = 32;

@@ -45,6 +45,7 @@ private slots:
     void cleanupTestCase() { m_server.reset(); }
     void trickledRequestsAreCut_data();
     void trickledRequestsAreCut();
+    void steadyBodyGetsTheTimeItsLengthNeeds();
     void silentConnectionIsClosed();
     void scriptsTakeBodiesOfTheirSize_data();
     void scriptsTakeBodiesOfTheirSize();
@@ -97,6 +98,20 @@ void TestServerLimits::trickledRequestsAreCut() {
     }
     QCOMPARE(r.status, 408);
     QVERIFY(client.waitClosed());
+}
+
+void TestServerLimits::steadyBodyGetsTheTimeItsLengthNeeds() {
+    // 60,000 bytes at about 33 KB/s take 1.8 s: past the body deadline of 1.2 s, within the time
+    // the length needs at the least rate (1.2 s + 3 s).
+    RawHttpClient client;
+    QVERIFY(client.connectTo(m_server->port()));
+    client.send("POST /ap.php HTTP/1.1\r\nHost: x\r\nContent-Length: 60000\r\n\r\n");
+    for (int i = 0; i < 6; ++i) {
+        client.send(QByteArray(10000, 'a'));
+        QThread::msleep(300);
+    }
+    const RawHttpResponse r = client.readResponse();
+    QCOMPARE(r.status, 200);
 }
 
 void TestServerLimits::silentConnectionIsClosed() {
