@@ -3,15 +3,13 @@
 #include "DataMod.h"
 #include "Format.h"
 #include "SQLUtils.h"
+#include "dBuild.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
-
-constexpr int PassportTableID = 1;
 
 // The card fields a disclosure needs, with their captions on the card.
 const std::pair<const char*, const char*> CardFields[] = {
@@ -53,7 +51,7 @@ std::vector<TPassportField> PassportFields() {
                        "FP.is_notnull = 0 AND FP.is_readonly = 0 AND FP.is_insonly = 0 AND FP.is_PK = 0 AND "
                        "FP.is_calculated = 0 AND FP.table_alias = 'BL'\r\n"
                        "ORDER BY FP.node_id"),
-        {PassportTableID}));
+        {TdBuildForm::PassportTableID}));
     std::vector<TPassportField> fields;
     while (q.next()) {
         const QString column = q.value(0).toString();
