@@ -39,6 +39,22 @@ int TdReadinessForm::ColumnWindowTag(int column) {
     return column >= 1 && column <= ReadyColumnCount ? tags[column - 1] : 0;
 }
 
+int TdReadinessForm::OrgItemWindowTag(TOrgReadyItem item) {
+    switch (item) {
+    case TOrgReadyItem::Card:
+        return 0;
+    case TOrgReadyItem::Docs:
+        return 7;
+    case TOrgReadyItem::Photos:
+        return 14;
+    case TOrgReadyItem::Purchases:
+        return 13;
+    case TOrgReadyItem::Findings:
+        return 11;
+    }
+    return 0;
+}
+
 QColor TdReadinessForm::StateColor(TReadyState state) {
     switch (state) {
     case TReadyState::Empty:
@@ -92,8 +108,7 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
         TreeNode* n = FVSTOrg->Model()->NodeAt(index);
         if (!n || !FSession.openRegister)
             return;
-        static const int tags[] = {0, 7, 14, 13, 11};
-        const int tag = tags[int(n->Rec<TOrgReadyRow>().item)];
+        const int tag = OrgItemWindowTag(n->Rec<TOrgReadyRow>().item);
         RunCommand([this, tag] { FSession.openRegister(tag, TBuildRec(), FCurrYear); });
     });
 

@@ -22,8 +22,10 @@ public:
     QCheckBox* cbIncomplete() const { return FCbIncomplete; }
     const TReadiness& Data() const { return FData; }
 
-    // The main window's register command of each column (0 for the address).
+    // The main window's register command of each column (0 for the address), and of each row of the
+    // organization's block (0: the organization's card).
     static int ColumnWindowTag(int column);
+    static int OrgItemWindowTag(TOrgReadyItem item);
     // The colours of the states.
     static QColor StateColor(TReadyState state);
 
