@@ -10,12 +10,6 @@
 
 #ifdef Q_OS_WIN
 // The ODBC headers need the types of <windows.h>, so it comes first, in a block of its own.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #endif
 

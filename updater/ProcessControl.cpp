@@ -4,12 +4,6 @@
 
 #ifdef Q_OS_WIN
 // <windows.h> comes first, in a block of its own: the headers below it need its types.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <tlhelp32.h>

@@ -28,7 +28,9 @@ WINDOWS_OR_POSIX = re.compile(
     r"|sql\.h|sqlext\.h)")
 # System folders of the Linux build: the cross compiler brings its own C and C++ library headers.
 SYSTEM_FOLDERS = ("/usr/include", "/usr/local/include", "/usr/include/x86_64-linux-gnu")
-FLAGS = ["-fsyntax-only", "-std=c++20", "-DUNICODE", "-D_UNICODE", "-Wall", "-Wextra", "-Werror",
+# As the Windows build defines them (the root CMakeLists.txt).
+FLAGS = ["-fsyntax-only", "-std=c++20", "-DUNICODE", "-D_UNICODE", "-DWIN32_LEAN_AND_MEAN", "-DNOMINMAX",
+         "-Wall", "-Wextra", "-Werror",
          # Qt's headers declare functions dllimport once and not again; harmless here.
          "-Wno-attributes"]
 
