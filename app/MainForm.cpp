@@ -339,9 +339,7 @@ QWidget* TMainForm::ShowChildForm(const QMetaObject* cls) {
 }
 
 void TMainForm::ViewChildForm(QAction* action) {
-    const auto it = childClasses().find(action->data().toInt());
-    if (it != childClasses().end())
-        ShowChildForm(it->second.cls);
+    OpenRegister(action->data().toInt());
     UpdateViewChecks();
 }
 
@@ -357,9 +355,7 @@ QWidget* TMainForm::OpenRegister(int tag, bool* wasOpen) {
         return nullptr;
     if (wasOpen)
         *wasOpen = FindFormByClass(it->second.cls) != nullptr;
-    QWidget* form = ShowChildForm(it->second.cls);
-    UpdateViewChecks();
-    return form;
+    return ShowChildForm(it->second.cls);
 }
 
 void TMainForm::UpdateViewChecks() {

@@ -419,13 +419,11 @@ TReadyCell ReadinessCell(const TBuildReadiness& b, const TOrgReadiness& org, int
     return {};
 }
 
-bool IsBuildingComplete(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths) {
-    for (int c = 0; c < ReadyColumnCount; ++c) {
-        const TReadyState s = ReadinessCell(b, org, elapsedMonths, TReadyColumn(c)).state;
-        if (s != TReadyState::Complete && s != TReadyState::NotDue)
-            return false;
-    }
-    return true;
+TReadyCells ReadinessCells(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths) {
+    TReadyCells cells;
+    for (int c = 0; c < ReadyColumnCount; ++c)
+        cells[size_t(c)] = ReadinessCell(b, org, elapsedMonths, TReadyColumn(c));
+    return cells;
 }
 
 std::vector<TOrgReadyRow> OrgReadinessRows(const TOrgReadiness& org) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -92,8 +93,13 @@ struct TReadyCell {
 };
 TReadyCell ReadinessCell(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths,
                          TReadyColumn column);
-// Whether every cell of the row is complete (or not yet due).
-bool IsBuildingComplete(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths);
+// Whether a cell lacks nothing: complete, or nothing due yet.
+inline bool IsDisclosed(TReadyState state) {
+    return state == TReadyState::Complete || state == TReadyState::NotDue;
+}
+// The cells of a row, in column order.
+using TReadyCells = std::array<TReadyCell, ReadyColumnCount>;
+TReadyCells ReadinessCells(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths);
 
 // The rows of the organization's own block: what, its caption and its cell.
 enum class TOrgReadyItem { Card, Docs, Photos, Purchases, Findings };

@@ -51,24 +51,23 @@ QString MonthLines(const QString& pattern) {
     return lines;
 }
 
-// The volume 1 completed over the year in the works FW2 of the building and year whose contractor is
-// not removed from its completion (the joins and conditions after the FROM of such a subquery).
-QString DoneVolume() {
+// The volume 1 completed over the year in the works FW2 of the building and year whose contractor
+// is not removed from its completion, as a column "FV1": a subquery with the joins and the
+// condition given.
+QString DoneVolumeColumn(int year, const QString& orgInn, const QString& guid, const QString& joins,
+                         const QString& condition) {
     QStringList months;
     for (int m = 1; m <= 12; ++m)
         months << QStringLiteral("FW2.FV1_%1").arg(m, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("IFNULL(SUM(") + months.join(u'+') + QStringLiteral("), 0.0)");
-}
-
-QString DoneWorks(int year, const QString& orgInn, const QString& guid) {
-    return Format(
-        QStringLiteral(
-            "Fact_works FW2\r\n"
-            "LEFT OUTER JOIN Fact_orgs FO2 ON (FO2.year = FW2.year AND FO2.org_UO_inn = "
-            "FW2.org_UO_inn AND FO2.HOUSEGUID = FW2.HOUSEGUID AND FO2.org_PD_inn = FW2.org_PD_inn)\r\n"
-            "WHERE FW2.year = %d AND FW2.org_UO_inn = %s AND FW2.HOUSEGUID = %s AND "
-            "IFNULL(FO2.deleted, 0) = 0"),
-        {year, StrToSQL(orgInn), StrToSQL(guid)});
+    return QStringLiteral("(SELECT IFNULL(SUM(") + months.join(u'+') +
+           QStringLiteral("), 0.0) FROM Fact_works FW2\r\n") + joins +
+           Format(QStringLiteral("LEFT OUTER JOIN Fact_orgs FO2 ON (FO2.year = FW2.year AND FO2.org_UO_inn = "
+                                 "FW2.org_UO_inn AND FO2.HOUSEGUID = FW2.HOUSEGUID AND FO2.org_PD_inn = "
+                                 "FW2.org_PD_inn)\r\n"
+                                 "WHERE FW2.year = %d AND FW2.org_UO_inn = %s AND FW2.HOUSEGUID = %s AND "
+                                 "IFNULL(FO2.deleted, 0) = 0 AND "),
+                  {year, StrToSQL(orgInn), StrToSQL(guid)}) +
+           condition + QStringLiteral(") AS FV1");
 }
 
 // Contractor names: the letters a to z compared without case, every other character by its code.
@@ -375,13 +374,11 @@ QString TdBuildFWorksForm::FacilitiesQuery(int year, const QString& orgInn, cons
                {year, StrToSQL(orgInn), StrToSQL(guid)}) +
         below + QStringLiteral(") AS PV");
     const QString done =
-        QStringLiteral("(SELECT ") + DoneVolume() + QStringLiteral(" FROM ") +
-        DoneWorks(year, orgInn, guid)
-            .replace(QStringLiteral("Fact_works FW2\r\n"),
-                     QStringLiteral("Fact_works FW2\r\nINNER JOIN Measures M2 ON (M2.measure_id = "
-                                    "FW2.measure_id)\r\nINNER JOIN Facilities F2 ON (F2.facility_id = "
-                                    "M2.facility_id)\r\n")) +
-        QStringLiteral(" AND ") + below + QStringLiteral(") AS FV1");
+        DoneVolumeColumn(year, orgInn, guid,
+                         QStringLiteral("INNER JOIN Measures M2 ON (M2.measure_id = FW2.measure_id)\r\n"
+                                        "INNER JOIN Facilities F2 ON (F2.facility_id = "
+                                        "M2.facility_id)\r\n"),
+                         below);
     return Format(
         QStringLiteral("SELECT\r\nFC.facility_id,\r\nFC.facility_code,\r\nFC.facility_name,\r\n"
                        "FC.facility_type,\r\n") +
@@ -415,11 +412,8 @@ QString TdBuildFWorksForm::MeasuresQuery(int year, const QString& orgInn, const 
             MonthLines(QStringLiteral("IFNULL(T1.FV1_%.2d,0.0) AS FV1_%.2d,\r\n")) +
             MonthLines(QStringLiteral("IFNULL(T1.FV2_%.2d,0.0) AS FV2_%.2d,\r\n")) +
             MonthLines(QStringLiteral("IFNULL(T1.FS_%.2d,0.0) AS FS_%.2d,\r\n")) +
-            QStringLiteral("MS.measure_ed, MS.measure_ed_2,\r\nIFNULL(PL.PV, 0.0) AS PV,\r\n(SELECT ") +
-            DoneVolume() + QStringLiteral(" FROM ") +
-            DoneWorks(year, orgInn, guid).replace(u'%', QStringLiteral("%%")) +
             QStringLiteral(
-                " AND FW2.measure_id = MS.measure_id) AS FV1\r\n"
+                "MS.measure_ed, MS.measure_ed_2,\r\nIFNULL(PL.PV, 0.0) AS PV,\r\n%s\r\n"
                 "FROM Measures MS\r\n"
                 "LEFT OUTER JOIN Plan_works PL ON (PL.measure_id = MS.measure_id AND PL.year = %d AND "
                 "PL.org_UO_inn = %s AND PL.HOUSEGUID = %s)\r\n"
@@ -432,7 +426,8 @@ QString TdBuildFWorksForm::MeasuresQuery(int year, const QString& orgInn, const 
                            ") T1 ON (MS.measure_id = T1.measure_id)\r\n"
                            "WHERE MS.facility_id = %d\r\n"
                            "ORDER BY MS.measure_ord, MS.measure_name"),
-        {year, StrToSQL(orgInn), StrToSQL(guid), year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn),
+        {DoneVolumeColumn(year, orgInn, guid, {}, QStringLiteral("FW2.measure_id = MS.measure_id")), year,
+         StrToSQL(orgInn), StrToSQL(guid), year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn),
          facilityId});
 }
 

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 const QString Title = QStringLiteral("Готовность раскрытия");
@@ -26,10 +28,19 @@ TRegisterBars ReadinessBars() {
     return {{ExportMenu(), Separator(), CloseCommand()}, true, false};
 }
 
-// A building row keeps its place in the address order for sorting by address.
+// A building row: its figures, its place in the address order (for sorting by address) and its
+// cells, worked out once when the row is loaded (painting, sorting and the filter read them often).
 struct TReadyRow {
     TBuildReadiness data;
     int order = 0;
+    TReadyCells cells;
+    bool complete = false;
+
+    TReadyRow(TBuildReadiness b, int place, const TOrgReadiness& org, int elapsedMonths)
+        : data(std::move(b)), order(place), cells(ReadinessCells(data, org, elapsedMonths)),
+          complete(std::all_of(cells.begin(), cells.end(),
+                               [](const TReadyCell& c) { return IsDisclosed(c.state); })) {}
+    const TReadyCell& Cell(int column) const { return cells[size_t(column - 1)]; }
 };
 
 } // namespace
@@ -126,8 +137,8 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
     Body()->addWidget(FVST1);
 
     TreeModel* model = FVST1->Model();
-    auto cell = [this](const TreeNode& n, int column) {
-        return ReadinessCell(n.Rec<TReadyRow>().data, FData.org, FElapsed, TReadyColumn(column - 1));
+    auto cell = [](const TreeNode& n, int column) -> const TReadyCell& {
+        return n.Rec<TReadyRow>().Cell(column);
     };
     model->OnGetText = [this, cell](const TreeNode& n, int column) {
         const TBuildReadiness& b = n.Rec<TReadyRow>().data;
@@ -186,7 +197,7 @@ void TdReadinessForm::RefreshData() {
     if (OrgINN().isEmpty() || FCurrYear == 0)
         return;
     FData = LoadReadiness(OrgINN(), FCurrYear, QDate::currentDate());
-    FElapsed = ElapsedMonths(FCurrYear, QDate::currentDate());
+    const int elapsed = ElapsedMonths(FCurrYear, QDate::currentDate());
     {
         TreeModel* orgModel = FVSTOrg->Model();
         TreeUpdate update(orgModel);
@@ -198,10 +209,10 @@ void TdReadinessForm::RefreshData() {
     {
         TreeUpdate update(model);
         model->Clear();
-        model->AddChild(nullptr, TReadyRow{ReadinessTotals(FData.builds), -1});
+        model->AddChild(nullptr, TReadyRow(ReadinessTotals(FData.builds), -1, FData.org, elapsed));
         int order = 0;
         for (const TBuildReadiness& b : FData.builds)
-            model->AddChild(nullptr, TReadyRow{b, order++});
+            model->AddChild(nullptr, TReadyRow(b, order++, FData.org, elapsed));
     }
     if (FVST1->SortColumn() >= 0)
         FVST1->SortTree(FVST1->SortColumn(), FVST1->SortDirection());
@@ -213,8 +224,8 @@ void TdReadinessForm::ApplyFilter() {
     TreeModel* model = FVST1->Model();
     for (int i = 0; i < model->RootNodeCount(); ++i) {
         TreeNode* n = model->RootNode(i);
-        const TBuildReadiness& b = n->Rec<TReadyRow>().data;
-        const bool hide = incompleteOnly && !b.isTotal && IsBuildingComplete(b, FData.org, FElapsed);
+        const TReadyRow& r = n->Rec<TReadyRow>();
+        const bool hide = incompleteOnly && !r.data.isTotal && r.complete;
         if (n->IsHidden() != hide)
             model->SetHidden(n, hide);
     }

@@ -40,5 +40,4 @@ private:
     TVSTree* FVST1;
     QCheckBox* FCbIncomplete;
     TReadiness FData;
-    int FElapsed = 0;
 };
