@@ -20,9 +20,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -662,6 +664,9 @@ void TdBuildFWorksForm::SaveChanges() {
     }
     const QVariantList key{FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrFactOrg.AOrgPDINN),
                            StrToSQL(FCurrBuild.AHOUSEGUID)};
+    // The save loop takes the facilities' values as stored when it passes them, before the measures
+    // below are written: afterwards, written or refused, they are set right.
+    const auto rebase = qScopeGuard([this] { RebaseFacilities(); });
     SaveRows<TFactWorkRec>(
         *FWorks,
         [&](TFactWorkRec& r) {
@@ -680,6 +685,38 @@ void TdBuildFWorksForm::SaveChanges() {
                        args);
         },
         [](const TFactWorkRec& r) { return r.IsMeasure() && r.AChanged; }, TRowWrite::OneStatement);
+}
+
+// A facility's stored totals are what it shows less the changes of the measures below it that are
+// not stored (its totals also count facilities the window does not list, so they are not summed
+// again from its rows).
+void TdBuildFWorksForm::RebaseFacilities() {
+    struct Pending {
+        TMonthRec costs;
+        Currency done;
+    };
+    QHash<TreeNode*, Pending> pending;
+    FWorks->ForEach([&pending](TreeNode& n) {
+        const auto& r = n.Rec<TFactWorkRec>();
+        if (!r.IsMeasure() || !r.AChanged)
+            return;
+        for (TreeNode* group = n.Parent(); group; group = group->Parent()) {
+            Pending& p = pending[group];
+            for (int m = 1; m <= 12; ++m)
+                p.costs[m] = p.costs[m] + (r.AFS[m] - r.AOldFS[m]);
+            p.done = p.done + (r.ADone - r.AOldDone);
+        }
+    });
+    FWorks->ForEach([&pending](TreeNode& n) {
+        auto& r = n.Rec<TFactWorkRec>();
+        if (r.IsMeasure())
+            return;
+        const Pending p = pending.value(&n);
+        for (int m = 1; m <= 12; ++m)
+            r.AOldFS[m] = r.AFS[m] - p.costs[m];
+        r.AOldDone = r.ADone - p.done;
+    });
+    FWorks->InvalidateAll();
 }
 
 void TdBuildFWorksForm::RevertAll() {

@@ -57,6 +57,7 @@ private:
     void LoadMeasures(TreeNode& facility);
     void ResetContractor();
     void TotalsUp(TreeNode* node, Currency costs, Currency volume);
+    void RebaseFacilities();
     void actFactOrgInsExecute();
     void actFactOrgDelExecute();
     void VST2DblClick();

@@ -13,7 +13,10 @@
 #include "VSTUtils.h"
 #include "VSTree.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 
@@ -156,9 +159,32 @@ void TdBuildRatesForm::UpdateGroupSums(TreeNode* node) {
     model->InvalidateNode(node);
 }
 
+// A group's tariff is the sum of its rows', shown and stored alike.
+void TdBuildRatesForm::SumGroups() {
+    TreeModel* model = FVST1->Model();
+    const std::function<void(TreeNode&)> sum = [&sum](TreeNode& n) {
+        if (n.ChildCount() == 0)
+            return;
+        Currency shown, stored;
+        for (int i = 0; i < n.ChildCount(); ++i) {
+            sum(*n.Child(i));
+            shown = shown + n.Child(i)->Rec<TRateRec>().AR1;
+            stored = stored + n.Child(i)->Rec<TRateRec>().AOldR1;
+        }
+        n.Rec<TRateRec>().AR1 = shown;
+        n.Rec<TRateRec>().AOldR1 = stored;
+    };
+    for (int i = 0; i < model->RootNodeCount(); ++i)
+        sum(*model->RootNode(i));
+    model->InvalidateAll();
+}
+
 void TdBuildRatesForm::SaveChanges() {
     const QString org = StrToSQL(OrgINN());
     const QString guid = StrToSQL(FCurrBuild.AHOUSEGUID);
+    // The save loop takes a group's sum as stored when it passes the group, before the rows below
+    // are written: afterwards, written or refused, the sums are set right.
+    const auto resum = qScopeGuard([this] { SumGroups(); });
     SaveRows<TRateRec>(
         *FVST1->Model(),
         [&](TRateRec& r) {
@@ -173,4 +199,5 @@ void TdBuildRatesForm::SaveChanges() {
 
 void TdBuildRatesForm::RevertAll() {
     RevertRows<TRateRec>(*FVST1->Model());
+    SumGroups();
 }

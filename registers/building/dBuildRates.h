@@ -25,6 +25,7 @@ protected:
 private:
     // Each group above `node` takes the sum of its direct children, up to the top level.
     void UpdateGroupSums(TreeNode* node);
+    void SumGroups();
 
     TVSTree* FVST1;
 };

@@ -498,6 +498,37 @@ private slots:
         QVERIFY(!m->OnIsBold(*Facility(m, 10), ColCosts));
     }
 
+    // A save the server refuses part of, then "Отмена": the rows written keep their stored values,
+    // and so do the facilities above them (costs and the year's completed volume); only the refused
+    // change is undone.
+    void cancelAfterAPartialSaveShowsWhatIsStored() {
+        TestSession s = Session();
+        RegisterWindow<TdBuildFWorksForm> w(s);
+        OpenOwn(w);
+        TreeModel* m = w.model();
+        TVSTree* grid = w.form.VST1();
+        Expand(w, Facility(m, 3));
+        Expand(w, Facility(m, 4));
+        w.form.TS1()->setCurrentIndex(4); // May
+        const Currency done1 = Rec(Facility(m, 1)).ADone;
+        QVERIFY(TypeIntoCell(grid, Measure(m, 1), ColCosts, "12,5"));
+        QVERIFY(TypeIntoCell(grid, Measure(m, 1), ColVolume1, "2,5"));
+        QVERIFY(TypeIntoCell(grid, Measure(m, 3), ColCosts, "40"));
+        FailInserts(*db, "Fact_works", "NEW.measure_id = 3");
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.actSave());
+        StopFailingInserts(*db, "Fact_works");
+        QVERIFY(Stored(1).contains("|2.5000|")); // measure 1 written, 3 refused
+        MessageSeam::setNextAnswer(mrYes);
+        w.Trigger(w.form.actCancel());
+        QCOMPARE(Rec(Facility(m, 3)).AFS[5], Currency::fromDouble(12.5));
+        QCOMPARE(Rec(Facility(m, 4)).AFS[5], Currency());
+        QCOMPARE(Rec(Facility(m, 1)).AFS[5], Currency::fromDouble(12.5));
+        QCOMPARE(Rec(Facility(m, 1)).ADone, done1 + Currency::fromDouble(2.5));
+        QCOMPARE(m->OnGetText(*Measure(m, 1), ColDone), QStringLiteral("8,5"));
+        QVERIFY(!m->OnIsBold(*Facility(m, 1), ColCosts));
+    }
+
     void switchContractorWithUnsavedChanges_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("switched");

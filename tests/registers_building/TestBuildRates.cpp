@@ -178,6 +178,29 @@ private slots:
         QVERIFY(!w.form.UnSaved());
     }
 
+    // A save refused part way, then "Отмена": the groups show the sums of what is stored (the saved
+    // tariff counts, the refused one does not), and no group stays marked changed.
+    void cancelAfterAPartialSaveShowsWhatIsStored() {
+        TestSession s = Session();
+        RegisterWindow<TdBuildRatesForm> w(s);
+        TreeModel* m = w.model();
+        const Currency total = Facility(m, 1)->Rec<TRateRec>().AR1;
+        const Currency old3 = Facility(m, 3)->Rec<TRateRec>().AR1;
+        QVERIFY(TypeIntoCell(w.form.VST1(), Facility(m, 3), ColTariff, "5"));
+        QVERIFY(TypeIntoCell(w.form.VST1(), Facility(m, 4), ColTariff, "7"));
+        FailInserts(*db, "Rates", QStringLiteral("NEW.facility_id = 4"));
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.actSave());
+        StopFailingInserts(*db, "Rates");
+        QCOMPARE(Stored(guidA, 3), QStringLiteral("5.0000"));
+        MessageSeam::setNextAnswer(mrYes);
+        w.Trigger(w.form.actCancel());
+        QCOMPARE(Facility(m, 4)->Rec<TRateRec>().AR1, Currency::fromDouble(2.25));
+        QCOMPARE(Facility(m, 1)->Rec<TRateRec>().AR1, total - old3 + Currency::fromDouble(5));
+        QVERIFY(!m->OnIsBold(*Facility(m, 1), ColTariff));
+        QVERIFY(!m->OnIsBold(*Facility(m, 2), ColTariff));
+    }
+
     void switchBuildingWithUnsavedChanges_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("switched");
