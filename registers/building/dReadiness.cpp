@@ -25,7 +25,14 @@ const char* const ColumnCaptions[ReadyColumnCount] = {
 };
 
 TRegisterBars ReadinessBars() {
-    return {{ExportMenu(), Separator(), CloseCommand()}, true, false};
+    // Other windows change what it counts: "Обновить" reads it again.
+    return {{{"actRefresh", QStringLiteral("Обновить"), QStringLiteral("Прочитать заново"),
+              QStyle::SP_BrowserReload},
+             ExportMenu(),
+             Separator(),
+             CloseCommand()},
+            true,
+            false};
 }
 
 // A building row: its figures, its place in the address order (for sorting by address) and its
@@ -177,6 +184,7 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
     connect(FVST1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenCell(FVST1->Model()->NodeAt(index), index.column()); });
 
+    BindCommand(Action("actRefresh"), [this] { RefreshData(); });
     BindCommand(
         Action("actExpExcel"), [this] { VSTExportToExcel(FVST1, Title); },
         [this] { return FVST1->Model()->RootNodeCount() > 0; });

@@ -412,6 +412,22 @@ void TestReadiness::windowShowsFiltersSortsAndOpens() {
     QVERIFY(model->OnGetHint(*rowB, tariffs).startsWith("Услуг без тарифа"));
     QCOMPARE(form->VSTOrg()->Model()->RootNodeCount(), 5);
 
+    // Another window stores a tariff for C: "Обновить" shows it, the rest stays as it was.
+    ExecSQLFmt(
+        "INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) SELECT %s, %s, MIN(facility_id), 4 FROM "
+        "Facilities WHERE facility_type = 1 AND facility_level > 0 ON DUPLICATE KEY UPDATE R1 = 4",
+        {Q(inn), Q(c)});
+    QCOMPARE(model->OnGetText(*rowC, tariffs), Format("0 из %d", {services}));
+    CommandRules::instance().evaluate();
+    QVERIFY(form->Action("actRefresh")->isEnabled());
+    form->Action("actRefresh")->trigger();
+    rowA = rowOf(a);
+    rowB = rowOf(b);
+    rowC = rowOf(c);
+    QCOMPARE(model->OnGetText(*rowC, tariffs), Format("1 из %d", {services}));
+    QCOMPARE(model->OnGetBackground(*rowC, tariffs), TdReadinessForm::StateColor(TReadyState::Partly));
+    ExecSQLFmt("DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID = %s AND R1 = 4", {Q(inn), Q(c)});
+
     // "Только неполные" hides A, which lacks nothing; the totals row stays.
     form->cbIncomplete()->setChecked(true);
     QVERIFY(rowA->IsHidden());
