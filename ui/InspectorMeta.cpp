@@ -7,6 +7,7 @@
 #include "ValueListCache.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -17,6 +18,7 @@ namespace {
 struct TTableCache {
     std::deque<TTableRec> tables; // references stay valid while descriptions are added
     QHash<int, int> indexById;    // table_id → index in `tables`
+    QSet<int> listsPending;       // indexes whose value lists are not read yet
 };
 
 TTableCache& cache() {
@@ -133,16 +135,19 @@ void MakeTableSelect(TTableRec& table, const QString& sqlInner) {
         f.AValueCol = column++;
         f.ATextCol = (!f.AListAlias.isEmpty() && !f.AListField.isEmpty()) ? column++ : -1;
     }
-    table.ASQLSelect = QStringLiteral("SELECT \r\n") + items.join(QStringLiteral(",\r\n")) +
-                       QStringLiteral("\r\n") + QStringLiteral("FROM ") + table.ATableName + u' ' +
-                       table.ATableAlias + QStringLiteral("\r\n") + sqlInner;
+    table.ASQLItems = items.join(QStringLiteral(",\r\n"));
+    table.ASQLFrom = QStringLiteral("FROM ") + table.ATableName + u' ' + table.ATableAlias +
+                     QStringLiteral("\r\n") + sqlInner;
+    table.ASQLSelect =
+        QStringLiteral("SELECT \r\n") + table.ASQLItems + QStringLiteral("\r\n") + table.ASQLFrom;
+    table.AColumnsCount = column;
     table.AFieldsCount = static_cast<int>(table.AFields.size());
     table.AValuesCount = valueIndex;
 }
 
 // The description and its fields come with one query, the value lists of its coded fields with a
 // second one.
-TTableRec LoadTableDef(int tableId) {
+TTableRec LoadTableDef(int tableId, bool withLists) {
     TDM& dm = dataModule();
     TTableRec table;
     table.ATableID = tableId;
@@ -176,25 +181,46 @@ TTableRec LoadTableDef(int tableId) {
         while (q.next());
     }
     MakeTableSelect(table, sqlInner);
-    QList<TValueListSource> lists;
     for (const TFieldRec& f : std::as_const(table.AFields)) {
         if (f.AIsField && HasValueList(f))
-            lists << TValueListSource{f.AValueKind, f.AListTable, f.AListID, f.AListField, f.AIsNotNull};
+            table.AValueLists << TValueListSource{f.AValueKind, f.AListTable, f.AListID, f.AListField,
+                                                  f.AIsNotNull};
     }
-    LoadValueLists(lists);
+    if (withLists)
+        LoadValueLists(table.AValueLists);
     return table;
 }
 
-int GetTableIndex(int tableId) {
+int GetTableIndexWithoutLists(int tableId) {
     TTableCache& c = cache();
     const auto it = c.indexById.constFind(tableId);
     if (it != c.indexById.constEnd())
         return it.value();
-    TTableRec table = LoadTableDef(tableId);
+    TTableRec table = LoadTableDef(tableId, false);
+    const bool pending = !table.AValueLists.isEmpty();
     c.tables.push_back(std::move(table));
     const int index = static_cast<int>(c.tables.size()) - 1;
     c.indexById.insert(tableId, index);
+    if (pending)
+        c.listsPending.insert(index);
     return index;
+}
+
+int GetTableIndex(int tableId) {
+    const int index = GetTableIndexWithoutLists(tableId);
+    if (ValueListsPending(index)) {
+        LoadValueLists(TableDef(index).AValueLists);
+        SetValueListsRead(index);
+    }
+    return index;
+}
+
+bool ValueListsPending(int index) {
+    return cache().listsPending.contains(index);
+}
+
+void SetValueListsRead(int index) {
+    cache().listsPending.remove(index);
 }
 
 const TTableRec& TableDef(int index) {
@@ -204,4 +230,5 @@ const TTableRec& TableDef(int index) {
 void ClearTableDefs() {
     cache().tables.clear();
     cache().indexById.clear();
+    cache().listsPending.clear();
 }

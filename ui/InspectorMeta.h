@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ValueListCache.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -65,10 +67,16 @@ struct TTableRec {
     QString ADelRole;
     qint16 AEdtWidth = 0;
     qint16 AEdtHeight = 0;
+    // The generated SELECT: "SELECT", ASQLItems and ASQLFrom on lines of their own.
     QString ASQLSelect;
+    QString ASQLItems; // the select items, AColumnsCount result columns
+    QString ASQLFrom;  // "FROM <table> <alias>" and the joins
+    int AColumnsCount = 0;
     QList<TFieldRec> AFields;
     int AFieldsCount = 0;
     int AValuesCount = 0;
+    // Where the value lists of its coded fields come from.
+    QList<TValueListSource> AValueLists;
 };
 
 // A value of a row as text and, for a coded value, the text shown for it.
@@ -88,13 +96,20 @@ QString MakeSelectItem(TFieldRec& field);
 // description: "SELECT", the items, "FROM <table> <alias>" and `sqlInner` (the joins).
 void MakeTableSelect(TTableRec& table, const QString& sqlInner);
 
-// Reads the description `tableId` from the metadata tables, loads the value lists of its coded
-// fields and builds its SELECT. A missing description stops the command with "Не найдено описание
-// таблицы №<id>"; database errors are raised.
-TTableRec LoadTableDef(int tableId);
+// Reads the description `tableId` from the metadata tables (one statement) and builds its SELECT;
+// with `withLists` also loads the value lists of its coded fields (a second one). A missing
+// description stops the command with "Не найдено описание таблицы №<id>"; database errors are
+// raised.
+TTableRec LoadTableDef(int tableId, bool withLists = true);
 
-// The cache index of the description, loaded on first use.
+// The cache index of the description, loaded on first use, its value lists read.
 int GetTableIndex(int tableId);
+// The cache index of the description, loaded on first use; its value lists are left to whoever
+// reads them first (ValueListsPending): GetTableIndex, or a statement that brings them along with
+// a row (LoadInspectorRowAndLists), which then calls SetValueListsRead.
+int GetTableIndexWithoutLists(int tableId);
+bool ValueListsPending(int index);
+void SetValueListsRead(int index);
 // A description of the cache by its index.
 const TTableRec& TableDef(int index);
 // The description with this id, loaded on first use.

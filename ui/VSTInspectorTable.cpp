@@ -107,10 +107,17 @@ void LoadTableRows(TVSTree* tree, int tableId, const QString& condition, int /*l
     if (!dm)
         throw EDomarixError(QStringLiteral("Нет подключения к серверу баз данных"));
     QSqlQuery query = dm->query(MakeTableRowsSQL(table, condition, orderBy));
+    LoadTableRows(tree, table, query);
+}
+
+void LoadTableRows(TVSTree* tree, const TTableRec& table, QSqlQuery& query,
+                   const std::function<bool(const QSqlQuery&)>& isGridRow) {
     TreeModel* m = tree->Model();
     m->BeginUpdate();
     try {
         while (query.next()) {
+            if (isGridRow && !isGridRow(query))
+                continue;
             TTablRec row;
             ReadRowValues(table, query, row.AValues, true);
             m->AddChild(nullptr, std::move(row));

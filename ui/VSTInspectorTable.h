@@ -7,6 +7,10 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
+class QSqlQuery;
+
 class TVSTree;
 class TreeNode;
 
@@ -33,6 +37,10 @@ void BuildTableColumns(TVSTree* tree, int tableId);
 // Fills the grid with the rows of the description's SELECT (top-level rows, level 0): dates in the
 // field's edit format, yes/no as "1"/"0", display texts of coded values.
 void LoadTableRows(TVSTree* tree, int tableId, const QString& condition, int level, const QString& orderBy);
+// The same from the rows of a query whose first columns are those of the description's SELECT:
+// a row goes to the grid when `isGridRow` (if given) says so.
+void LoadTableRows(TVSTree* tree, const TTableRec& table, QSqlQuery& query,
+                   const std::function<bool(const QSqlQuery&)>& isGridRow = {});
 
 // The field shown in a grid column, or −1.
 int TableColumnField(const TVSTree* tree, int column);

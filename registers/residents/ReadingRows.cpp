@@ -1,9 +1,11 @@
 #include "ReadingRows.h"
 
 #include "DataMod.h"
+#include "Errors.h"
 #include "Format.h"
 #include "SQLUtils.h"
 #include "VSTExport.h"
+#include "VSTInspectorTable.h"
 #include "VSTree.h"
 
 #include <QSqlQuery>
@@ -76,30 +78,67 @@ QHash<qint64, QString> ReadingFlags(std::vector<TReadingSample> samples) {
     return flags;
 }
 
-QString ReadingHistorySQL(const QString& orgINN, int typeKey, const QDate& after) {
-    QString sql = Format(
-        QStringLiteral("SELECT CN.evid_id, CN.account_id, CN.ctype_id, CN.count_num, CN.evid_date, "
-                       "CN.evid_value, CN.prev_value\r\nFROM Counters_evid CN\r\nWHERE CN.org_inn = %s"),
-        {StrToSQL(orgINN)});
-    if (typeKey != 0)
-        sql += Format(QStringLiteral(" AND CN.ctype_id = %d"), {typeKey});
-    if (after.isValid())
-        sql += Format(QStringLiteral(" AND CN.evid_date >= %s"), {DateToSQL(after.addYears(-1))});
-    return sql;
+namespace {
+
+// The columns of TReadingSample, in its order.
+const QString SampleColumns = QStringLiteral(
+    "CN.evid_id, CN.account_id, CN.ctype_id, CN.count_num, CN.evid_date, CN.evid_value, CN.prev_value");
+constexpr int SampleColumnCount = 7;
+
+QString Nulls(int count) {
+    QStringList nulls;
+    for (int i = 0; i < count; ++i)
+        nulls << QStringLiteral("NULL");
+    return nulls.join(QStringLiteral(", "));
 }
 
-std::vector<TReadingSample> LoadReadingHistory(const QString& orgINN, int typeKey, const QDate& after) {
-    QSqlQuery q = TDM::current()->query(ReadingHistorySQL(orgINN, typeKey, after));
-    std::vector<TReadingSample> samples;
-    while (q.next()) {
-        TReadingSample r;
-        r.id = q.value(0).toLongLong();
-        r.meter = q.value(1).toString() + u'|' + q.value(2).toString() + u'|' + q.value(3).toString();
-        r.date = q.value(4).toDateTime();
-        r.value = q.value(5).toDouble();
-        r.hasPrev = !q.value(6).isNull();
-        r.prev = q.value(6).toDouble();
-        samples.push_back(std::move(r));
-    }
-    return samples;
+TReadingSample ReadSample(const QSqlQuery& q, int column) {
+    TReadingSample r;
+    r.id = q.value(column).toLongLong();
+    r.meter = q.value(column + 1).toString() + u'|' + q.value(column + 2).toString() + u'|' +
+              q.value(column + 3).toString();
+    r.date = q.value(column + 4).toDateTime();
+    r.value = q.value(column + 5).toDouble();
+    r.hasPrev = !q.value(column + 6).isNull();
+    r.prev = q.value(column + 6).toDouble();
+    return r;
+}
+
+} // namespace
+
+QString ReadingSelectionSQL(const TTableRec& table, const QString& orgINN, int typeKey, const QDate& after) {
+    const QString selection = ReadingsCondition(orgINN, typeKey, after);
+    // The marks of a reading depend on the readings of its meter only: the history is that of the
+    // accounts with a reading of the selection, none when there is none.
+    const QString history =
+        QStringLiteral("SELECT ") + Nulls(table.AColumnsCount) + QStringLiteral(", 0 AS in_selection, ") +
+        SampleColumns + QStringLiteral("\r\nFROM Counters_evid CN\r\nWHERE ") +
+        ReadingsCondition(orgINN, typeKey, after.isValid() ? after.addYears(-1) : QDate()) +
+        QStringLiteral("\r\nAND CN.account_id IN (SELECT CN.account_id FROM Counters_evid CN WHERE ") +
+        selection + u')';
+    // A part of a UNION keeps its ORDER BY only with a LIMIT.
+    const QString readings = QStringLiteral("(SELECT \r\n") + table.ASQLItems + QStringLiteral(",\r\n1, ") +
+                             Nulls(SampleColumnCount) + QStringLiteral("\r\n") + table.ASQLFrom +
+                             QStringLiteral("\r\nWHERE ") + selection +
+                             QStringLiteral("\r\nORDER BY CN.account_id, CN.ctype_id\r\nLIMIT "
+                                            "18446744073709551615)");
+    return history + QStringLiteral("\r\nUNION ALL\r\n") + readings;
+}
+
+QHash<qint64, QString> LoadReadings(TVSTree* tree, int tableId, const QString& orgINN, int typeKey,
+                                    const QDate& after) {
+    const TTableRec& table = GetTableDef(tableId);
+    TDM* dm = TDM::current();
+    if (!dm)
+        throw EDomarixError(QStringLiteral("Нет подключения к серверу баз данных"));
+    QSqlQuery query = dm->query(ReadingSelectionSQL(table, orgINN, typeKey, after));
+    const int flag = table.AColumnsCount;
+    std::vector<TReadingSample> history;
+    LoadTableRows(tree, table, query, [&](const QSqlQuery& q) {
+        if (q.value(flag).toInt() != 0)
+            return true;
+        history.push_back(ReadSample(q, flag + 1));
+        return false;
+    });
+    return ReadingFlags(std::move(history));
 }

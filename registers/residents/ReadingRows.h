@@ -9,6 +9,7 @@
 
 class TVSTree;
 class TreeNode;
+struct TTableRec;
 
 // The selection and the order of the meter readings grid, without the window.
 
@@ -40,7 +41,17 @@ struct TReadingSample {
 // Several marks are joined by ", "; readings without a mark are not in the result.
 QHash<qint64, QString> ReadingFlags(std::vector<TReadingSample> samples);
 
-// The history the marks of a selection need: the organization's readings of the type (0: every
-// type) from a year before `after` on (a null date: all), as TReadingSample rows.
-QString ReadingHistorySQL(const QString& orgINN, int typeKey, const QDate& after);
-std::vector<TReadingSample> LoadReadingHistory(const QString& orgINN, int typeKey, const QDate& after);
+// The statement of "Выборка" on the description `table` of the readings: the history that the
+// selection's marks need, then the selection, with a column after the description's own that
+// tells them apart (0, 1). The history: the organization's readings of the type (0: every type)
+// from a year before `after` on (a null date: all) of the accounts that have a reading of the
+// selection (none when it has none), in the columns of TReadingSample after the description's,
+// which are empty; the selection: the description's SELECT on ReadingsCondition ordered by
+// account and type, the sample columns empty.
+QString ReadingSelectionSQL(const TTableRec& table, const QString& orgINN, int typeKey, const QDate& after);
+
+// Runs ReadingSelectionSQL on the description `tableId`: the selection goes to the grid (as
+// LoadTableRows adds its rows, none of the history), the history to ReadingFlags, whose marks are
+// returned.
+QHash<qint64, QString> LoadReadings(TVSTree* tree, int tableId, const QString& orgINN, int typeKey,
+                                    const QDate& after);

@@ -108,12 +108,10 @@ void TdFlatCountersForm::actRequeryExecute() {
         FVST1->Clear();
         FFlags.clear();
     }
-    LoadTableRows(FVST1, ReadingsTable, ReadingsCondition(OrgINN(), typeKey, after), 1,
-                  QStringLiteral("CN.account_id, CN.ctype_id"));
-    if (FVST1->Model()->RootNodeCount() > 0) {
-        FFlags = ReadingFlags(LoadReadingHistory(OrgINN(), typeKey, after));
+    // The readings and the history of their meters for the marks: one statement.
+    FFlags = LoadReadings(FVST1, ReadingsTable, OrgINN(), typeKey, after);
+    if (FVST1->Model()->RootNodeCount() > 0)
         FVST1->Model()->InvalidateAll();
-    }
     // A sorted grid stays sorted.
     if (FVST1->SortColumn() >= 0)
         FVST1->SortTree(FVST1->SortColumn(), FVST1->SortDirection());

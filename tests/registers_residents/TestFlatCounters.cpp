@@ -6,6 +6,7 @@
 #include "ResidentsFixture.h"
 #include "SqlMonitor.h"
 #include "VSTDateBox.h"
+#include "VSTInspectorTable.h"
 #include "dFlatCounters.h"
 
 #include <QComboBox>
@@ -16,7 +17,8 @@
 namespace {
 
 const QString Org = QStringLiteral("3543424424");
-const QString MarksOrg = QStringLiteral("3579812501"); // the readings of the marks
+const QString MarksOrg = QStringLiteral("3579812501");   // the readings of the marks
+const QString HistoryOrg = QStringLiteral("3597997630"); // meters with history outside the selection
 constexpr int ColNo = 0;
 constexpr int ColAccount = 1;
 constexpr int ColValue = 11;
@@ -46,6 +48,42 @@ private:
     void Choose(TdFlatCountersForm& f, int typeKey, const QDate& after) {
         f.cbCType()->setCurrentIndex(f.cbCType()->findData(typeKey));
         f.edDT1()->SetDateTime(after.isValid() ? QDateTime(after, QTime(0, 0)) : QDateTime());
+    }
+    // What the window showed when it read the readings and their history with a statement each:
+    // the description's SELECT ordered by account and type, and the marks of the organization's
+    // readings of the type from a year before the date on.
+    QStringList ExpectedNumbers(const QString& inn, int typeKey, const QDate& after) {
+        const TTableRec& table = GetTableDef(3);
+        int idColumn = -1;
+        for (const TFieldRec& f : table.AFields) {
+            if (f.AFieldName == QLatin1String("evid_id"))
+                idColumn = f.AValueCol;
+        }
+        QSqlQuery q = db->dm().query(
+            MakeTableRowsSQL(table, ReadingsCondition(inn, typeKey, after), "CN.account_id, CN.ctype_id"));
+        QStringList numbers;
+        while (q.next())
+            numbers << q.value(idColumn).toString();
+        return numbers;
+    }
+    QHash<qint64, QString> ExpectedMarks(const QString& inn, int typeKey, const QDate& after) {
+        QString sql = "SELECT evid_id, account_id, ctype_id, count_num, evid_date, evid_value, prev_value "
+                      "FROM Counters_evid WHERE org_inn = " +
+                      StrToSQL(inn);
+        if (typeKey != 0)
+            sql += QStringLiteral(" AND ctype_id = %1").arg(typeKey);
+        if (after.isValid())
+            sql += " AND evid_date >= " + DateToSQL(after.addYears(-1));
+        QSqlQuery q = db->dm().query(sql);
+        std::vector<TReadingSample> samples;
+        while (q.next()) {
+            samples.push_back(
+                {q.value(0).toLongLong(),
+                 q.value(1).toString() + '|' + q.value(2).toString() + '|' + q.value(3).toString(),
+                 q.value(4).toDateTime(), q.value(5).toDouble(), !q.value(6).isNull(),
+                 q.value(6).toDouble()});
+        }
+        return ReadingFlags(samples);
     }
 
 private slots:
@@ -85,6 +123,35 @@ private slots:
                 "(99908, %1, 2002, %2, 4, 'C', NULL, 5, '2024-06-01')")
                 .replace(QStringLiteral("%1"), StrToSQL(MarksOrg))
                 .replace(QStringLiteral("%2"), StrToSQL(guid)),
+            {}));
+        // Two meters of one account and type (rows that tie in the order), given out of date
+        // order; the second reading of meter C is of a building the portal does not have (never
+        // shown, but its meter's next reading is compared with it); meter D read before the dates
+        // chosen below, meter E only then; meter A also more than a year before.
+        const QString orphan = QStringLiteral("00000000-0000-0000-0000-000000000000");
+        QCOMPARE(Value("SELECT COUNT(*) FROM Buildings WHERE HOUSEGUID = " + StrToSQL(orphan)), "0");
+        ExecSQLScript(
+            Format(QStringLiteral("DELETE FROM Counters_evid WHERE org_inn = %s"), {StrToSQL(HistoryOrg)}));
+        ExecSQLScript(Format(
+            QStringLiteral(
+                "INSERT INTO Counters_evid (evid_id, org_inn, account_id, HOUSEGUID, ctype_id, count_num, "
+                "prev_value, evid_value, evid_date) VALUES "
+                "(99956, %1, 3000, %2, 1, 'A', NULL, 200, '2024-05-01'), "
+                "(99951, %1, 3000, %2, 1, 'A', NULL, 10, '2023-01-10'), "
+                "(99955, %1, 3000, %2, 1, 'A', NULL, 70, '2024-04-01'), "
+                "(99952, %1, 3000, %2, 1, 'A', NULL, 50, '2023-06-01'), "
+                "(99957, %1, 3000, %2, 1, 'B', 8, 5, '2024-03-10'), "
+                "(99954, %1, 3000, %2, 1, 'A', NULL, 70, '2024-03-05'), "
+                "(99953, %1, 3000, %2, 1, 'A', NULL, 60, '2023-12-01'), "
+                "(99961, %1, 3001, %2, 1, 'C', NULL, 100, '2024-03-02'), "
+                "(99962, %1, 3001, %3, 1, 'C', NULL, 200, '2024-03-20'), "
+                "(99963, %1, 3001, %2, 1, 'C', NULL, 200, '2024-04-02'), "
+                "(99971, %1, 3002, %2, 2, 'D', NULL, 40, '2024-02-01'), "
+                "(99972, %1, 3002, %2, 2, 'D', NULL, 30, '2024-03-15'), "
+                "(99981, %1, 3003, %2, 1, 'E', NULL, 1, '2024-01-01')")
+                .replace(QStringLiteral("%1"), StrToSQL(HistoryOrg))
+                .replace(QStringLiteral("%2"), StrToSQL(guid))
+                .replace(QStringLiteral("%3"), StrToSQL(orphan)),
             {}));
     }
     void cleanupTestCase() { db.reset(); }
@@ -136,8 +203,8 @@ private slots:
         Choose(w.form, type, after);
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actRequery());
-        // The rows, and the history of their meters for the marks.
-        QCOMPARE(db->dm().monitor().sectionCount() - before, numbers.isEmpty() ? 1 : 2);
+        // The rows and the history of their meters for the marks: one statement.
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         QCOMPARE(Column(w.model(), ColNo), numbers);
         QCOMPARE(w.Enabled(w.form.actExpExcel()), !numbers.isEmpty());
     }
@@ -273,6 +340,60 @@ private slots:
             for (const char* mark : {"Меньше предыдущих", "Нулевой расход", "Скачок расхода"})
                 QVERIFY(!lines[i].contains(ToAnsi(QString::fromUtf8(mark))));
         }
+    }
+
+    // One statement brings the rows and the history of their meters: the grid shows the rows and
+    // the marks that a statement for each gave, in their order; history rows never reach it.
+    void historyInTheSameStatement_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QDate>("after");
+        QTest::addColumn<QStringList>("numbers"); // in any order
+        QTest::newRow("all from 1 Mar")
+            << 0 << QDate(2024, 3, 1)
+            << QStringList{"99954", "99955", "99956", "99957", "99961", "99963", "99972"};
+        QTest::newRow("cold from 1 Mar")
+            << 1 << QDate(2024, 3, 1) << QStringList{"99954", "99955", "99956", "99957", "99961", "99963"};
+        QTest::newRow("hot from 1 Mar") << 2 << QDate(2024, 3, 1) << QStringList{"99972"};
+        QTest::newRow("cold from 21 Mar")
+            << 1 << QDate(2024, 3, 21) << QStringList{"99955", "99956", "99963"};
+        QTest::newRow("any date") << 0 << QDate()
+                                  << QStringList{"99951", "99952", "99953", "99954", "99955", "99956",
+                                                 "99957", "99961", "99963", "99971", "99972", "99981"};
+        QTest::newRow("nothing yet") << 0 << QDate(2030, 1, 1) << QStringList{};
+    }
+    void historyInTheSameStatement() {
+        QFETCH(int, type);
+        QFETCH(QDate, after);
+        QFETCH(QStringList, numbers);
+        TestSession s = Session();
+        s.inn = HistoryOrg;
+        RegisterWindow<TdFlatCountersForm> w(s);
+        Choose(w.form, type, after);
+        const int before = db->dm().monitor().sectionCount();
+        w.Trigger(w.form.actRequery());
+        QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
+        const QStringList shown = Column(w.model(), ColNo);
+        QStringList sorted = shown;
+        sorted.sort();
+        QCOMPARE(sorted, numbers);
+        QCOMPARE(shown, ExpectedNumbers(HistoryOrg, type, after));
+        const QHash<qint64, QString> marks = ExpectedMarks(HistoryOrg, type, after);
+        QStringList expected;
+        for (const QString& number : shown)
+            expected << marks.value(number.toLongLong());
+        QCOMPARE(Column(w.model(), w.form.FlagColumn()), expected);
+        // Marks that only the history outside the rows gives: the reading after the one of the
+        // unknown building did not move; the hot one went down from February's.
+        const auto markOf = [&](const QString& number) {
+            const qsizetype row = shown.indexOf(number);
+            return row < 0 ? QStringLiteral("(not shown)") : Column(w.model(), w.form.FlagColumn()).at(row);
+        };
+        if (type != 2 && !numbers.isEmpty())
+            QCOMPARE(markOf("99963"), QStringLiteral("Нулевой расход"));
+        if (type != 1 && after.isValid() && !numbers.isEmpty())
+            QCOMPARE(markOf("99972"), QStringLiteral("Меньше предыдущих"));
+        if (type == 1 && after == QDate(2024, 3, 1))
+            QCOMPARE(markOf("99956"), QStringLiteral("Скачок расхода"));
     }
 
     void exportToExcel() {
