@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "SQLUtils.h"
 #include "VSTDateBox.h"
+#include "ValueListCache.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -197,4 +198,35 @@ bool LoadInspectorRow(const TTableRec& table, const QString& condition, TValuesR
     }
     ReadRowValues(table, query, values);
     return true;
+}
+
+bool LoadInspectorRowAndLists(int tableIdx, const QString& condition, TValuesRec& values) {
+    const TTableRec& table = TableDef(tableIdx);
+    if (!ValueListsPending(tableIdx))
+        return LoadInspectorRow(table, condition, values);
+    TDM* dm = TDM::current();
+    if (!dm)
+        throw EDomarixError(QStringLiteral("Нет подключения к серверу баз данных"));
+    TValueListRows lists(table.AValueLists);
+    // The list rows have the kind in the first column after the row's own: never null.
+    const int kindColumn = table.AColumnsCount;
+    const QStringList sql =
+        QStringList{QStringLiteral("SELECT \r\n") + table.ASQLItems +
+                    QStringLiteral(",\r\nNULL AS list_kind, NULL AS list_id, NULL AS list_text\r\n") +
+                    table.ASQLFrom + QStringLiteral("\r\nWHERE ") + condition} +
+        lists.Selects(QStringLiteral("NULL, ").repeated(kindColumn));
+    QSqlQuery query = dm->query(sql.join(QStringLiteral("\r\nUNION ALL\r\n")));
+    bool found = false;
+    values = TValuesRec(table.AValuesCount);
+    while (query.next()) {
+        if (!query.isNull(kindColumn))
+            lists.Add(query, kindColumn);
+        else if (!found) {
+            ReadRowValues(table, query, values);
+            found = true;
+        }
+    }
+    lists.Store();
+    SetValueListsRead(tableIdx);
+    return found;
 }

@@ -57,3 +57,10 @@ void ReadRowValues(const TTableRec& table, const QSqlQuery& query, TValuesRec& v
 // Runs the description's SELECT with "WHERE <condition>" and reads its first row into `values`;
 // without a row the values stay empty. Returns whether a row was found.
 bool LoadInspectorRow(const TTableRec& table, const QString& condition, TValuesRec& values);
+
+// LoadInspectorRow on the description of cache index `tableIdx`; when its value lists are still
+// to be read (ValueListsPending), they come with the row in the same statement: the row's SELECT
+// with three empty columns after its own, then one SELECT per list with empty columns before
+// its three, joined by UNION ALL (the empty columns take the other side's types, so the values
+// read are the same as LoadInspectorRow's).
+bool LoadInspectorRowAndLists(int tableIdx, const QString& condition, TValuesRec& values);

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace {
 QHash<int, TCBItems>& lists() {
@@ -41,21 +40,43 @@ void LoadValueList(int kind, const QString& listTable, const QString& listId, co
     StoreValueList(kind, std::move(items));
 }
 
-void LoadValueLists(const QList<TValueListSource>& sources) {
-    QList<TValueListSource> unique;
-    QStringList selects;
+TValueListRows::TValueListRows(const QList<TValueListSource>& sources) {
     for (const TValueListSource& s : sources) {
-        if (std::any_of(unique.cbegin(), unique.cend(),
-                        [&](const TValueListSource& u) { return u.kind == s.kind; }))
+        if (FItems.contains(s.kind))
             continue;
-        unique << s;
-        selects << Format(QStringLiteral("SELECT %d AS list_kind, %s, %s FROM %s"),
-                          {s.kind, s.id, s.field, s.table});
+        FSources << s;
+        TCBItems& items = FItems[s.kind];
+        if (!s.notNull)
+            items.append(TCBItem{});
     }
-    if (unique.isEmpty())
+}
+
+QStringList TValueListRows::Selects(const QString& lead) const {
+    QStringList selects;
+    for (const TValueListSource& s : FSources)
+        selects << Format(QStringLiteral("SELECT %s%d AS list_kind, %s, %s FROM %s"),
+                          {lead, s.kind, s.id, s.field, s.table});
+    return selects;
+}
+
+void TValueListRows::Add(const QSqlQuery& query, int column) {
+    FItems[query.value(column).toInt()].append(
+        TCBItem{query.value(column + 1).toString(), query.value(column + 2).toString()});
+}
+
+void TValueListRows::Store() {
+    for (auto it = FItems.begin(); it != FItems.end(); ++it)
+        StoreValueList(it.key(), std::move(it.value()));
+    FItems.clear();
+}
+
+void LoadValueLists(const QList<TValueListSource>& sources) {
+    TValueListRows lists(sources);
+    if (lists.IsEmpty())
         return;
-    if (unique.size() == 1) {
-        const TValueListSource& s = unique.first();
+    const QStringList selects = lists.Selects();
+    if (selects.size() == 1) {
+        const TValueListSource& s = sources.first();
         LoadValueList(s.kind, s.table, s.id, s.field, s.notNull);
         return;
     }
@@ -63,16 +84,9 @@ void LoadValueLists(const QList<TValueListSource>& sources) {
     if (!dm)
         throw EDomarixError(QStringLiteral("Нет подключения к серверу баз данных"));
     QSqlQuery query = dm->query(selects.join(QStringLiteral("\r\nUNION ALL\r\n")));
-    QHash<int, TCBItems> read;
-    for (const TValueListSource& s : std::as_const(unique)) {
-        TCBItems& items = read[s.kind];
-        if (!s.notNull)
-            items.append(TCBItem{});
-    }
     while (query.next())
-        read[query.value(0).toInt()].append(TCBItem{query.value(1).toString(), query.value(2).toString()});
-    for (auto it = read.begin(); it != read.end(); ++it)
-        StoreValueList(it.key(), std::move(it.value()));
+        lists.Add(query, 0);
+    lists.Store();
 }
 
 void ClearValueLists() {

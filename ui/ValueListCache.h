@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+class QSqlQuery;
 
 // One item of a value list: the stored key and the text shown for it.
 struct TCBItem {
     QString ACVal;
     QString ACText;
+
+    bool operator==(const TCBItem&) const = default;
 };
 using TCBItems = QList<TCBItem>;
 
@@ -34,3 +39,22 @@ struct TValueListSource {
 // Reads the lists of several kinds with one query (their SELECTs joined by UNION ALL), each as
 // LoadValueList would; a kind named twice is read once.
 void LoadValueLists(const QList<TValueListSource>& sources);
+
+// The lists of several kinds read from the rows of one statement: LoadValueLists, or a statement
+// that brings them beside rows of another kind. A kind named twice is read once.
+class TValueListRows {
+public:
+    explicit TValueListRows(const QList<TValueListSource>& sources);
+    bool IsEmpty() const { return FSources.isEmpty(); }
+    // One SELECT per list, "SELECT <lead><kind> AS list_kind, <id>, <field> FROM <table>": `lead`
+    // fills the columns that other rows of a UNION have before them.
+    QStringList Selects(const QString& lead = QString()) const;
+    // Takes the kind, the key and the text of the query's row from `column` on.
+    void Add(const QSqlQuery& query, int column);
+    // Stores the lists, each as LoadValueList would.
+    void Store();
+
+private:
+    QList<TValueListSource> FSources;
+    QHash<int, TCBItems> FItems;
+};

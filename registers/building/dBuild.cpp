@@ -37,9 +37,12 @@ TdBuildForm::~TdBuildForm() {
 }
 
 void TdBuildForm::RefreshData() {
-    const TTableRec& table = GetTableDef(PassportTableID);
+    // The first opening reads the description, then the row with the value lists of the
+    // description: they need the description, not each other.
+    const int tableIdx = GetTableIndexWithoutLists(PassportTableID);
     TValuesRec values;
-    LoadInspectorRow(table, QStringLiteral("BL.HOUSEGUID = ") + StrToSQL(FCurrBuild.AHOUSEGUID), values);
+    LoadInspectorRowAndLists(tableIdx, QStringLiteral("BL.HOUSEGUID = ") + StrToSQL(FCurrBuild.AHOUSEGUID),
+                             values);
     FEdtVals = values;
     CopyValues(FEdtVals, FOldVals);
     FUnSaved = false;

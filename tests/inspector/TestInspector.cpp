@@ -197,6 +197,45 @@ private slots:
         QVERIFY(db->dm().monitor().text().contains("UNION ALL"));
     }
 
+    // The row with the value lists in one statement, after the description alone: the values are
+    // those LoadInspectorRow reads (types kept: the cast key, dates, decimals, yes/no, display
+    // texts, nulls), the lists those LoadValueLists reads; afterwards the description reads
+    // nothing more.
+    void rowWithValueLists_data() {
+        QTest::addColumn<int>("probe");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("filled") << 1 << true;
+        QTest::newRow("nulls") << 2 << true;
+        QTest::newRow("no row") << 404 << false;
+    }
+    void rowWithValueLists() {
+        QFETCH(int, probe);
+        QFETCH(bool, found);
+        const QString condition = QStringLiteral("PR.probe_id = %1").arg(probe);
+        int sent = db->dm().monitor().sectionCount();
+        const int index = GetTableIndexWithoutLists(20);
+        QCOMPARE(db->dm().monitor().sectionCount() - sent, 1);
+        QVERIFY(ValueListsPending(index));
+        QCOMPARE(Items(81), QStringLiteral("(none)"));
+        TValuesRec values;
+        QCOMPARE(LoadInspectorRowAndLists(index, condition, values), found);
+        QCOMPARE(db->dm().monitor().sectionCount() - sent, 2);
+        QVERIFY(!ValueListsPending(index));
+        QCOMPARE(Items(81), QStringLiteral("=;1=Первый;2=Второй;3=Третий"));
+        QCOMPARE(Items(82), QStringLiteral("1=Первый;2=Второй;3=Третий"));
+        QCOMPARE(GetTableIndex(20), index);
+        QCOMPARE(db->dm().monitor().sectionCount() - sent, 2);
+
+        TValuesRec alone;
+        QCOMPARE(LoadInspectorRow(TableDef(index), condition, alone), found);
+        QCOMPARE(values, alone);
+        // Once the lists are read, the row comes alone.
+        sent = db->dm().monitor().sectionCount();
+        QCOMPARE(LoadInspectorRowAndLists(index, condition, values), found);
+        QCOMPARE(values, alone);
+        QCOMPARE(db->dm().monitor().sectionCount() - sent, 1);
+    }
+
     void missingDescription() {
         MessageSeam::reset();
         MessageSeam::setNextAnswer(mrOk);

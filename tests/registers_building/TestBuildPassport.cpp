@@ -203,7 +203,8 @@ private slots:
     }
 
     // Over a slow link the statements decide the wait: the first passport of the session reads its
-    // description, its value lists and the row; later ones only the row.
+    // description, then the row with the value lists; later ones only the row. The row and the
+    // lists are those that statements of their own read.
     void statementsOfAnOpening() {
         ClearTableDefs();
         ClearValueLists();
@@ -212,8 +213,26 @@ private slots:
         int sent = db->dm().monitor().sectionCount();
         {
             Passport first(s);
-            QCOMPARE(db->dm().monitor().sectionCount() - sent, 3);
+            QCOMPARE(db->dm().monitor().sectionCount() - sent, 2);
             QCOMPARE(first.Value("Код дома по ФИАС"), guidA);
+            const TTableRec& table = GetTableDef(TdBuildForm::PassportTableID);
+            QCOMPARE(db->dm().monitor().sectionCount() - sent, 2);
+            TValuesRec alone;
+            QVERIFY(LoadInspectorRow(table, "BL.HOUSEGUID = " + StrToSQL(guidA), alone));
+            QCOMPARE(first.form.EdtVals(), alone);
+            QCOMPARE(first.form.OldVals(), alone);
+            QVERIFY(table.AValueLists.size() >= 2);
+            QList<TCBItems> lists;
+            for (const TValueListSource& source : table.AValueLists) {
+                QVERIFY(FindValueList(source.kind));
+                lists << *FindValueList(source.kind);
+            }
+            ClearValueLists();
+            LoadValueLists(table.AValueLists);
+            for (qsizetype i = 0; i < lists.size(); ++i) {
+                QVERIFY(lists[i].size() > 1);
+                QCOMPARE(lists[i], *FindValueList(table.AValueLists[i].kind));
+            }
         }
         s.current = LoadBuilding(guidB);
         sent = db->dm().monitor().sectionCount();
