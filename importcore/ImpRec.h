@@ -23,4 +23,10 @@ struct TImpRec {
     TImpFields AFields;
     quint16 AStatus = NotProcessed;
     QString ANote;
+
+    // Field n, counted from 1; an empty text past the last one.
+    const QString& field(int n) const {
+        static const QString empty;
+        return n >= 1 && n <= AFields.size() ? AFields.at(n - 1) : empty;
+    }
 };

@@ -7,23 +7,18 @@
 
 namespace {
 
-const QString& F(const TImpRec& rec, int n) {
-    static const QString empty;
-    return n >= 1 && n <= rec.AFields.size() ? rec.AFields.at(n - 1) : empty;
-}
-
 // The INN and account checks that every billing file makes first.
 void checkOrgAndAccount(const TImpRec& rec, const QString& currentINN, QStringList& failed) {
-    if (F(rec, 1).isEmpty())
+    if (rec.field(1).isEmpty())
         failed << QStringLiteral("Не введен ИНН управляющей организации");
-    if (F(rec, 1) != currentINN)
+    if (rec.field(1) != currentINN)
         failed << QStringLiteral("ИНН не совпадает с ИНН Вашей организации");
-    if (F(rec, 2).isEmpty())
+    if (rec.field(2).isEmpty())
         failed << QStringLiteral("Не указан лицевой счет");
 }
 
 void need(const TImpRec& rec, int n, const char* message, QStringList& failed) {
-    if (F(rec, n).isEmpty())
+    if (rec.field(n).isEmpty())
         failed << QString::fromUtf8(message);
 }
 
@@ -44,7 +39,7 @@ QStringList ImpRowChecks(TImpMode mode, const TImpRec& rec, const QString& curre
     switch (mode) {
     case imNorvexWorks:
         need(rec, 3, "Не введен ИНН исполнителя", failed);
-        if (!CheckINN(F(rec, 3)))
+        if (!CheckINN(rec.field(3)))
             failed << QStringLiteral("ИНН не прошел проверку на контрольную сумму");
         break;
     case imAccounts:
@@ -52,7 +47,7 @@ QStringList ImpRowChecks(TImpMode mode, const TImpRec& rec, const QString& curre
         need(rec, 3, "Не указан шифр дома", failed);
         need(rec, 4, "Не указана квартира", failed);
         if (!buildingFound)
-            failed << Format(QStringLiteral("Не найден дом с шифром %s"), {F(rec, 3)});
+            failed << Format(QStringLiteral("Не найден дом с шифром %s"), {rec.field(3)});
         break;
     case imPayments:
         checkOrgAndAccount(rec, currentINN, failed);

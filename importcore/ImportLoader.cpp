@@ -12,11 +12,6 @@
 
 namespace {
 
-const QString& F(const TImpRec& rec, int n) {
-    static const QString empty;
-    return n >= 1 && n <= rec.AFields.size() ? rec.AFields.at(n - 1) : empty;
-}
-
 QString S(const QString& text) {
     return StrToSQL(text);
 }
@@ -108,8 +103,8 @@ QString TImpLoader::ShrinkQuestion(const std::vector<TImpRec*>& rows) {
     // The rows of the organization's own buildings: a row of another organization replaces nothing.
     QHash<QString, int> brought;
     for (const TImpRec* rec : rows) {
-        if (F(*rec, 1) == m_inn && IsBillingCode(F(*rec, 3)))
-            ++brought[QString::number(F(*rec, 3).toLongLong())];
+        if (rec->field(1) == m_inn && IsBillingCode(rec->field(3)))
+            ++brought[QString::number(rec->field(3).toLongLong())];
     }
     if (brought.isEmpty())
         return QString();
@@ -161,7 +156,7 @@ QString TImpLoader::LookupBuilding(const QString& code) {
 void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
     bool found = true;
     if (m_mode == imAccounts) {
-        m_houseGuid = LookupBuilding(F(rec, 3));
+        m_houseGuid = LookupBuilding(rec.field(3));
         found = !m_houseGuid.isEmpty();
     }
 
@@ -185,13 +180,13 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
         Exec(QStringLiteral("UPDATE Flats    SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
         Exec(QStringLiteral("UPDATE Accounts SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
     }
-    if (m_mode == imNorvexWorks && !m_replaced.contains(F(rec, 1))) {
-        m_replaced.insert(F(rec, 1));
+    if (m_mode == imNorvexWorks && !m_replaced.contains(rec.field(1))) {
+        m_replaced.insert(rec.field(1));
         const int month = m_date.month();
         Exec(Format(
             QStringLiteral("UPDATE Fact_works SET FV1_%.2d = 0, FV2_%.2d = 0, FS_%.2d = 0 WHERE year = %d "
                            "AND org_UO_inn = %s AND HOUSEGUID = %s;"),
-            {month, month, month, m_date.year(), S(m_inn), S(F(rec, 1))}));
+            {month, month, month, m_date.year(), S(m_inn), S(rec.field(1))}));
     }
     try {
         Exec(call);
@@ -211,25 +206,28 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
 QString TImpLoader::CallText(const TImpRec& rec, QString& error) const {
     switch (m_mode) {
     case imAccounts:
-        return Call("pr_Imp_Accounts", {S(F(rec, 1)), S(F(rec, 2)), S(m_houseGuid), S(F(rec, 4)),
-                                        S(F(rec, 5)), S(m_date.toString(Qt::ISODate)), S(F(rec, 6))});
+        return Call("pr_Imp_Accounts", {S(rec.field(1)), S(rec.field(2)), S(m_houseGuid), S(rec.field(4)),
+                                        S(rec.field(5)), S(m_date.toString(Qt::ISODate)), S(rec.field(6))});
     case imPayments: {
         QString dmy;
-        if (!ImpPaymentDate(F(rec, 3), dmy, error))
+        if (!ImpPaymentDate(rec.field(3), dmy, error))
             return QString();
-        return Call("pr_Imp_Payments", {S(F(rec, 1)), S(F(rec, 2)), S(dmy), S(F(rec, 4)), S(F(rec, 5))});
+        return Call("pr_Imp_Payments",
+                    {S(rec.field(1)), S(rec.field(2)), S(dmy), S(rec.field(4)), S(rec.field(5))});
     }
     case imCounters:
-        return Call("pr_Imp_Counters", {S(F(rec, 1)), S(F(rec, 2)), S(F(rec, 5)), S(F(rec, 3)), S(F(rec, 4)),
-                                        S(F(rec, 6)), S(F(rec, 7)), S(F(rec, 8))});
+        return Call("pr_Imp_Counters", {S(rec.field(1)), S(rec.field(2)), S(rec.field(5)), S(rec.field(3)),
+                                        S(rec.field(4)), S(rec.field(6)), S(rec.field(7)), S(rec.field(8))});
     case imBalance:
-        return Call("pr_Imp_Account_balance", {S(F(rec, 1)), S(F(rec, 2)), S(F(rec, 3)), S(F(rec, 4)),
-                                               S(F(rec, 5)), S(F(rec, 6)), S(F(rec, 7))});
+        return Call("pr_Imp_Account_balance",
+                    {S(rec.field(1)), S(rec.field(2)), S(rec.field(3)), S(rec.field(4)), S(rec.field(5)),
+                     S(rec.field(6)), S(rec.field(7))});
     case imNorvexWorks:
         return Call("pr_Imp_fact_work",
-                    {S(F(rec, 1)), S(m_inn), S(F(rec, 3)), S(F(rec, 4)), S(F(rec, 5)), S(F(rec, 6)),
-                     S(F(rec, 7)), S(F(rec, 8)), S(F(rec, 10)), QString::number(m_date.year()),
-                     QString::number(m_date.month()), S(F(rec, 9)), S(F(rec, 11)), S(F(rec, 12))});
+                    {S(rec.field(1)), S(m_inn), S(rec.field(3)), S(rec.field(4)), S(rec.field(5)),
+                     S(rec.field(6)), S(rec.field(7)), S(rec.field(8)), S(rec.field(10)),
+                     QString::number(m_date.year()), QString::number(m_date.month()), S(rec.field(9)),
+                     S(rec.field(11)), S(rec.field(12))});
     default:
         error = QStringLiteral("Неизвестный режим загрузки");
         return QString();

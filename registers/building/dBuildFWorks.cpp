@@ -3,6 +3,7 @@
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
 #include "DataMod.h"
+#include "FacilityColors.h"
 #include "FacilityTree.h"
 #include "Format.h"
 #include "GetOrg.h"
@@ -39,9 +40,6 @@ constexpr int ColPrice = 6;
 constexpr int ColPlanned = 7;
 constexpr int ColDone = 8;
 constexpr int ColLeft = 9;
-const QColor FacilityColor(234, 243, 251);
-const QColor Group1Text(128, 0, 0);
-const QColor Group2Text(0, 0, 128);
 const QString NoContractor = QStringLiteral("Исполнитель не выбран");
 const QString AddRowText = QStringLiteral("Добавить исполнителя");
 

@@ -2,6 +2,7 @@
 
 #include "CommandRules.h"
 #include "DataMod.h"
+#include "FacilityColors.h"
 #include "FacilityTree.h"
 #include "Format.h"
 #include "LazyTreeModel.h"
@@ -26,11 +27,8 @@ namespace {
 
 constexpr int ColVolume = 2;
 constexpr int ColPeriodicity = 4;
-const QColor FacilityColor(234, 243, 251);
 const QColor UnplannedColor(248, 248, 248);
 const QColor UnplannedText(128, 128, 128);
-const QColor Group1Text(128, 0, 0);
-const QColor Group2Text(0, 0, 128);
 
 } // namespace
 
