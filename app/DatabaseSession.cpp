@@ -2,11 +2,14 @@
 
 #include "Errors.h"
 #include "HSDialogs.h"
+#include "OrgQuery.h"
 #include "ProxyBridge.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
+#include "SignInOrgCard.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -66,13 +69,31 @@ bool TDatabaseSession::ConnectDatabase() {
 }
 
 void TDatabaseSession::MyConnectionAfterConnect() {
-    AppPrm.AUserID = GetSQLIntFmt(QStringLiteral("SELECT user_id FROM Users WHERE user_login = '%s'"),
-                                  {quotedText(ConPrm.AUserLog)});
+    const QString login = QStringLiteral("'") + quotedText(ConPrm.AUserLog) + u'\'';
+    if (!m_cardRead && IsOrgInnText(AppPrm.AOrgINN)) {
+        // The first connection also reads the user's own organization card, which the main window
+        // shows next: one round trip for both. The row is there even when the card is not.
+        QSqlQuery q = m_dm.query(
+            QStringLiteral("SELECT (SELECT user_id FROM Users WHERE user_login = ") + login +
+            QStringLiteral(" LIMIT 1) AS session_user_id, OG.org_inn AS card_inn, ") + OrgCardColumnsSQL() +
+            QStringLiteral("\r\nFROM (SELECT 1) AS session_row\r\nLEFT JOIN (") + OrgCardTablesSQL() +
+            QStringLiteral(") ON OG.org_inn = ") + StrToSQL(AppPrm.AOrgINN));
+        m_cardRead = true;
+        AppPrm.AUserID = q.next() ? q.value(0).toInt() : 0;
+        if (!q.value(1).isNull()) {
+            TOrgRec card = OrgRecFromRecord(q.record());
+            card.AOrgINN = AppPrm.AOrgINN;
+            KeepSignInOrgCard(card);
+        }
+    } else {
+        AppPrm.AUserID = GetSQLInt(QStringLiteral("SELECT user_id FROM Users WHERE user_login = ") + login);
+    }
     Timer1->start();
 }
 
 void TDatabaseSession::MyConnectionAfterDisconnect() {
     Timer1->stop();
+    DropSignInOrgCard();
 }
 
 void TDatabaseSession::Timer1Timer() {

@@ -9,8 +9,9 @@ class QProcess;
 class QTimer;
 
 // The session's side of the data module: opens the connection with the values of the sign-in
-// (directly or through the proxy bridge), reads the user's id once connected, and writes the user's
-// activity every ten minutes while connected.
+// (directly or through the proxy bridge), reads the user's id once connected (the first time with the
+// user's organization card, see SignInOrgCard.h), and writes the user's activity every ten minutes
+// while connected.
 class TDatabaseSession : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ private:
     QString m_databaseName = QStringLiteral("ostrel");
     int m_bridgePort;
     QProcess* m_bridge;
+    // Whether a connection of this session has read the organization card with the user's id.
+    bool m_cardRead = false;
 };
 
 // The interval of the activity timer.

@@ -16,6 +16,7 @@
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
+#include "SignInOrgCard.h"
 #include "SqlMonitorView.h"
 #include "eOrg.h"
 
@@ -382,32 +383,27 @@ void TMainForm::updateCurrOrgData(const TOrgRec& org) {
 }
 
 bool TMainForm::LoadOrg(const QString& inn) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,12}$"));
     if (inn.isEmpty()) {
         MsgError(QStringLiteral("Для учетной записи не указан ИНН организации"));
         return false;
     }
-    if (!digits.match(inn).hasMatch()) {
+    if (!IsOrgInnText(inn)) {
         MsgErrorFmt(QStringLiteral("Неверный ИНН организации: \"%s\""), {inn});
         return false;
     }
-    const QString sql = Format(
-        QStringLiteral("SELECT OG.otype_id, OT.otype_name, OG.org_name, OG.org_full_name, OG.org_about, "
-                       "OG.address, OG.address_fact, OGRN, reg_organ, reg_date, OG.org_KPP, OG.telephones, "
-                       "OG.FAX, OG.http, OG.email, OG.email_hide, OG.FIO_director, OG.JTL_director, "
-                       "OG.work_tyme_1, OG.work_tyme_2, OG.work_tyme_3, OG.work_tyme_4, OG.work_tyme_5, "
-                       "OG.work_tyme_6, OG.work_tyme_7, OG.work_tyme_d, SRO1_name, SRO2_name, SRO3_name, "
-                       "SRO1_addr, SRO2_addr, SRO3_addr, SRO1_http, SRO2_http, SRO3_http\r\n"
-                       "FROM Organizations OG\r\n"
-                       "INNER JOIN Org_types OT ON (OG.otype_id = OT.otype_id)\r\n"
-                       "WHERE org_inn = %s"),
-        {StrToSQL(inn)});
-    QSqlQuery q = TDM::current()->query(sql);
-    if (!q.next())
-        return false;
-    TOrgRec org = OrgRecFromRecord(q.record());
-    org.AOrgINN = inn;
-    setCurrOrg(org);
+    // The session read the user's own card with its first statement: the main window that opens
+    // after the sign-in needs no round trip of its own for it.
+    std::optional<TOrgRec> org = TakeSignInOrgCard(inn);
+    if (!org) {
+        const QString sql = QStringLiteral("SELECT ") + OrgCardColumnsSQL() + QStringLiteral("\r\nFROM ") +
+                            OrgCardTablesSQL() + QStringLiteral("\r\nWHERE org_inn = ") + StrToSQL(inn);
+        QSqlQuery q = TDM::current()->query(sql);
+        if (!q.next())
+            return false;
+        org = OrgRecFromRecord(q.record());
+    }
+    org->AOrgINN = inn;
+    setCurrOrg(*org);
     return true;
 }
 

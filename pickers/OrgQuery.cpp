@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "SQLUtils.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -80,6 +81,25 @@ QString OrgSearchSQL(const QString& text) {
         QStringLiteral("ORDER BY OG.org_name"),
     };
     return lines.join(QStringLiteral("\r\n"));
+}
+
+QString OrgCardColumnsSQL() {
+    return QStringLiteral(
+        "OG.otype_id, OT.otype_name, OG.org_name, OG.org_full_name, OG.org_about, "
+        "OG.address, OG.address_fact, OGRN, reg_organ, reg_date, OG.org_KPP, OG.telephones, "
+        "OG.FAX, OG.http, OG.email, OG.email_hide, OG.FIO_director, OG.JTL_director, "
+        "OG.work_tyme_1, OG.work_tyme_2, OG.work_tyme_3, OG.work_tyme_4, OG.work_tyme_5, "
+        "OG.work_tyme_6, OG.work_tyme_7, OG.work_tyme_d, SRO1_name, SRO2_name, SRO3_name, "
+        "SRO1_addr, SRO2_addr, SRO3_addr, SRO1_http, SRO2_http, SRO3_http");
+}
+
+QString OrgCardTablesSQL() {
+    return QStringLiteral("Organizations OG\r\nINNER JOIN Org_types OT ON (OG.otype_id = OT.otype_id)");
+}
+
+bool IsOrgInnText(const QString& inn) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,12}$"));
+    return digits.match(inn).hasMatch();
 }
 
 TOrgRec OrgRecFromRecord(const QSqlRecord& r) {

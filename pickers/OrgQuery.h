@@ -25,5 +25,13 @@ QString OrgSearchSQL(const QString& text);
 // a NULL date a null date).
 TOrgRec OrgRecFromRecord(const QSqlRecord& record);
 
+// The organization card as the main window reads it: its columns (named as OrgRecFromRecord reads
+// them, the INN aside) and the tables they come from (Organizations OG joined with Org_types OT).
+QString OrgCardColumnsSQL();
+QString OrgCardTablesSQL();
+
+// True when the text can be an organization's INN: 1 to 12 digits.
+bool IsOrgInnText(const QString& inn);
+
 // Runs the search on the program's connection. Raises EDatabaseError when the query fails.
 std::vector<TOrgRec> FindOrgs(const QString& text);

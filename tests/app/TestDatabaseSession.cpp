@@ -4,6 +4,7 @@
 #include "PortalUsers.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
+#include "SignInOrgCard.h"
 #include "TestDb.h"
 
 #include <QSqlQuery>
@@ -28,6 +29,11 @@ void directSession(const TestDb& db) {
 int scalar(TestDb& db, const QString& sql) {
     QSqlQuery q = db.dm().query(sql);
     return q.next() ? q.value(0).toInt() : -1;
+}
+
+QString scalarText(TestDb& db, const QString& sql) {
+    QSqlQuery q = db.dm().query(sql);
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 // A database account of its own for one test, on the test's database, dropped again at the end.
@@ -106,6 +112,70 @@ private slots:
 
         dm.close();
         QVERIFY(!session.Timer1->isActive());
+    }
+
+    // The first connection reads the user's id and the user's own organization card in one
+    // statement, and the main window takes the card from there instead of reading it again; a
+    // later connection reads the id alone and keeps no card.
+    void firstConnectionBringsTheOrganizationCard_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("userKnown");
+        QTest::addColumn<QString>("inn");
+        QTest::addColumn<bool>("cardKept");
+        QTest::newRow("own card") << "user" << true << "" << true;
+        QTest::newRow("quote in the login") << "nobody' OR '1'='1" << false << "" << true;
+        QTest::newRow("unknown organization") << "user" << true << "7700000000" << false;
+        QTest::newRow("not an INN") << "user" << true << "1' OR '1'='1" << false;
+    }
+    void firstConnectionBringsTheOrganizationCard() {
+        QFETCH(QString, login);
+        QFETCH(bool, userKnown);
+        QFETCH(QString, inn);
+        QFETCH(bool, cardKept);
+        TestDb db(TestDb::Content::Demo);
+        directSession(db);
+        const QString userInn =
+            scalarText(db, QStringLiteral("SELECT org_inn FROM Users WHERE user_login = 'user'"));
+        QVERIFY(!userInn.isEmpty());
+        AppPrm.AOrgINN = inn.isEmpty() ? userInn : inn;
+        ConPrm.AUserLog = login;
+        TDM dm;
+        TDatabaseSession session(dm);
+        session.setDatabaseName(db.name());
+        QVERIFY(session.ConnectDatabase());
+        QCOMPARE(dm.monitor().sectionCount(), 1); // one read after the session settings
+        const int userId = scalar(db, QStringLiteral("SELECT user_id FROM Users WHERE user_login = 'user'"));
+        QCOMPARE(AppPrm.AUserID, userKnown ? userId : 0);
+        QVERIFY(MessageSeam::history().isEmpty());
+
+        const std::optional<TOrgRec> card = TakeSignInOrgCard(AppPrm.AOrgINN);
+        QCOMPARE(card.has_value(), cardKept);
+        if (card) {
+            QCOMPARE(card->AOrgINN, userInn);
+            QCOMPARE(card->AOrgName,
+                     scalarText(db, QStringLiteral("SELECT org_name FROM Organizations WHERE org_inn = '%1'")
+                                        .arg(userInn)));
+            QVERIFY(card->AOTypeID > 0);
+            QVERIFY(!card->AOTypeName.isEmpty());
+        }
+        QVERIFY(!TakeSignInOrgCard(AppPrm.AOrgINN)); // taken once
+
+        dm.close();
+        QVERIFY(session.ConnectDatabase());
+        QCOMPARE(AppPrm.AUserID, userKnown ? userId : 0);
+        QVERIFY(!TakeSignInOrgCard(AppPrm.AOrgINN));
+    }
+
+    // A card kept for one organization is not given for another, and is gone afterwards.
+    void keptCardOnlyForItsOrganization() {
+        TOrgRec card;
+        card.AOrgINN = QStringLiteral("7701000001");
+        KeepSignInOrgCard(card);
+        QVERIFY(!TakeSignInOrgCard(QStringLiteral("7701000002")));
+        QVERIFY(!TakeSignInOrgCard(QStringLiteral("7701000001")));
+        KeepSignInOrgCard(card);
+        DropSignInOrgCard();
+        QVERIFY(!TakeSignInOrgCard(QStringLiteral("7701000001")));
     }
 
     // "localhost" names a TCP server at the reply's port, not the client's default Unix socket.
@@ -193,9 +263,17 @@ private slots:
         QVERIFY(id > 0);
         directSession(db);
         ConPrm.AUserLog = QStringLiteral("anna");
-        // One statement an hour: the first session setting runs, the second one is refused.
+        // One statement an hour, and an earlier connection of the account has sent it: the login
+        // succeeds, the session settings are refused.
         const TestAccount account(db, QStringLiteral("WITH MAX_QUERIES_PER_HOUR 1"));
         account.use();
+        {
+            ConnectionParams earlier = db.params();
+            earlier.user = AppPrm.ASQLLogin;
+            earlier.password = AppPrm.ASQLPass;
+            TDM first(nullptr, false);
+            first.open(earlier);
+        }
         TDM dm;
         TDatabaseSession session(dm);
         session.setDatabaseName(db.name());

@@ -12,6 +12,7 @@
 #include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
+#include "SignInOrgCard.h"
 #include "TestDb.h"
 #include "VSTree.h"
 #include "dBuild.h"
@@ -123,6 +124,27 @@ private slots:
         QCOMPARE(menu(*form, "mnuOrg")->title(), otherOrgName);
         QVERIFY(menu(*form, "mnuAdmin")->menuAction()->isVisible());
         QVERIFY(action(*form, "actGetOrg")->isVisible());
+    }
+
+    // The card the session read with the user's id is shown without a statement of its own; a
+    // card kept for another organization is not.
+    void mainWindowTakesTheSessionsCard() {
+        TOrgRec card;
+        card.AOrgINN = userInn;
+        card.AOrgName = QStringLiteral("Карточка сеанса");
+        KeepSignInOrgCard(card);
+        int statements = db->dm().monitor().sectionCount();
+        auto form = openMainForm(false, userInn);
+        QCOMPARE(db->dm().monitor().sectionCount(), statements);
+        QCOMPARE(menu(*form, "mnuOrg")->title(), card.AOrgName);
+        form.reset();
+
+        card.AOrgINN = otherInn;
+        KeepSignInOrgCard(card);
+        statements = db->dm().monitor().sectionCount();
+        form = openMainForm(false, userInn);
+        QCOMPARE(db->dm().monitor().sectionCount(), statements + 1);
+        QCOMPARE(menu(*form, "mnuOrg")->title(), userOrgName);
     }
 
     void noOrganization_data() {
