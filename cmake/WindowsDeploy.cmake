@@ -5,13 +5,14 @@
 #   cmake --install build --prefix C:/Domarix-dist
 #
 # DOMARIX_DEPLOY_EXTRA_FILES names DLLs that no program links but that are loaded at run time:
-# libmariadb.dll (loaded by Qt's MariaDB driver plugin) and the OpenSSL libraries (loaded by Qt's
-# TLS backend), e.g. -DDOMARIX_DEPLOY_EXTRA_FILES="C:/mariadb/lib/libmariadb.dll;C:/openssl/bin/libssl-3-x64.dll;C:/openssl/bin/libcrypto-3-x64.dll".
+# the OpenSSL libraries (loaded by Qt's TLS backend). libmariadb.dll, which Domarix links, comes with
+# the runtime dependencies when its folder is on CMAKE_PREFIX_PATH or PATH; else name it here too,
+# e.g. -DDOMARIX_DEPLOY_EXTRA_FILES="C:/mariadb/lib/libmariadb.dll;C:/openssl/bin/libssl-3-x64.dll;C:/openssl/bin/libcrypto-3-x64.dll".
 set(DOMARIX_DEPLOY_EXTRA_FILES "" CACHE STRING "Run-time DLLs to install next to the programs")
 
 install(TARGETS Domarix updater Ferrolink
     RUNTIME_DEPENDENCIES
-        # The libraries of QuaZip, QtKeychain, libxlsxwriter, OpenSSL and zlib; the system's own
+        # The libraries of QuaZip, QtKeychain, libxlsxwriter, libmariadb, OpenSSL and zlib; the system's own
         # and Qt's (windeployqt's part) are left out.
         PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^Qt6"
         POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*" ".*[Ww]in[Ss]x[Ss]/.*"

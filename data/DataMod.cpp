@@ -1,6 +1,7 @@
 #include "DataMod.h"
 
 #include "Errors.h"
+#include "MariaDbDriver.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -69,7 +70,8 @@ bool isTransactionControl(const QString& sql) {
 
 TDM::TDM(QObject* parent, bool makeCurrent)
     : QObject(parent), m_connectionName(QStringLiteral("domarix-") + QUuid::createUuid().toString()) {
-    QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
+    // Our own driver: opening costs the login alone (see MariaDbDriver).
+    QSqlDatabase::addDatabase(new MariaDbDriver, m_connectionName);
     if (makeCurrent)
         g_current = this;
 }
