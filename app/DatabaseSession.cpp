@@ -79,8 +79,9 @@ void TDatabaseSession::MyConnectionAfterConnect() {
             QStringLiteral("\r\nFROM (SELECT 1) AS session_row\r\nLEFT JOIN (") + OrgCardTablesSQL() +
             QStringLiteral(") ON OG.org_inn = ") + StrToSQL(AppPrm.AOrgINN));
         m_cardRead = true;
-        AppPrm.AUserID = q.next() ? q.value(0).toInt() : 0;
-        if (!q.value(1).isNull()) {
+        const bool row = q.next();
+        AppPrm.AUserID = row ? q.value(0).toInt() : 0;
+        if (row && !q.value(1).isNull()) {
             TOrgRec card = OrgRecFromRecord(q.record());
             card.AOrgINN = AppPrm.AOrgINN;
             KeepSignInOrgCard(card);
