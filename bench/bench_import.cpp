@@ -139,9 +139,13 @@ int main(int argc, char** argv) {
     while (q.next())
         codes << q.value(0).toString();
 
+    // Each building's accounts come in one chunk: a load replaces the accounts of the buildings it
+    // brings, so a building split between two chunks would lose the first chunk's accounts.
+    const int perBuilding = int((qint64(rows) + codes.size() - 1) / codes.size());
+    const int chunk = perBuilding * std::max(1, 10000 / perBuilding);
     QList<TImpRec> accounts, meters;
     for (int i = 0; i < rows; ++i) {
-        const QString code = codes.at(int(qint64(i) * codes.size() / rows));
+        const QString code = codes.at(i / perBuilding);
         const QString acc = QString::number(20000000 + i);
         TImpRec a;
         a.AFields = {Inn, acc, code, QString::number(i), QStringLiteral("123,45"), QStringLiteral("67,8")};
@@ -170,7 +174,6 @@ int main(int argc, char** argv) {
     // The rows go in chunks, each loaded by the window and then replayed by the client, so that a
     // drift of the server's speed over the run (its caches, its background work, other programs on
     // the machine) falls on both sides alike.
-    const int chunk = std::min(rows, 10000);
     for (int m = 0; m < 2; ++m) {
         const QList<TImpRec>& all = m == 0 ? accounts : meters;
         for (int first = 0; first < rows; first += chunk) {
@@ -178,7 +181,10 @@ int main(int argc, char** argv) {
             form.FDate = QDate(2023, 1, 31);
             form.ShowRows(ImpModeColumns(modes[m]), all.mid(first, chunk));
             const int from = int(dm.monitor().lines().size());
-            MessageSeam::setNextAnswer(mrOk);
+            // Yes to a question whether to replace more than the chunk brings (not asked when each
+            // chunk brings whole buildings), then the message at the end.
+            MessageSeam::reset();
+            MessageSeam::setNextAnswers({mrYes, mrOk});
             CommandRules::instance().evaluate();
             runs[m].purgeWait += WaitForPurge(state);
             QElapsedTimer t;
