@@ -17,13 +17,6 @@ namespace {
 // How long a freshly started bridge gets to open its local port.
 constexpr int BridgeStartTimeout = 10000;
 
-// The login inside a quoted literal: single quotes doubled.
-QString quotedText(const QString& text) {
-    QString escaped = text;
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return escaped;
-}
-
 } // namespace
 
 TDatabaseSession::TDatabaseSession(TDM& dm, QObject* parent)
@@ -69,7 +62,7 @@ bool TDatabaseSession::ConnectDatabase() {
 }
 
 void TDatabaseSession::MyConnectionAfterConnect() {
-    const QString login = QStringLiteral("'") + quotedText(ConPrm.AUserLog) + u'\'';
+    const QString login = StrToSQL(ConPrm.AUserLog);
     if (!m_cardRead && IsOrgInnText(AppPrm.AOrgINN)) {
         // The first connection also reads the user's own organization card, which the main window
         // shows next: one round trip for both. The row is there even when the card is not.

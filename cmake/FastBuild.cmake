@@ -11,13 +11,9 @@
 # the header as text and builds as before).
 
 option(DOMARIX_PRECOMPILED_HEADERS "Compile the common Qt headers once for all targets" ON)
-# Off on Windows, where <windows.h> macros would reach the sources batched after the ones that use it.
-if(WIN32)
-    set(domarix_unity_default OFF)
-else()
-    set(domarix_unity_default ON)
-endif()
-option(DOMARIX_UNITY_LIBRARIES "Compile the sources of each library in batches" ${domarix_unity_default})
+# Off on Windows (like the POSIX parts), where <windows.h> macros would reach the sources batched
+# after the ones that use it.
+option(DOMARIX_UNITY_LIBRARIES "Compile the sources of each library in batches" ${domarix_posix_parts_default})
 
 function(domarix_speed_up_build)
     domarix_collect_targets(targets ${PROJECT_SOURCE_DIR})
