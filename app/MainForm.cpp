@@ -426,19 +426,15 @@ void TMainForm::actGetOrgExecute() {
 }
 
 bool TMainForm::CloseChildWindows() {
+    // Each window asks about its own unsaved changes as it closes, in front so the user sees which;
+    // the first that stays open ends the round.
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
     for (QMdiSubWindow* w : windows) {
-        auto* form = qobject_cast<TMDIChildForm*>(w->widget());
-        if (!form)
-            continue;
         m_mdi->setActiveSubWindow(w);
-        if (!form->ConfirmClose())
+        if (!w->close())
             return false;
     }
-    bool closed = true;
-    for (QMdiSubWindow* w : windows)
-        closed = w->close() && closed;
-    return closed;
+    return true;
 }
 
 // --- Progress --------------------------------------------------------------------------------------
@@ -463,6 +459,10 @@ void TMainForm::ProgressSet(int value) {
 // --- Closing ---------------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!CloseChildWindows()) {
+        event->ignore();
+        return;
+    }
     TDM* dm = TDM::current();
     if (dm && dm->isConnected()) {
         // Tell the portal the user left; the digest identifies the user and stays out of the monitor.
@@ -470,7 +470,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         dm->monitor().addSecret(hash);
         RunCommand([&hash] { ExecSQLFmt(QStringLiteral("call pr_Update_user_activity ('%s')"), {hash}); });
     }
-    m_mdi->closeAllSubWindows();
     if (isVisible())
         mainSettings().setValue(GeometryKey, saveGeometry());
     event->accept();

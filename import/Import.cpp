@@ -89,7 +89,7 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
     BindCommand(
         FActSaveFailed, [this] { actSaveFailedExecute(); },
         [this] { return !FLoading && !FFileName.isEmpty() && FErrCnt > 0; });
-    BindCommand(FActClose, [this] { close(); });
+    BindCommand(FActClose, [this] { CloseWindow(); });
 }
 
 TImportForm::~TImportForm() = default;
@@ -343,7 +343,7 @@ void TImportForm::actExecExecute(bool dryRun) {
         else
             MsgInfo(result.SummaryText());
         if (FCloseAfterLoad)
-            QTimer::singleShot(0, this, &QWidget::close);
+            QTimer::singleShot(0, this, [this] { CloseWindow(); });
     };
     try {
         loader.Load(rows, dryRun);

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Gives the program's account (DOMARIX_DB_USER, the account the sign-in hands to every client) the
-# rights the program needs on the portal database and nothing more: reading and writing the tables
+# rights the program needs on a portal database and nothing more: reading and writing the tables
 # the program works with, reading the catalogues its record descriptions join, running the portal's
 # procedures. No DDL, no GRANT, and of Users only the columns the program reads and the activity
-# column it writes (never the password hashes). The test run's scratch databases (ostrel_t_*) stay
-# fully open to the account, since the tests build their fixtures with it.
-# Usage: grant-app-account.sh STATE_DIR [DBNAME]
+# column it writes (never the password hashes).
+# Usage: grant-app-account.sh STATE_DIR [DBNAME] [--add]
+# Without --add the account's earlier rights are revoked first (the demo portal: these rights and no
+# others). With --add the rights on DBNAME are added to what the account has: the test run gives
+# each scratch database the same rights as the demo's, so a statement the program may not run fails
+# its test.
 set -euo pipefail
 state=$(cd "$1" && pwd)
 db=${2:-ostrel}
+mode=${3:-}
 . "$state/portal.env"
 
 # Tables the program reads and writes.
@@ -26,8 +30,9 @@ procedures=(pr_Update_user_activity pr_Doc_Builds_All_Add pr_Doc_Builds_All_Del 
 {
     for host in 127.0.0.1 localhost; do
         account="'$DOMARIX_DB_USER'@'$host'"
-        echo "REVOKE ALL PRIVILEGES, GRANT OPTION FROM $account;"
-        echo "GRANT ALL PRIVILEGES ON \`ostrel\\_t\\_%\`.* TO $account;"
+        if [ "$mode" != --add ]; then
+            echo "REVOKE ALL PRIVILEGES, GRANT OPTION FROM $account;"
+        fi
         for t in "${tables[@]}"; do
             echo "GRANT SELECT, INSERT, UPDATE, DELETE ON \`$db\`.\`$t\` TO $account;"
         done
@@ -38,7 +43,8 @@ procedures=(pr_Update_user_activity pr_Doc_Builds_All_Add pr_Doc_Builds_All_Del 
         # loads them again through the procedures.
         echo "GRANT SELECT, DELETE ON \`$db\`.Counters TO $account;"
         echo "GRANT SELECT, UPDATE ON \`$db\`.Flats TO $account;"
-        echo "GRANT SELECT (user_id, user_login, userf, usern, usero, user_tel),"
+        # The announcements of the organization are those of its users.
+        echo "GRANT SELECT (user_id, user_login, org_inn, userf, usern, usero, user_tel),"
         echo "      UPDATE (last_user_activity) ON \`$db\`.Users TO $account;"
         for p in "${procedures[@]}"; do
             echo "GRANT EXECUTE ON PROCEDURE \`$db\`.\`$p\` TO $account;"

@@ -34,7 +34,7 @@ TRegisterForm::TRegisterForm(TRegisterSession session, const TRegisterBars& bars
         a->setEnabled(false);
     }
     if (QAction* a = actClose())
-        BindCommand(a, [this] { close(); });
+        BindCommand(a, [this] { CloseWindow(); });
     if (QAction* a = actGetBuild())
         BindCommand(a, [this] { actGetBuildExecute(); });
     if (FBars.edYear) {

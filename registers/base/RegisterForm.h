@@ -22,7 +22,8 @@ class QComboBox;
 //    changes the same question is asked first.
 //  - "Сохранить" ends the active cell edit and runs SaveChanges; "Отмена" asks
 //    "Отменить все изменения?" and runs RevertAll; both are enabled while FUnSaved.
-//  - "Закрыть" closes the window; unsaved changes are dropped without a question.
+//  - "Закрыть", the frame's button and closing the main window close the window; with unsaved
+//    changes the save question is asked first, and "Отмена" (or a failed save) keeps it open.
 //
 // A window works for the organization current when it opened, and for its own building and year:
 // every statement it sends takes them from the window, never from the main window at that moment.

@@ -26,14 +26,20 @@ void directSession(const TestDb& db) {
     AppPrm.ASQLPass = p.password;
 }
 
+// Checks read as administrator.
 int scalar(TestDb& db, const QString& sql) {
-    QSqlQuery q = db.dm().query(sql);
-    return q.next() ? q.value(0).toInt() : -1;
+    const QVariant v = db.value(sql);
+    return v.isValid() ? v.toInt() : -1;
 }
 
 QString scalarText(TestDb& db, const QString& sql) {
-    QSqlQuery q = db.dm().query(sql);
-    return q.next() ? q.value(0).toString() : QString();
+    return db.value(sql).toString();
+}
+
+// A scratch table of the test, open to the program's account.
+void createProbe(TestDb& db, const QString& definition) {
+    QVERIFY2(db.exec(QStringLiteral("CREATE TABLE Probe ") + definition), qPrintable(db.error()));
+    db.grantProgram(QStringLiteral("SELECT, INSERT, UPDATE, DELETE"), QStringLiteral("Probe"));
 }
 
 // A database account of its own for one test, on the test's database, dropped again at the end.
@@ -88,7 +94,7 @@ private slots:
 
     void connectReadsUserAndRunsTimer() {
         TestDb db;
-        const int id = AddPortalUser(QStringLiteral("anna"), QStringLiteral("pw"), QString());
+        const int id = AddPortalUser(db, QStringLiteral("anna"), QStringLiteral("pw"), QString());
         directSession(db);
         ConPrm.AUserLog = QStringLiteral("anna");
         TDM dm;
@@ -196,7 +202,7 @@ private slots:
         TestDb db;
         directSession(db);
         ConPrm.AUserLog = QStringLiteral("nobody' OR '1'='1");
-        AddPortalUser(QStringLiteral("someone"), QStringLiteral("pw"), QString());
+        AddPortalUser(db, QStringLiteral("someone"), QStringLiteral("pw"), QString());
         TDM dm;
         TDatabaseSession session(dm);
         session.setDatabaseName(db.name());
@@ -226,7 +232,7 @@ private slots:
     // reached the server is reported, never applied twice.
     void lostConnection() {
         TestDb db;
-        db.dm().execute(QStringLiteral("CREATE TABLE Probe (n INT)"));
+        createProbe(db, QStringLiteral("(n INT)"));
         directSession(db);
         TDM dm;
         TDatabaseSession session(dm);
@@ -259,7 +265,7 @@ private slots:
     // A session setting the server refuses after the login: no half-set-up connection is kept.
     void refusedSessionSettingFailsTheConnection() {
         TestDb db;
-        const int id = AddPortalUser(QStringLiteral("anna"), QStringLiteral("pw"), QString());
+        const int id = AddPortalUser(db, QStringLiteral("anna"), QStringLiteral("pw"), QString());
         QVERIFY(id > 0);
         directSession(db);
         ConPrm.AUserLog = QStringLiteral("anna");
@@ -293,7 +299,7 @@ private slots:
     // tries again, and the activity timer reports the loss only once.
     void failedReconnectIsTriedAgain() {
         TestDb db;
-        const int id = AddPortalUser(QStringLiteral("anna"), QStringLiteral("pw"), QString());
+        const int id = AddPortalUser(db, QStringLiteral("anna"), QStringLiteral("pw"), QString());
         directSession(db);
         ConPrm.AUserLog = QStringLiteral("anna");
         const TestAccount account(db);
@@ -333,7 +339,7 @@ private slots:
     // The key of a new row belongs to the session of its INSERT: it is never read on another one.
     void newKeyIsNotReadOnAnotherSession() {
         TestDb db;
-        db.dm().execute(QStringLiteral("CREATE TABLE Probe (id INT AUTO_INCREMENT PRIMARY KEY, n INT)"));
+        createProbe(db, QStringLiteral("(id INT AUTO_INCREMENT PRIMARY KEY, n INT)"));
         db.dm().execute(QStringLiteral("INSERT INTO Probe (n) VALUES (0), (0), (0)"));
         directSession(db);
         TDM dm;

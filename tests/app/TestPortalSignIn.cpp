@@ -88,9 +88,9 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
         ProxyPasswordStore::setServiceName(QStringLiteral("Domarix-test-signin"));
         m_db = std::make_unique<TestDb>();
-        m_ivanId = AddPortalUser(QStringLiteral("ivan.petrov"), QStringLiteral("Pw-Ivan-1"),
+        m_ivanId = AddPortalUser(*m_db, QStringLiteral("ivan.petrov"), QStringLiteral("Pw-Ivan-1"),
                                  QStringLiteral("7701234567"));
-        m_quoteId = AddPortalUser(QStringLiteral("o'brien"), QStringLiteral("Pw-Quote-2"), QString());
+        m_quoteId = AddPortalUser(*m_db, QStringLiteral("o'brien"), QStringLiteral("Pw-Quote-2"), QString());
         QVERIFY(m_ivanId > 0 && m_quoteId > 0);
         LocalPortalEnv env;
         QString error;

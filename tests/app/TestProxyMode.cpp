@@ -49,7 +49,7 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
         ProxyPasswordStore::setServiceName(QStringLiteral("Domarix-test-proxy"));
         m_db = std::make_unique<TestDb>();
-        m_userId = AddPortalUser(QStringLiteral("via.proxy"), QStringLiteral("Pw-Proxy-3"),
+        m_userId = AddPortalUser(*m_db, QStringLiteral("via.proxy"), QStringLiteral("Pw-Proxy-3"),
                                  QStringLiteral("7707083893"));
         LocalPortalEnv env;
         QString error;
@@ -118,7 +118,7 @@ private slots:
             QVERIFY2(!bridgeCommandLine.contains(password.toUtf8()), bridgeCommandLine.constData());
         QCOMPARE(end, TSignInEnd::Connected);
         QCOMPARE(AppPrm.AUserID, m_userId);
-        QCOMPARE(GetSQLInt(QStringLiteral("SELECT COUNT(*) FROM Users")), 1);
+        QCOMPARE(GetSQLInt(QStringLiteral("SELECT COUNT(user_id) FROM Users")), 1);
 
         const auto& h = MessageSeam::history();
         QCOMPARE(h.size(), 2);

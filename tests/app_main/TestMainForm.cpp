@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
@@ -91,10 +92,10 @@ private slots:
     void initTestCase() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
-        userInn = GetSQLStrFmt("SELECT org_inn FROM Users WHERE user_login = %s", {StrToSQL("user")});
+        userInn = db->value("SELECT org_inn FROM Users WHERE user_login = 'user'").toString();
         userOrgName =
             GetSQLStrFmt("SELECT org_name FROM Organizations WHERE org_inn = %s", {StrToSQL(userInn)});
-        otherInn = GetSQLStrFmt("SELECT org_inn FROM Users WHERE user_login = %s", {StrToSQL("admin")});
+        otherInn = db->value("SELECT org_inn FROM Users WHERE user_login = 'admin'").toString();
         otherOrgName =
             GetSQLStrFmt("SELECT org_name FROM Organizations WHERE org_inn = %s", {StrToSQL(otherInn)});
         QVERIFY(userInn != otherInn && !userOrgName.isEmpty() && otherInn.startsWith(u'0'));
@@ -313,7 +314,113 @@ private slots:
         }
         QCOMPARE(tariff(userInn), stored);
         QCOMPARE(tariff(otherInn), QStringLiteral("none"));
+        if (!switched)
+            MessageSeam::setNextAnswer(mrNo);
         form->mdiArea()->closeAllSubWindows();
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+    }
+
+    // A window closed with a typed value asks about it, whichever way it is closed; "Закрыть" closes
+    // the whole child window, frame included.
+    void closingAWindowWithUnsavedChanges_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<double>("stored");
+        for (const char* way : {"actClose", "frame", "main window"}) {
+            QTest::addRow("%s, cancel", way) << way << int(mrCancel) << false << 1.5;
+            QTest::addRow("%s, no", way) << way << int(mrNo) << true << 1.5;
+            QTest::addRow("%s, yes", way) << way << int(mrYes) << true << 7.25;
+        }
+    }
+    void closingAWindowWithUnsavedChanges() {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(double, stored);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        RegisterWindows();
+        const QString guid =
+            GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {StrToSQL(userInn)});
+        QVERIFY(db->exec(Format("DELETE FROM Rates WHERE HOUSEGUID = %s", {StrToSQL(guid)})));
+        QVERIFY(db->exec(
+            Format("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, 3, 1.5)",
+                   {StrToSQL(userInn), StrToSQL(guid)})));
+
+        auto form = openMainForm(false, userInn);
+        form->show();
+        form->FCurrBuild = LoadBuilding(guid);
+        action(*form, "actViewBuildRates")->trigger();
+        QPointer<TdBuildRatesForm> rates =
+            qobject_cast<TdBuildRatesForm*>(form->FindFormByClass(&TdBuildRatesForm::staticMetaObject));
+        QVERIFY(rates);
+        TreeNode* f3 =
+            FindNode<TRateRec>(rates->VST1()->Model(), [](const TRateRec& r) { return r.AFacID == 3; });
+        QVERIFY(f3);
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(TypeIntoCell(rates->VST1(), f3, 2, "7,25"));
+        QVERIFY(rates->UnSaved());
+
+        MessageSeam::setNextAnswer(answer);
+        if (way == "actClose")
+            rates->actClose()->trigger();
+        else if (way == "frame")
+            form->mdiArea()->subWindowList().first()->close();
+        else
+            QCOMPARE(form->close(), closed);
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+        QVERIFY(MessageSeam::history().last().text.startsWith("Сохранить изменения"));
+        QCOMPARE(db->value(Format("SELECT R1 FROM Rates WHERE HOUSEGUID = %s AND facility_id = 3",
+                                  {StrToSQL(guid)}))
+                     .toDouble(),
+                 stored);
+        if (closed) {
+            QTRY_VERIFY(rates.isNull());
+            QTRY_COMPARE(form->mdiArea()->subWindowList().size(), 0);
+        } else {
+            QCOMPARE(form->mdiArea()->subWindowList().size(), 1);
+            QVERIFY(rates && rates->UnSaved());
+            QVERIFY(form->isVisible());
+            MessageSeam::setNextAnswer(mrNo);
+            form->mdiArea()->closeAllSubWindows();
+        }
+    }
+
+    // Every command opens its window with the program's own account, for an ordinary user and for
+    // an administrator, on a building of the organization: no statement is refused.
+    void everyWindowOpensWithTheProgramsAccount_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("user") << false;
+        QTest::newRow("admin") << true;
+    }
+    void everyWindowOpensWithTheProgramsAccount() {
+        QFETCH(bool, admin);
+        const QString inn = admin ? otherInn : userInn;
+        RegisterWindows();
+        auto form = openMainForm(admin, inn);
+        form->show();
+        const QString guid =
+            GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {StrToSQL(inn)});
+        QVERIFY(!guid.isEmpty());
+        form->FCurrBuild = LoadBuilding(guid);
+        int open = 0;
+        for (const QString& name : registerActionNames) {
+            QAction* a = action(*form, name);
+            CommandRules::instance().evaluate();
+            QVERIFY2(a->isEnabled(), qPrintable(name));
+            // An error is answered rather than shown, so that it fails the test at once.
+            MessageSeam::setNextAnswers({mrOk, mrOk});
+            a->trigger();
+            for (const MessageSeam::Message& m : MessageSeam::history())
+                QVERIFY2(m.style != MessageSeam::Style::ErrorBox && m.kind != mtError,
+                         qPrintable(name + QStringLiteral(": ") + m.text));
+            MessageSeam::reset();
+            QCOMPARE(form->mdiArea()->subWindowList().size(), ++open);
+        }
+        form->mdiArea()->closeAllSubWindows();
+        QCOMPARE(form->mdiArea()->subWindowList().size(), 0);
     }
 
     // The document and gallery commands open their registers, on the main window's year.
@@ -418,10 +525,10 @@ private slots:
         auto* dock = form->findChild<QDockWidget*>(QStringLiteral("dockSQLMonitor"));
         QVERIFY(!dock->isVisible());
         const auto statement = [this](int section) {
-            ExecSQLScript("UPDATE Users SET user_tel = user_tel WHERE user_id = 0");
+            ExecSQLScript("UPDATE Users SET last_user_activity = NULL WHERE user_id = 0");
             return QStringLiteral(
-                       "--Exec--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n\n"
-                       "--Section %1--\n\nUPDATE Users SET user_tel = user_tel WHERE user_id = 0\n")
+                       "--Exec--\n\nUPDATE Users SET last_user_activity = NULL WHERE user_id = 0\n\n"
+                       "--Section %1--\n\nUPDATE Users SET last_user_activity = NULL WHERE user_id = 0\n")
                 .arg(section + 1);
         };
         QString expected = statement(db->dm().monitor().sectionCount());
@@ -518,11 +625,12 @@ private slots:
 
     // Closing tells the portal the user left; the digest does not appear in the monitor.
     void closingRecordsTheLeave() {
-        ExecSQLScript("UPDATE Users SET last_user_leave = NULL WHERE user_login = 'user'");
+        QVERIFY(db->exec("UPDATE Users SET last_user_leave = NULL WHERE user_login = 'user'"));
         auto form = openMainForm(false, userInn);
         form->close();
         QCOMPARE(
-            GetSQLInt("SELECT COUNT(*) FROM Users WHERE user_login = 'user' AND last_user_leave IS NOT NULL"),
+            db->value("SELECT COUNT(*) FROM Users WHERE user_login = 'user' AND last_user_leave IS NOT NULL")
+                .toInt(),
             1);
         const QString log = db->dm().monitor().text();
         QVERIFY(log.contains(QStringLiteral("call pr_Update_user_activity ('***')")));

@@ -259,6 +259,9 @@ private slots:
         shared = std::make_unique<TestDb>(TestDb::Content::Demo, TestDb::Access::PlainConnection);
         writeQt = std::make_unique<TestDb>(TestDb::Content::SchemaOnly, TestDb::Access::PlainConnection);
         writeOurs = std::make_unique<TestDb>(TestDb::Content::SchemaOnly, TestDb::Access::PlainConnection);
+        // The driver is tested on statements of every kind, scratch tables and procedures included.
+        for (TestDb* d : {shared.get(), writeQt.get(), writeOurs.get()})
+            d->grantProgram(QStringLiteral("ALL PRIVILEGES"), QStringLiteral("*"));
         readQt = std::make_unique<Connection>(Driver::Qt, shared->params());
         readOurs = std::make_unique<Connection>(Driver::Ours, shared->params());
         qtWriter = std::make_unique<Connection>(Driver::Qt, writeQt->params());

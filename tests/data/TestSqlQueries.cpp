@@ -22,8 +22,9 @@ private:
 private slots:
     void initTestCase() {
         db = std::make_unique<TestDb>();
-        ExecSQLScript("CREATE TABLE probe (id INT PRIMARY KEY, name VARCHAR(200), amount DECIMAL(18,4), "
-                      "flag TINYINT, stamp DATETIME)");
+        QVERIFY(db->exec("CREATE TABLE probe (id INT PRIMARY KEY, name VARCHAR(200), amount DECIMAL(18,4), "
+                         "flag TINYINT, stamp DATETIME)"));
+        db->grantProgram("SELECT, INSERT, UPDATE, DELETE", "probe");
         ExecSQLScript("INSERT INTO probe VALUES (1, 'first', 12.5, 1, '2024-05-06 07:08:09'), "
                       "(2, NULL, NULL, NULL, NULL)");
     }

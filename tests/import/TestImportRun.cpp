@@ -29,8 +29,10 @@ private:
         return path;
     }
     int Payments() {
-        return GetSQLIntFmt("SELECT COUNT(*) FROM Payments WHERE org_inn = %s AND paym_date = '2023-01-15'",
-                            {StrToSQL(inn)});
+        return db
+            ->value(Format("SELECT COUNT(*) FROM Payments WHERE org_inn = %s AND paym_date = '2023-01-15'",
+                           {StrToSQL(inn)}))
+            .toInt();
     }
 
 private slots:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestDb.h"
+
 #include "SQLUtils.h"
 
 #include <QString>
@@ -24,13 +26,16 @@
 //   21  the same fields without a key
 namespace InspectorFixture {
 
-inline void CreateProbeTables() {
-    ExecSQLScript("CREATE TABLE Insp_kinds (kind_id INT PRIMARY KEY, kind_name VARCHAR(40) NOT NULL)");
+// The scratch tables of the descriptions, made as administrator and open to the program's account.
+inline void CreateProbeTables(TestDb& db) {
+    db.exec("CREATE TABLE Insp_kinds (kind_id INT PRIMARY KEY, kind_name VARCHAR(40) NOT NULL)");
+    db.exec("CREATE TABLE Insp_probe (probe_id INT PRIMARY KEY, code VARCHAR(20) NULL, "
+            "title VARCHAR(60) NULL, kind_id INT NULL, amount DECIMAL(10,2) NULL, made DATE NULL, "
+            "flag TINYINT(1) NOT NULL DEFAULT 0, kind2_id INT NOT NULL DEFAULT 1, "
+            "hidden_note VARCHAR(20) NULL, total INT NULL)");
+    for (const char* table : {"Insp_kinds", "Insp_probe"})
+        db.grantProgram(QStringLiteral("SELECT, INSERT, UPDATE, DELETE"), QLatin1String(table));
     ExecSQLScript("INSERT INTO Insp_kinds VALUES (2, 'Второй'), (1, 'Первый'), (3, 'Третий')");
-    ExecSQLScript("CREATE TABLE Insp_probe (probe_id INT PRIMARY KEY, code VARCHAR(20) NULL, "
-                  "title VARCHAR(60) NULL, kind_id INT NULL, amount DECIMAL(10,2) NULL, made DATE NULL, "
-                  "flag TINYINT(1) NOT NULL DEFAULT 0, kind2_id INT NOT NULL DEFAULT 1, "
-                  "hidden_note VARCHAR(20) NULL, total INT NULL)");
     ExecSQLScript("INSERT INTO Insp_probe VALUES "
                   "(1, 'abc', 'дом', 2, 12.50, '2020-01-15', 1, 3, 'n1', 99), "
                   "(2, 'xyz', 'двор', NULL, NULL, NULL, 0, 1, NULL, NULL)");

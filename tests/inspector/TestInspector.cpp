@@ -124,7 +124,7 @@ private:
 private slots:
     void initTestCase() {
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
-        CreateProbeTables();
+        CreateProbeTables(*db);
         CreateDescription(20, true);
         CreateDescription(21, false);
     }

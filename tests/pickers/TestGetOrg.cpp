@@ -185,10 +185,10 @@ private slots:
         WhenModal<TGetOrgForm>([&](TGetOrgForm* f) {
             Search(f, QStringLiteral("Подрядчик"));
             before = RowTexts(f);
-            ExecSQLScript("RENAME TABLE Org_types TO Org_types_away");
+            QVERIFY(db->exec("RENAME TABLE Org_types TO Org_types_away"));
             MessageSeam::setNextAnswer(mrOk);
             Search(f, QStringLiteral("Подрядчик"));
-            ExecSQLScript("RENAME TABLE Org_types_away TO Org_types");
+            QVERIFY(db->exec("RENAME TABLE Org_types_away TO Org_types"));
             after = RowTexts(f);
             QVERIFY(f->isVisible());
             f->reject();

@@ -26,15 +26,15 @@ inline QString Value(TestDb& db, const QString& sql) {
 // Keeps who serves which building and which buildings are current, and puts that back before each
 // test (buildings added by a test are removed).
 inline void SnapshotBuildings(TestDb& db) {
-    db.dm().execute(
-        QStringLiteral("CREATE TABLE bpick_snap AS SELECT HOUSEGUID, org_UO_inn, actual FROM Buildings"));
+    QVERIFY(db.exec(
+        QStringLiteral("CREATE TABLE bpick_snap AS SELECT HOUSEGUID, org_UO_inn, actual FROM Buildings")));
 }
 
 inline void RestoreBuildings(TestDb& db) {
-    db.dm().execute(
-        QStringLiteral("DELETE FROM Buildings WHERE HOUSEGUID NOT IN (SELECT HOUSEGUID FROM bpick_snap)"));
-    db.dm().execute(QStringLiteral("UPDATE Buildings B JOIN bpick_snap S ON S.HOUSEGUID = B.HOUSEGUID "
-                                   "SET B.org_UO_inn = S.org_UO_inn, B.actual = S.actual"));
+    QVERIFY(db.exec(
+        QStringLiteral("DELETE FROM Buildings WHERE HOUSEGUID NOT IN (SELECT HOUSEGUID FROM bpick_snap)")));
+    QVERIFY(db.exec(QStringLiteral("UPDATE Buildings B JOIN bpick_snap S ON S.HOUSEGUID = B.HOUSEGUID "
+                                   "SET B.org_UO_inn = S.org_UO_inn, B.actual = S.actual")));
 }
 
 // Statements sent since the monitor had `from` lines.

@@ -48,8 +48,16 @@ private:
     QString m_house;   // a building the user's organization serves
     QString m_account; // a personal account of the user's organization
 
+    // Checks of the stored rows read as administrator; the statements under test run on the program's
+    // connection (exec, refusal, callBound).
+    QSqlQuery read(const QString& sql) {
+        QSqlQuery q(m_db->admin());
+        if (!q.exec(sql))
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return q;
+    }
     QVariant value(const QString& sql) {
-        QSqlQuery q = m_db->dm().query(sql);
+        QSqlQuery q = read(sql);
         return q.next() ? q.value(0) : QVariant();
     }
     int count(const QString& sql) { return value(sql).toInt(); }
@@ -104,7 +112,7 @@ private slots:
     // ---- schema and demo data ------------------------------------------------------------------
 
     void innColumnsAreTextAndKeepLeadingZero() {
-        QSqlQuery q = m_db->dm().query(
+        QSqlQuery q = read(
             QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS "
                            "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME LIKE '%inn%' AND COLUMN_NAME NOT "
                            "LIKE '%inner%'"));
@@ -126,7 +134,7 @@ private slots:
     }
 
     void demoInnsPassTheChecksum() {
-        QSqlQuery q = m_db->dm().query(QStringLiteral("SELECT org_inn FROM Organizations"));
+        QSqlQuery q = read(QStringLiteral("SELECT org_inn FROM Organizations"));
         int n = 0, twelve = 0;
         while (q.next()) {
             const QString inn = q.value(0).toString();
@@ -145,7 +153,7 @@ private slots:
 
     void everyDemoUserHashChecks() {
         // Demo passwords equal the logins.
-        QSqlQuery q = m_db->dm().query(
+        QSqlQuery q = read(
             QStringLiteral("SELECT user_login, user_pass_hash, user_hash, is_admin, org_inn FROM Users"));
         QMap<QString, bool> staff;
         int n = 0;
@@ -184,7 +192,7 @@ private slots:
     // facilities below it, never one whose path merely contains the id's digits.
     void facilityPathsMatchIdsExactly() {
         QMap<int, QString> path;
-        QSqlQuery q = m_db->dm().query(QStringLiteral("SELECT facility_id, facility_path FROM Facilities"));
+        QSqlQuery q = read(QStringLiteral("SELECT facility_id, facility_path FROM Facilities"));
         while (q.next())
             path[q.value(0).toInt()] = q.value(1).toString();
         QVERIFY(path.size() > 12);
@@ -217,9 +225,9 @@ private slots:
         const QString street = value("SELECT AOGUID FROM AddrObj WHERE AOLEVEL = 7 LIMIT 1").toString();
         const QString guid = "0A0A0A0A-0000-4000-8000-000000000001";
         auto counts = [&] {
-            QSqlQuery q = m_db->dm().query(
-                QStringLiteral("SELECT build_count, build_count_actual FROM AddrObj WHERE AOGUID = '%1'")
-                    .arg(street));
+            QSqlQuery q =
+                read(QStringLiteral("SELECT build_count, build_count_actual FROM AddrObj WHERE AOGUID = '%1'")
+                         .arg(street));
             return q.next() ? QPair<int, int>(q.value(0).toInt(), q.value(1).toInt())
                             : QPair<int, int>(-1, -1);
         };
@@ -239,7 +247,7 @@ private slots:
 
     void passportDescriptionsSelect() {
         // Every coded field of the descriptions has its value list and its join.
-        QSqlQuery q = m_db->dm().query(QStringLiteral(
+        QSqlQuery q = read(QStringLiteral(
             "SELECT FP.table_id, FP.list_table, FP.list_alias, FP.list_id, FP.list_field, TP.SQL_inner "
             "FROM Fields_properties FP INNER JOIN Tables_properties TP ON (TP.table_id = FP.table_id) "
             "WHERE FP.value_kind BETWEEN 61 AND 100"));
@@ -264,7 +272,7 @@ private slots:
     // ---- procedures ----------------------------------------------------------------------------
 
     void userActivity() {
-        exec("UPDATE Users SET last_user_leave = NULL");
+        QVERIFY(m_db->exec("UPDATE Users SET last_user_leave = NULL"));
         const QString hash = value("SELECT user_hash FROM Users WHERE user_login = 'user'").toString();
         exec(QStringLiteral("call pr_Update_user_activity ('%1')").arg(hash.toLower()));
         QCOMPARE(count("SELECT COUNT(*) FROM Users WHERE last_user_leave IS NOT NULL"), 1);
@@ -343,8 +351,10 @@ private slots:
             return s.replace("%zerohouse", zeroHouse).replace("%house", m_house).replace("%inn", m_inn);
         };
         exec("DELETE FROM Accounts WHERE account_id = 88000001");
-        exec(QStringLiteral("DELETE FROM Flats WHERE HOUSEGUID = '%1' AND flat_num = '5а'").arg(m_house));
-        exec(QStringLiteral("UPDATE Flats SET deleted = 1 WHERE HOUSEGUID = '%1'").arg(m_house));
+        QVERIFY(m_db->exec(
+            QStringLiteral("DELETE FROM Flats WHERE HOUSEGUID = '%1' AND flat_num = '5а'").arg(m_house)));
+        QVERIFY(
+            m_db->exec(QStringLiteral("UPDATE Flats SET deleted = 1 WHERE HOUSEGUID = '%1'").arg(m_house)));
 
         QCOMPARE(refusal("CALL pr_Imp_Accounts(" + fill(args) + ")"), fill(message));
         const QString stored =

@@ -463,16 +463,36 @@ private slots:
         QVERIFY(!p.form.UnSaved());
     }
 
-    void closeDiscards() {
+    // Closing with a typed value asks about it: "Нет" drops it, "Да" saves it, "Отмена" keeps the window.
+    void closeAsksAboutUnsavedChanges_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("freed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no") << int(mrNo) << true << "старое";
+        QTest::newRow("yes") << int(mrYes) << true << "новое";
+        QTest::newRow("cancel") << int(mrCancel) << false << "старое";
+    }
+    void closeAsksAboutUnsavedChanges() {
+        QFETCH(int, answer);
+        QFETCH(bool, freed);
+        QFETCH(QString, stored);
         Session s;
         s.current = LoadBuilding(guidA);
         Passport p(s);
         p.Type("Примечание", "новое");
+        MessageSeam::setNextAnswer(answer);
         p.Trigger(p.form.actClose());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(p.guard.isNull()); // freed, without a question
-        QVERIFY(MessageSeam::history().isEmpty());
-        QCOMPARE(Note(guidA), QStringLiteral("старое"));
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+        QVERIFY(MessageSeam::history().first().text.startsWith(QStringLiteral("Сохранить изменения")));
+        QCOMPARE(p.guard.isNull(), freed);
+        QCOMPARE(Note(guidA), stored);
+        if (!freed) {
+            QVERIFY(p.form.UnSaved());
+            QCOMPARE(p.Value("Примечание"), QStringLiteral("новое"));
+            MessageSeam::setNextAnswer(mrNo);
+            p.form.close();
+        }
     }
 };
 

@@ -13,12 +13,16 @@
 // and reading rows back.
 
 // A portal user of the organization; returns its id.
-inline int AddPortalUser(const QString& login, const QString& inn, const QString& f, const QString& n,
-                         const QString& o) {
-    return static_cast<int>(ExecSQLInsert(
-        Format(QStringLiteral("INSERT INTO Users (user_login, user_pass_hash, org_inn, userf, usern, usero) "
-                              "VALUES (%s, 'x', %s, %s, %s, %s)"),
-               {StrToSQL(login), StrToSQL(inn), StrToSQL(f), StrToSQL(n), StrToSQL(o)})));
+inline int AddPortalUser(TestDb& db, const QString& login, const QString& inn, const QString& f,
+                         const QString& n, const QString& o) {
+    if (!db.exec(
+            Format(QStringLiteral("INSERT INTO Users (user_login, user_pass_hash, org_inn, userf, usern, "
+                                  "usero) VALUES (%s, 'x', %s, %s, %s, %s)"),
+                   {StrToSQL(login), StrToSQL(inn), StrToSQL(f), StrToSQL(n), StrToSQL(o)})))
+        return 0;
+    return db
+        .value(Format(QStringLiteral("SELECT user_id FROM Users WHERE user_login = %s"), {StrToSQL(login)}))
+        .toInt();
 }
 
 // Makes the user the signed-in one (as the sign-in fills the session records).

@@ -74,9 +74,9 @@ private:
 private slots:
     void initTestCase() {
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
-        me = AddPortalUser(QStringLiteral("tsj.staff"), Org, QStringLiteral("Иванова"),
+        me = AddPortalUser(*db, QStringLiteral("tsj.staff"), Org, QStringLiteral("Иванова"),
                            QStringLiteral("Анна"), QStringLiteral("Сергеевна"));
-        stranger = AddPortalUser(QStringLiteral("uyut.staff"), OtherOrg, QStringLiteral("Сидоров"),
+        stranger = AddPortalUser(*db, QStringLiteral("uyut.staff"), OtherOrg, QStringLiteral("Сидоров"),
                                  QStringLiteral("Пётр"), QStringLiteral("Ильич"));
         SignInAs(me, QStringLiteral("tsj.staff"), QStringLiteral("Иванова"), QStringLiteral("Анна"),
                  QStringLiteral("Сергеевна"), Org);

@@ -97,13 +97,13 @@ private slots:
             Value(Format(QStringLiteral("SELECT concat(addr_town,', ',addr_street_st,' ',addr_street,', ',"
                                         "addr_build) FROM Buildings WHERE HOUSEGUID = %s"),
                          {StrToSQL(guid)}));
-        me = AddPortalUser(QStringLiteral("tsj.staff"), Org, QStringLiteral("Иванова"),
+        me = AddPortalUser(*db, QStringLiteral("tsj.staff"), Org, QStringLiteral("Иванова"),
                            QStringLiteral("Анна"), QStringLiteral("Сергеевна"));
-        other = AddPortalUser(QStringLiteral("tsj.chair"), Org, QStringLiteral("Петров"),
+        other = AddPortalUser(*db, QStringLiteral("tsj.chair"), Org, QStringLiteral("Петров"),
                               QStringLiteral("Олег"), QStringLiteral("Ильич"));
-        named = AddPortalUser(QStringLiteral("res.k"), QString(), QStringLiteral("Котов"),
+        named = AddPortalUser(*db, QStringLiteral("res.k"), QString(), QStringLiteral("Котов"),
                               QStringLiteral("Лев"), QStringLiteral("Ивич"));
-        nameless = AddPortalUser(QStringLiteral("res.anon"), QString(), QString(), QString(), QString());
+        nameless = AddPortalUser(*db, QStringLiteral("res.anon"), QString(), QString(), QString(), QString());
         SignInAs(me, QStringLiteral("tsj.staff"), QStringLiteral("Иванова"), QStringLiteral("Анна"),
                  QStringLiteral("Сергеевна"), Org);
     }

@@ -1,6 +1,8 @@
 #include "PortalUsers.h"
 
+#include "Format.h"
 #include "SQLUtils.h"
+#include "TestDb.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -16,14 +18,18 @@ QString PortalPasswordRecord(const QString& password, const QByteArray& salt, in
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
 }
 
-int AddPortalUser(const QString& login, const QString& password, const QString& orgInn, bool isAdmin) {
+int AddPortalUser(TestDb& db, const QString& login, const QString& password, const QString& orgInn,
+                  bool isAdmin) {
     QByteArray salt(16, '\0');
     RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
     const QString stored = PortalPasswordRecord(password, salt, 1000);
-    ExecSQLFmt(
-        QStringLiteral(
-            "INSERT INTO Users (user_login, user_pass_hash, org_inn, is_admin) VALUES (%s, %s, %s, %d)"),
-        {StrToSQL(login), StrToSQL(stored), orgInn.isEmpty() ? QStringLiteral("NULL") : StrToSQL(orgInn),
-         isAdmin ? 1 : 0});
-    return GetSQLIntFmt(QStringLiteral("SELECT user_id FROM Users WHERE user_login = %s"), {StrToSQL(login)});
+    if (!db.exec(Format(
+            QStringLiteral(
+                "INSERT INTO Users (user_login, user_pass_hash, org_inn, is_admin) VALUES (%s, %s, %s, %d)"),
+            {StrToSQL(login), StrToSQL(stored), orgInn.isEmpty() ? QStringLiteral("NULL") : StrToSQL(orgInn),
+             isAdmin ? 1 : 0})))
+        return 0;
+    return db
+        .value(Format(QStringLiteral("SELECT user_id FROM Users WHERE user_login = %s"), {StrToSQL(login)}))
+        .toInt();
 }

@@ -7,5 +7,8 @@
 // The stored form of a portal password: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 QString PortalPasswordRecord(const QString& password, const QByteArray& salt, int iterations);
 
-// Adds a portal user (random salt) through the current data module; returns the user's id.
-int AddPortalUser(const QString& login, const QString& password, const QString& orgInn, bool isAdmin = false);
+class TestDb;
+
+// Adds a portal user (random salt) to the test database; returns the user's id.
+int AddPortalUser(TestDb& db, const QString& login, const QString& password, const QString& orgInn,
+                  bool isAdmin = false);

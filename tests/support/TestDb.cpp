@@ -41,6 +41,9 @@ TestDb::TestDb(Content content, Access access)
     if (content == Content::Demo)
         args << QStringLiteral("demo");
     runOrAbort(QStringLiteral("bash"), args);
+    runOrAbort(QStringLiteral("bash"),
+               {QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/grant-app-account.sh"),
+                testEnv("DOMARIX_STATE"), m_name, QStringLiteral("--add")});
     if (access == Access::DataModule) {
         m_dm = std::make_unique<TDM>();
         m_dm->open(params());
@@ -60,11 +63,20 @@ TestDb::TestDb(Content content, Access access)
 
 TestDb::~TestDb() {
     m_dm.reset();
-    if (!m_plainConnection.isEmpty()) {
-        connection().close();
-        QSqlDatabase::removeDatabase(m_plainConnection);
+    for (const QString& name : {m_plainConnection, m_adminConnection}) {
+        if (name.isEmpty())
+            continue;
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
     }
-    adminExec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+    // A dropped database keeps the rights granted on it: they go with it.
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS `%1`;\n"
+                             "DELETE FROM mysql.db WHERE Db = '%1';\n"
+                             "DELETE FROM mysql.tables_priv WHERE Db = '%1';\n"
+                             "DELETE FROM mysql.columns_priv WHERE Db = '%1';\n"
+                             "DELETE FROM mysql.procs_priv WHERE Db = '%1';\n"
+                             "FLUSH PRIVILEGES;")
+                  .arg(m_name));
 }
 
 ConnectionParams TestDb::params() const {
@@ -85,8 +97,27 @@ bool TestDb::isOpen() const {
     return connection().isOpen();
 }
 
+QSqlDatabase TestDb::admin() {
+    if (!m_adminConnection.isEmpty())
+        return QSqlDatabase::database(m_adminConnection);
+    m_adminConnection = QStringLiteral("testdb-admin-") + m_name;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_adminConnection);
+    db.setUserName(QStringLiteral("root"));
+    db.setPassword(testEnv("DOMARIX_DB_ADMIN_PASS"));
+    db.setDatabaseName(m_name);
+    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + testEnv("DOMARIX_DB_SOCKET"));
+    if (!db.open()) {
+        std::fprintf(stderr, "Administrator connection failed: %s\n", qPrintable(db.lastError().text()));
+        std::abort();
+    }
+    // The same literal rules as the program's connection: doubled quotes, no backslash escapes.
+    QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4, SESSION sql_mode = "
+                                      "CONCAT_WS(',', @@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES')"));
+    return db;
+}
+
 bool TestDb::exec(const QString& sql) {
-    QSqlQuery q(connection());
+    QSqlQuery q(admin());
     if (!q.exec(sql)) {
         m_error = q.lastError().text();
         return false;
@@ -95,7 +126,7 @@ bool TestDb::exec(const QString& sql) {
 }
 
 QVariant TestDb::value(const QString& sql) {
-    QSqlQuery q(connection());
+    QSqlQuery q(admin());
     if (!q.exec(sql) || !q.next()) {
         m_error = q.lastError().text();
         return {};
@@ -107,6 +138,14 @@ void TestDb::adminExec(const QString& sql) {
     runOrAbort(QStringLiteral("mariadb"),
                {QStringLiteral("--defaults-file=") + testEnv("DOMARIX_STATE") + QStringLiteral("/admin.cnf"),
                 QStringLiteral("-e"), sql});
+}
+
+void TestDb::grantProgram(const QString& privileges, const QString& object) {
+    const QString target = object == QStringLiteral("*") ? QStringLiteral("*") : u'`' + object + u'`';
+    const QString user = testEnv("DOMARIX_DB_USER");
+    for (const char* host : {"127.0.0.1", "localhost"})
+        adminExec(
+            QStringLiteral("GRANT %1 ON `%2`.%3 TO '%4'@'%5'").arg(privileges, m_name, target, user, host));
 }
 
 QStringList RowTexts(QSqlQuery q) {

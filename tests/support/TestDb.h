@@ -9,9 +9,12 @@
 #include <memory>
 
 // A fresh portal database for one test: created from the portal's SQL files (optionally with the
-// demo data) under a unique name, dropped again on destruction. By default it is opened through a
-// data module; a test of a program that reaches the database on its own (the portal server) opens
-// it through a plain connection instead, so that no data module exists in the test.
+// demo data) under a unique name, dropped again on destruction. The program's account gets the
+// same rights on it as on the demo portal, so a statement the program may not run fails its test.
+// By default it is opened through a data module; a test of a program that reaches the database on
+// its own (the portal server) opens it through a plain connection instead, so that no data module
+// exists in the test. Fixtures and checks (exec, value) run as the server's administrator on a
+// connection of their own.
 // Reads the local portal's connection values from the environment (DOMARIX_DB_*, DOMARIX_STATE)
 // that the test command sets.
 class TestDb {
@@ -33,10 +36,15 @@ public:
     // Whether the connection (of the data module or the plain one) is open; error() tells why not.
     bool isOpen() const;
     QString error() const { return m_error; }
-    // Runs a statement on the open connection; false (and error()) on failure.
+    // Runs a statement as administrator on this database (fixtures); false (and error()) on failure.
     bool exec(const QString& sql);
-    // The first column of the first row, or an invalid value (and error()).
+    // The first column of the first row, read as administrator, or an invalid value (and error()).
     QVariant value(const QString& sql);
+    // The administrator's connection to this database (fixtures that need a query of their own).
+    QSqlDatabase admin();
+    // Grants the program's account `privileges` on `object` of this database ("*" for all of it):
+    // for tests of the data layer that make scratch tables and procedures of their own.
+    void grantProgram(const QString& privileges, const QString& object);
 
     // Runs SQL as the server's administrator (e.g. to kill sessions).
     static void adminExec(const QString& sql);
@@ -47,6 +55,7 @@ private:
     QString m_name;
     std::unique_ptr<TDM> m_dm;
     QString m_plainConnection;
+    QString m_adminConnection;
     QString m_error;
 };
 

@@ -24,10 +24,10 @@ private:
 private slots:
     void initTestCase() {
         db = std::make_unique<TestDb>();
-        ExecSQLScript(
+        QVERIFY(db->exec(
             "INSERT INTO Build_types (btype_id, btype_name) VALUES (3, 'Панельный'), (1, 'Кирпичный'), "
-            "(2, 'Монолитный')");
-        ExecSQLScript("INSERT INTO Wall_materials (wmat_id, wmat_name) VALUES (7, 'Дерево')");
+            "(2, 'Монолитный')"));
+        QVERIFY(db->exec("INSERT INTO Wall_materials (wmat_id, wmat_name) VALUES (7, 'Дерево')"));
     }
     void cleanupTestCase() { db.reset(); }
     void init() { ClearValueLists(); }
