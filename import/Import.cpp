@@ -75,6 +75,10 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
 
     FLBNote = AddCaptionStrip(FLayout, this, QStringLiteral("LBNote"), QStringLiteral("pnlNote"));
     FLBNote->setText(QStringLiteral("Загрузка данных"));
+    FLBLoadWay = new QLabel(FLBNote->parentWidget());
+    FLBLoadWay->setObjectName(QStringLiteral("LBLoadWay"));
+    FLBLoadWay->setVisible(false);
+    FLBNote->parentWidget()->layout()->addWidget(FLBLoadWay);
     NewGrid({});
 
     auto hasRows = [this] { return !FLoading && FVST1->Model()->RootNodeCount() > 0; };
@@ -133,6 +137,7 @@ void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
             return QColor();
         switch (n.Rec<TImpRec>().AStatus) {
         case TImpRec::Loaded:
+        case TImpRec::WillLoad:
             return LoadedColor;
         case TImpRec::Failed:
             return FailedColor;
@@ -164,6 +169,8 @@ void TImportForm::actOpenExecute() {
     FAddOnly = false;
     NewGrid({});
     FLBNote->clear();
+    FLBLoadWay->clear();
+    FLBLoadWay->setVisible(false);
     switch (mode) {
     case imNorvexWorks:
         OpenNorvexWorks();
@@ -183,7 +190,7 @@ void TImportForm::actSaveFailedExecute() {
     for (int i = 0; i < model->RootNodeCount(); ++i)
         rows << model->RootNode(i)->Rec<TImpRec>();
     int count = 0;
-    const QByteArray text = FailedRowsText(rows, &count);
+    const QByteArray text = FailedRowsText(rows, QFileInfo(FFileName).fileName(), &count);
     if (count == 0)
         return;
     // The input's name keeps the date the load takes from it.
@@ -227,10 +234,8 @@ void TImportForm::OpenTextFile(TImpMode mode) {
     FFileName = path;
     // Saved failed rows complete an earlier load: they are added, nothing is replaced.
     FAddOnly = failedRows;
-    if (FAddOnly)
-        FLBNote->setText(FLBNote->text() +
-                         QStringLiteral(" — строки с ошибками прошлой загрузки: добавляются "
-                                        "без замены"));
+    FLBLoadWay->setText(ImpLoadWayText(mode, FAddOnly));
+    FLBLoadWay->setVisible(true);
 }
 
 void TImportForm::SendReceipts() {
@@ -348,7 +353,9 @@ void TImportForm::actExecExecute(bool dryRun) {
     try {
         loader.Load(rows, dryRun);
     } catch (...) {
-        // The summary of the rows done so far, then the error.
+        // The summary of the rows done so far, then the error. Rows painted already may have been
+        // told anew (those of a transaction the error rolled back): every row is repainted.
+        painted = 0;
         finish();
         summary(loader.Result());
         throw;
