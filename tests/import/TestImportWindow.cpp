@@ -606,6 +606,13 @@ private slots:
         ImportSessionLog log{inn};
         TImportForm form(log.link());
         Open(form, 2, path);
+        // The dry run tells it beforehand.
+        Load(form, form.actDryRun());
+        QCOMPARE(Statuses(form), QList<int>({2, 2, 3}));
+        QVERIFY2(MessageSeam::history().last().text.endsWith(
+                     "\r\nНе будет загружено ни одной строки по домам с шифрами: " + code3 +
+                     " — их квартиры и лицевые счета останутся без изменений"),
+                 qPrintable(MessageSeam::history().last().text));
         MessageSeam::reset();
         // The question about replacing, should it come, is answered Yes; then the summary.
         MessageSeam::setNextAnswers({mrYes, mrOk});
