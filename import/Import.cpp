@@ -331,9 +331,9 @@ void TImportForm::actExecExecute(bool dryRun) {
     };
 
     auto finish = [&] {
-        serve(painted);
-        for (; painted < nodes.size(); ++painted)
-            model->InvalidateNode(nodes[painted]);
+        // Every row is repainted: rows painted during the load may have been told anew since (those
+        // of a building's transaction that was rolled back).
+        model->InvalidateAll();
         if (FSession.progressSet)
             FSession.progressSet(0);
         FLoading = false;
@@ -353,9 +353,7 @@ void TImportForm::actExecExecute(bool dryRun) {
     try {
         loader.Load(rows, dryRun);
     } catch (...) {
-        // The summary of the rows done so far, then the error. Rows painted already may have been
-        // told anew (those of a transaction the error rolled back): every row is repainted.
-        painted = 0;
+        // The summary of the rows done so far, then the error.
         finish();
         summary(loader.Result());
         throw;

@@ -104,6 +104,10 @@ void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
         ++m_result.processed;
         if (afterRow && !afterRow(int(i))) {
             m_result.stopped = i + 1 < rows.size();
+            // A building is replaced by all its rows or not at all: a stop before its last row
+            // leaves it as it was.
+            if (m_result.stopped && !dryRun && BuildingHasRowsFrom(rows, i + 1))
+                DropBuilding();
             break;
         }
     }
@@ -125,8 +129,9 @@ void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
     }
 }
 
-void TImpLoader::StartBuilding(const QString& guid) {
+void TImpLoader::StartBuilding(const QString& guid, const QString& code) {
     m_unitGuid = guid;
+    m_unitCode = code;
     m_unitLoaded = 0;
     m_unitMarked = false;
     // A dry run is one transaction already; what it would keep is told by the rows.
@@ -150,8 +155,34 @@ void TImpLoader::EndBuilding() {
         m_unitRows.clear();
     }
     // A building whose marking was undone is marked again should its rows come back later.
-    if (m_unitMarked && m_unitLoaded > 0)
-        m_replaced.insert(m_unitGuid);
+    if (m_unitLoaded > 0) {
+        m_loadedBuildings.insert(m_unitGuid);
+        if (m_unitMarked)
+            m_replaced.insert(m_unitGuid);
+    }
+    m_unitGuid.clear();
+}
+
+bool TImpLoader::BuildingHasRowsFrom(const std::vector<TImpRec*>& rows, size_t from) const {
+    if (m_unitGuid.isEmpty())
+        return false;
+    const qint64 code = m_unitCode.toLongLong();
+    for (size_t i = from; i < rows.size(); ++i) {
+        const QString& other = rows[i]->field(3);
+        if (IsBillingCode(other) && other.toLongLong() == code)
+            return true;
+    }
+    return false;
+}
+
+void TImpLoader::DropBuilding() {
+    m_dm.rollback();
+    for (TImpRec* rec : m_unitRows) {
+        rec->AStatus = TImpRec::NotProcessed;
+        rec->ANote = QStringLiteral("Не загружено: загрузка остановлена до конца строк дома");
+        --m_result.loaded;
+    }
+    m_unitRows.clear();
     m_unitGuid.clear();
 }
 
@@ -262,7 +293,7 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
     // building whose rows come back later in the file keeps what this load stored for it.
     if (m_mode == imAccounts && replace && m_houseGuid != m_unitGuid) {
         EndBuilding();
-        StartBuilding(m_houseGuid);
+        StartBuilding(m_houseGuid, rec.field(3));
     }
     if (m_mode == imNorvexWorks && !m_replaced.contains(rec.field(1))) {
         m_replaced.insert(rec.field(1));
@@ -287,8 +318,6 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
         return;
     }
     ++result.loaded;
-    if (m_mode == imAccounts)
-        m_loadedBuildings.insert(m_houseGuid);
     if (!m_unitGuid.isEmpty())
         ++m_unitLoaded;
     if (m_dryRun) {

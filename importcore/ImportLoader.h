@@ -47,7 +47,8 @@ class TDM;
 // transaction, which is rolled back when no row was loaded. The accounts import replaces each
 // building's flats and accounts: the building's marking and its rows run in one transaction, which
 // is rolled back when none of them was loaded, so a building keeps what it had unless the file
-// brought something for it. A dry run runs the whole load inside a transaction and rolls it back,
+// brought something for it; a stop before a building's last row rolls the building back, its rows
+// loaded so far going back to state 0. A dry run runs the whole load inside a transaction and rolls it back,
 // leaving the rows' states as a real load would.
 // A statement outside the per-row call that fails (deletion, building lookup and its updates, the
 // monthly reset of the works, a commit) ends the load: the error propagates after the open
@@ -84,8 +85,13 @@ private:
     // its checks (marking the building's flats and accounts unless this load replaced them
     // already), ended when a passing row of another building comes or the load ends: committed when
     // a row of it was loaded, else rolled back.
-    void StartBuilding(const QString& guid);
+    void StartBuilding(const QString& guid, const QString& code);
     void EndBuilding();
+    // Whether rows from `from` on belong to the building of the open transaction.
+    bool BuildingHasRowsFrom(const std::vector<TImpRec*>& rows, size_t from) const;
+    // A load stopped inside a building: its transaction is rolled back, and the rows it had loaded
+    // are told so (state 0).
+    void DropBuilding();
     // After an error that ended the load: the rows that the rolled-back transaction had loaded.
     void UndoUnitRows();
     QString CallText(const TImpRec& rec, QString& error) const;
@@ -104,6 +110,7 @@ private:
     // The building whose transaction is open (accounts), whether it marked the building and how many
     // of its rows it loaded.
     QString m_unitGuid;
+    QString m_unitCode;
     bool m_unitMarked = false;
     int m_unitLoaded = 0;
     // The rows loaded in the open transaction of a load (not a dry run).

@@ -632,6 +632,48 @@ private slots:
                  acc2);
     }
 
+    // A load stopped inside a building's rows leaves that building as it was: the rows it had loaded
+    // say they were not, and the summary names the building.
+    void stopInsideABuilding() {
+        QSqlQuery q = db->dm().query(Format(
+            QStringLiteral("SELECT b.build_index_2, b.HOUSEGUID FROM Accounts a JOIN Buildings b USING "
+                           "(HOUSEGUID) WHERE a.org_inn = %s AND a.deleted = 0 GROUP BY b.build_index_2, "
+                           "b.HOUSEGUID HAVING COUNT(*) > 1 ORDER BY b.build_index_2 DESC LIMIT 1"),
+            {StrToSQL(inn)}));
+        QVERIFY(q.next());
+        const QString code = q.value(0).toString();
+        const QString live =
+            "SELECT GROUP_CONCAT(account_id ORDER BY account_id) FROM Accounts WHERE deleted = 0 "
+            "AND HOUSEGUID = " +
+            StrToSQL(q.value(1).toString());
+        const QString before = Value(live).toString();
+        const QString path =
+            WriteAnsiFile(dir, QStringLiteral("A230601.txt"),
+                          {inn + ";88880031;" + code + ";1;0;0", inn + ";88880032;" + code + ";2;0;0",
+                           inn + ";88880033;" + code + ";3;0;0", inn + ";" + acc2 + ";" + code2 + ";1;7;7"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        form.FPaintInterval = 0;
+        Open(form, 2, path);
+        const auto stopper = connect(&form, &TImportForm::rowProcessed, &form, [&](int index) {
+            if (index == 1)
+                form.actStop()->trigger();
+        });
+        MessageSeam::reset();
+        // The question about replacing (should it come) and the stop answered Yes, then the summary.
+        MessageSeam::setNextAnswers({mrYes, mrYes, mrOk});
+        QVERIFY(TriggerIfEnabled(form.actExec()));
+        disconnect(stopper);
+        QVERIFY(MessageTexts().contains(QStringLiteral("Остановить загрузку?")));
+        QCOMPARE(Statuses(form), QList<int>({0, 0, 0, 0}));
+        QCOMPARE(Notes(form).at(1), QStringLiteral("Не загружено: загрузка остановлена до конца строк дома"));
+        QCOMPARE(Value(live).toString(), before);
+        const QString summary = MessageSeam::history().last().text;
+        QVERIFY2(summary.endsWith("\r\nНе загружено ни одной строки по домам с шифрами: " + code +
+                                  " — их квартиры и лицевые счета сохранены без изменений"),
+                 qPrintable(summary));
+    }
+
     // A building is marked (its flats and accounts deleted) once per load, and only by a row that
     // passed its checks: a row of another organization with our building's code touches nothing,
     // and a building whose rows come back later keeps what the load stored for it.
