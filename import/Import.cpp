@@ -75,6 +75,10 @@ TImportForm::TImportForm(TImportSession session, QWidget* parent)
 
     FLBNote = AddCaptionStrip(FLayout, this, QStringLiteral("LBNote"), QStringLiteral("pnlNote"));
     FLBNote->setText(QStringLiteral("Загрузка данных"));
+    FLBLoadWay = new QLabel(FLBNote->parentWidget());
+    FLBLoadWay->setObjectName(QStringLiteral("LBLoadWay"));
+    FLBLoadWay->setVisible(false);
+    FLBNote->parentWidget()->layout()->addWidget(FLBLoadWay);
     NewGrid({});
 
     auto hasRows = [this] { return !FLoading && FVST1->Model()->RootNodeCount() > 0; };
@@ -133,6 +137,7 @@ void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
             return QColor();
         switch (n.Rec<TImpRec>().AStatus) {
         case TImpRec::Loaded:
+        case TImpRec::WillLoad:
             return LoadedColor;
         case TImpRec::Failed:
             return FailedColor;
@@ -164,6 +169,8 @@ void TImportForm::actOpenExecute() {
     FAddOnly = false;
     NewGrid({});
     FLBNote->clear();
+    FLBLoadWay->clear();
+    FLBLoadWay->setVisible(false);
     switch (mode) {
     case imNorvexWorks:
         OpenNorvexWorks();
@@ -183,7 +190,7 @@ void TImportForm::actSaveFailedExecute() {
     for (int i = 0; i < model->RootNodeCount(); ++i)
         rows << model->RootNode(i)->Rec<TImpRec>();
     int count = 0;
-    const QByteArray text = FailedRowsText(rows, &count);
+    const QByteArray text = FailedRowsText(rows, QFileInfo(FFileName).fileName(), &count);
     if (count == 0)
         return;
     // The input's name keeps the date the load takes from it.
@@ -227,10 +234,8 @@ void TImportForm::OpenTextFile(TImpMode mode) {
     FFileName = path;
     // Saved failed rows complete an earlier load: they are added, nothing is replaced.
     FAddOnly = failedRows;
-    if (FAddOnly)
-        FLBNote->setText(FLBNote->text() +
-                         QStringLiteral(" — строки с ошибками прошлой загрузки: добавляются "
-                                        "без замены"));
+    FLBLoadWay->setText(ImpLoadWayText(mode, FAddOnly));
+    FLBLoadWay->setVisible(true);
 }
 
 void TImportForm::SendReceipts() {
@@ -326,9 +331,9 @@ void TImportForm::actExecExecute(bool dryRun) {
     };
 
     auto finish = [&] {
-        serve(painted);
-        for (; painted < nodes.size(); ++painted)
-            model->InvalidateNode(nodes[painted]);
+        // Every row is repainted: rows painted during the load may have been told anew since (those
+        // of a building's transaction that was rolled back).
+        model->InvalidateAll();
         if (FSession.progressSet)
             FSession.progressSet(0);
         FLoading = false;

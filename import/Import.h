@@ -33,7 +33,9 @@ struct TImportSession {
 // "Загрузить" loads the rows through the portal's procedures, marking each row loaded or failed,
 // and ends with a summary; "Проверить" does the same inside a transaction that is rolled back;
 // "Стоп" ends a load after the row in progress; "Сохранить ошибки" writes the rows that failed to a
-// file in the input's format, to be fixed and loaded again.
+// file in the input's format, to be fixed and loaded again. Such a file is told by a first line
+// only this program writes and is loaded adding its rows; under the note the window tells how the
+// file read will be loaded.
 //
 // Loads and dry runs run on a connection of the window's own (opened with the first load, closed
 // with the window), so that statements of other windows during a load can neither join its
@@ -55,6 +57,8 @@ public:
     QAction* actSaveFailed() const { return FActSaveFailed; }
     QAction* actClose() const { return FActClose; }
     QLabel* LBNote() const { return FLBNote; }
+    // Under the note: how the file read will be loaded (replacing or adding).
+    QLabel* LBLoadWay() const { return FLBLoadWay; }
     TVSTree* VST1() const { return FVST1; }
     bool Loading() const { return FLoading; }
     // A running load keeps the window (and its organization) until it has ended.
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<TDM> FConnection;
     QVBoxLayout* FLayout = nullptr;
     QLabel* FLBNote = nullptr;
+    QLabel* FLBLoadWay = nullptr;
     TVSTree* FVST1 = nullptr;
     QAction* FActOpen = nullptr;
     QAction* FActExec = nullptr;

@@ -173,15 +173,7 @@ QString TNorvexConnection::ConnectionString(const TNorvexParams& params) {
 }
 
 TNorvexParams TNorvexConnection::Params() const {
-    if (lastParams())
-        return *lastParams();
-    // Before the first connection: what the settings propose (nothing by default).
-    const QSettings s = settings();
-    TNorvexParams p;
-    p.server = s.value(QStringLiteral("Norvex/Server")).toString();
-    p.database = s.value(QStringLiteral("Norvex/Database")).toString();
-    p.user = s.value(QStringLiteral("Norvex/User")).toString();
-    return p;
+    return lastParams().value_or(TNorvexParams());
 }
 
 void TNorvexConnection::Open(const TNorvexParams& params) {

@@ -48,8 +48,7 @@ public:
     void Open(const TNorvexParams& params);
     void Close();
     bool IsConnected() const;
-    // The values of the last connection attempt while the program runs; before the first, those the
-    // settings "Norvex/Server", "Norvex/Database" and "Norvex/User" propose (none by default).
+    // The values of the last connection attempt while the program runs; empty before the first.
     TNorvexParams Params() const;
 
     // Runs a query on the connection (shown in the SQL monitor); raises EDatabaseError.

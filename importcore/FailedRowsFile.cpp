@@ -4,7 +4,13 @@
 
 #include <QRegularExpression>
 
-QByteArray FailedRowsText(const QList<TImpRec>& rows, int* count) {
+namespace {
+
+const QString Mark = QStringLiteral("#Domarix: строки с ошибками загрузки");
+
+} // namespace
+
+QByteArray FailedRowsText(const QList<TImpRec>& rows, const QString& inputName, int* count) {
     static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
     QString text;
     int failed = 0;
@@ -18,5 +24,19 @@ QByteArray FailedRowsText(const QList<TImpRec>& rows, int* count) {
     }
     if (count)
         *count = failed;
-    return ToAnsi(text);
+    if (failed == 0)
+        return QByteArray();
+    // The name may not hold the separator: it would move the mark's end into another field.
+    QString name = inputName;
+    name.replace(u';', u' ');
+    name.replace(breaks, QStringLiteral(" "));
+    return ToAnsi(Mark + QStringLiteral(" файла ") + name + QStringLiteral("\r\n") + text);
+}
+
+bool IsFailedRowsMark(const QString& line) {
+    QString first = line.section(u';', 0, 0).trimmed();
+    // A spreadsheet may have put the field in quotes.
+    if (first.size() >= 2 && first.startsWith(u'"') && first.endsWith(u'"'))
+        first = first.mid(1, first.size() - 2);
+    return first.startsWith(Mark);
 }

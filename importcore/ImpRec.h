@@ -18,10 +18,12 @@ using TImpFields = QStringList;
 
 // One row of the import grid: the values of one input record, its load state and the note shown.
 struct TImpRec {
-    enum Status : quint16 { NotProcessed = 0, Loaded = 1, Failed = 2 };
+    // WillLoad: a dry run passed the row to its procedure, which took it; nothing was stored.
+    enum Status : quint16 { NotProcessed = 0, Loaded = 1, Failed = 2, WillLoad = 3 };
 
     TImpFields AFields;
     quint16 AStatus = NotProcessed;
+    // "Загружено", "Будет загружено" (dry run), or the text of the last failure.
     QString ANote;
 
     // Field n, counted from 1; an empty text past the last one.

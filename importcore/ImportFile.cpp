@@ -1,6 +1,7 @@
 #include "ImportFile.h"
 
 #include "AnsiCodec.h"
+#include "FailedRowsFile.h"
 #include "Format.h"
 
 #include <QFile>
@@ -58,22 +59,6 @@ QString ImpFileText(const QByteArray& bytes) {
     return FromAnsi(bytes);
 }
 
-bool IsFailedRowsText(const QString& text, int fieldCount) {
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty())
-        return false;
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const QStringList fields = line.split(u';');
-        if (fields.size() != fieldCount + 1 || fields.last().trimmed().isEmpty())
-            return false;
-    }
-    return true;
-}
-
 bool ReadImpFile(const QString& path, int fieldCount, QList<TImpRec>& rows, bool* failedRows) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -81,9 +66,15 @@ bool ReadImpFile(const QString& path, int fieldCount, QList<TImpRec>& rows, bool
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    const QString text = ImpFileText(bytes);
+    QString text = ImpFileText(bytes);
+    qsizetype end = text.indexOf(u'\n');
+    if (end < 0)
+        end = text.size();
+    const bool marked = IsFailedRowsMark(text.left(end));
+    if (marked)
+        text.remove(0, end + 1);
     rows = ImpRowsFromText(text, fieldCount);
     if (failedRows)
-        *failedRows = IsFailedRowsText(text, fieldCount);
+        *failedRows = marked;
     return true;
 }

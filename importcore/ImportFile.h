@@ -26,9 +26,7 @@ QList<TImpRec> ImpRowsFromText(const QString& text, int fieldCount);
 // The text of an import file: UTF-8 when it starts with the UTF-8 byte order mark (which is dropped)
 // or is valid UTF-8 with letters beyond ASCII; otherwise the 8-bit code page.
 QString ImpFileText(const QByteArray& bytes);
-// Whether the text is a file of failed rows saved by the import window: every line holds the
-// mode's fields and one more, not empty, field (the row's note).
-bool IsFailedRowsText(const QString& text, int fieldCount);
-// Reads an import file (see ImpFileText). False when the file cannot be read. `failedRows`, when
-// given, tells whether it is a file of saved failed rows.
+// Reads an import file (see ImpFileText). False when the file cannot be read. A file of saved
+// failed rows (FailedRowsFile.h) is told by its first line, which is no row; `failedRows`, when
+// given, tells whether the file was one.
 bool ReadImpFile(const QString& path, int fieldCount, QList<TImpRec>& rows, bool* failedRows = nullptr);

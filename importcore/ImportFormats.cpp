@@ -111,3 +111,19 @@ QList<TImpColumn> ImpModeColumns(TImpMode mode) {
     columns.append(NoteColumn());
     return columns;
 }
+
+QString ImpLoadWayText(TImpMode mode, bool addOnly) {
+    if (addOnly)
+        return QStringLiteral("Строки с ошибками прошлой загрузки: загрузка без замены, строки добавляются "
+                              "к загруженным ранее");
+    switch (mode) {
+    case imAccounts:
+        return QStringLiteral(
+            "Загрузка с заменой: по каждому дому из файла квартиры и лицевые счета, которых "
+            "нет в файле, будут помечены удаленными");
+    case imCounters:
+        return QStringLiteral("Загрузка с заменой: счетчики организации будут заменены счетчиками из файла");
+    default:
+        return QStringLiteral("Загрузка без замены: строки добавляются к данным в базе");
+    }
+}

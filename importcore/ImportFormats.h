@@ -37,3 +37,8 @@ TImpColumn NoteColumn();
 
 // The column captions of a mode (data columns, then the note column); empty for the archive mode.
 QList<TImpColumn> ImpModeColumns(TImpMode mode);
+
+// How a load of a text file treats what is stored, told in the window before the load: the meters
+// and the accounts files replace (the organization's meters; the flats and accounts of each of
+// their buildings), saved failed rows (`addOnly`) and the other files add.
+QString ImpLoadWayText(TImpMode mode, bool addOnly);

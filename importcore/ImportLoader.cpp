@@ -23,16 +23,40 @@ QString Call(const char* procedure, const QStringList& args) {
 } // namespace
 
 QString TImpLoadResult::SummaryText() const {
-    const QString time =
-        QTime(0, 0).addMSecs(elapsedMs % (24 * 3600 * 1000)).toString(QStringLiteral("HH:mm:ss"));
-    const QString done = dryRun ? QStringLiteral("Проверка завершена") : QStringLiteral("Загрузка завершена");
-    QString text = errCnt > 0 ? done + QStringLiteral(" с ошибками\r\nВремя загрузки: ") + time +
-                                    QStringLiteral("\r\nОшибок: ") + QString::number(errCnt)
-                              : done + QStringLiteral("\r\nВремя загрузки: ") + time;
-    if (dryRun)
+    QString text;
+    if (dryRun) {
+        // A dry run stores nothing: its summary counts the rows, not the time.
+        text = errCnt > 0 ? QStringLiteral("Проверка завершена с ошибками")
+                          : QStringLiteral("Проверка завершена");
+        text += QStringLiteral("\r\nПроверено строк: ") + QString::number(processed);
+        if (stopped)
+            text += QStringLiteral(" из ") + QString::number(total);
+        if (errCnt > 0)
+            text += QStringLiteral("\r\nОшибок: ") + QString::number(errCnt);
         text += QStringLiteral("\r\nИзменения в базу данных не внесены");
-    else if (countersKept)
-        text += QStringLiteral("\r\nНи одна строка не загружена: прежние счетчики сохранены");
+    } else {
+        const QString time =
+            QTime(0, 0).addMSecs(elapsedMs % (24 * 3600 * 1000)).toString(QStringLiteral("HH:mm:ss"));
+        text = errCnt > 0 ? QStringLiteral("Загрузка завершена с ошибками\r\nВремя загрузки: ") + time +
+                                QStringLiteral("\r\nОшибок: ") + QString::number(errCnt)
+                          : QStringLiteral("Загрузка завершена\r\nВремя загрузки: ") + time;
+        if (countersKept)
+            text += QStringLiteral("\r\nНи одна строка не загружена: прежние счетчики сохранены");
+    }
+    if (!keptBuildings.isEmpty()) {
+        // The codes, at most ten of them.
+        constexpr qsizetype shown = 10;
+        QString codes = keptBuildings.mid(0, shown).join(QStringLiteral(", "));
+        if (keptBuildings.size() > shown)
+            codes += Format(QStringLiteral(" и еще %d"), {int(keptBuildings.size() - shown)});
+        text += dryRun
+                    ? Format(QStringLiteral("\r\nНе будет загружено ни одной строки по домам с шифрами: %s — "
+                                            "их квартиры и лицевые счета останутся без изменений"),
+                             {codes})
+                    : Format(QStringLiteral("\r\nНе загружено ни одной строки по домам с шифрами: %s — "
+                                            "их квартиры и лицевые счета сохранены без изменений"),
+                             {codes});
+    }
     return text;
 }
 
@@ -46,15 +70,23 @@ void TImpLoader::Exec(const QString& sql) {
 TImpLoadResult TImpLoader::Load(const std::vector<TImpRec*>& rows, bool dryRun) {
     m_result = TImpLoadResult();
     m_result.dryRun = dryRun;
+    m_result.total = int(rows.size());
+    m_dryRun = dryRun;
     QElapsedTimer timer;
     timer.start();
     m_houseGuid.clear();
     m_buildings.clear();
     m_replaced.clear();
+    m_unitGuid.clear();
+    m_unitRows.clear();
+    m_seenBuildings.clear();
+    m_buildingCodes.clear();
+    m_loadedBuildings.clear();
     try {
         LoadRows(rows, dryRun);
     } catch (...) {
         m_dm.rollback();
+        UndoUnitRows();
         m_result.elapsedMs = timer.elapsed();
         throw;
     }
@@ -72,9 +104,14 @@ void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
         ++m_result.processed;
         if (afterRow && !afterRow(int(i))) {
             m_result.stopped = i + 1 < rows.size();
+            // A building is replaced by all its rows or not at all: a stop before its last row
+            // leaves it as it was.
+            if (m_result.stopped && !dryRun && BuildingHasRowsFrom(rows, i + 1))
+                DropBuilding();
             break;
         }
     }
+    EndBuilding();
     if (m_dm.inTransaction()) {
         if (dryRun || m_result.loaded == 0) {
             m_dm.rollback();
@@ -83,6 +120,80 @@ void TImpLoader::LoadRows(const std::vector<TImpRec*>& rows, bool dryRun) {
             m_dm.commit();
         }
     }
+    m_unitRows.clear();
+    if (m_mode == imAccounts && replace) {
+        for (const QString& guid : std::as_const(m_seenBuildings)) {
+            if (!m_loadedBuildings.contains(guid))
+                m_result.keptBuildings << m_buildingCodes.value(guid);
+        }
+    }
+}
+
+void TImpLoader::StartBuilding(const QString& guid, const QString& code) {
+    m_unitGuid = guid;
+    m_unitCode = code;
+    m_unitLoaded = 0;
+    m_unitMarked = false;
+    // A dry run is one transaction already; what it would keep is told by the rows.
+    if (!m_dryRun)
+        m_dm.beginTransaction();
+    if (!m_replaced.contains(guid)) {
+        m_unitMarked = true;
+        Exec(QStringLiteral("UPDATE Flats    SET deleted = 1 WHERE HOUSEGUID = ") + S(guid));
+        Exec(QStringLiteral("UPDATE Accounts SET deleted = 1 WHERE HOUSEGUID = ") + S(guid));
+    }
+}
+
+void TImpLoader::EndBuilding() {
+    if (m_unitGuid.isEmpty())
+        return;
+    if (!m_dryRun) {
+        if (m_unitLoaded > 0)
+            m_dm.commit();
+        else
+            m_dm.rollback();
+        m_unitRows.clear();
+    }
+    // A building whose marking was undone is marked again should its rows come back later.
+    if (m_unitLoaded > 0) {
+        m_loadedBuildings.insert(m_unitGuid);
+        if (m_unitMarked)
+            m_replaced.insert(m_unitGuid);
+    }
+    m_unitGuid.clear();
+}
+
+bool TImpLoader::BuildingHasRowsFrom(const std::vector<TImpRec*>& rows, size_t from) const {
+    if (m_unitGuid.isEmpty())
+        return false;
+    const qint64 code = m_unitCode.toLongLong();
+    for (size_t i = from; i < rows.size(); ++i) {
+        const QString& other = rows[i]->field(3);
+        if (IsBillingCode(other) && other.toLongLong() == code)
+            return true;
+    }
+    return false;
+}
+
+void TImpLoader::DropBuilding() {
+    m_dm.rollback();
+    for (TImpRec* rec : m_unitRows) {
+        rec->AStatus = TImpRec::NotProcessed;
+        rec->ANote = QStringLiteral("Не загружено: загрузка остановлена до конца строк дома");
+        --m_result.loaded;
+    }
+    m_unitRows.clear();
+    m_unitGuid.clear();
+}
+
+void TImpLoader::UndoUnitRows() {
+    for (TImpRec* rec : m_unitRows) {
+        rec->AStatus = TImpRec::Failed;
+        rec->ANote = QStringLiteral("Не загружено: загрузка прервана ошибкой, изменения отменены");
+        --m_result.loaded;
+        ++m_result.errCnt;
+    }
+    m_unitRows.clear();
 }
 
 QString TImpLoader::ShrinkQuestion(const std::vector<TImpRec*>& rows) {
@@ -158,6 +269,11 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
     if (m_mode == imAccounts) {
         m_houseGuid = LookupBuilding(rec.field(3));
         found = !m_houseGuid.isEmpty();
+        // The organization's own buildings that the file brings rows for.
+        if (found && rec.field(1) == m_inn && !m_buildingCodes.contains(m_houseGuid)) {
+            m_buildingCodes.insert(m_houseGuid, rec.field(3));
+            m_seenBuildings << m_houseGuid;
+        }
     }
 
     QStringList failed = ImpRowChecks(m_mode, rec, m_inn, found);
@@ -172,13 +288,12 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
         return;
     }
 
-    // What a load replaces for a building is replaced once per load, by the building's first row
-    // that passed its checks: a row that fails touches nothing, and a building whose rows come back
-    // later in the file keeps what this load stored for it.
-    if (m_mode == imAccounts && replace && !m_replaced.contains(m_houseGuid)) {
-        m_replaced.insert(m_houseGuid);
-        Exec(QStringLiteral("UPDATE Flats    SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
-        Exec(QStringLiteral("UPDATE Accounts SET deleted = 1 WHERE HOUSEGUID = ") + S(m_houseGuid));
+    // A building is replaced by its rows that passed their checks, in a transaction of its own: a
+    // row that fails touches nothing, a building none of whose rows loads keeps what it had, and a
+    // building whose rows come back later in the file keeps what this load stored for it.
+    if (m_mode == imAccounts && replace && m_houseGuid != m_unitGuid) {
+        EndBuilding();
+        StartBuilding(m_houseGuid, rec.field(3));
     }
     if (m_mode == imNorvexWorks && !m_replaced.contains(rec.field(1))) {
         m_replaced.insert(rec.field(1));
@@ -190,17 +305,30 @@ void TImpLoader::ProcessRow(TImpRec& rec, TImpLoadResult& result) {
     }
     try {
         Exec(call);
-        rec.AStatus = TImpRec::Loaded;
-        rec.ANote = QStringLiteral("Загружено");
-        ++result.loaded;
     } catch (const ETransactionLost&) {
         // Nothing after a lost transaction may run outside it: the load ends.
         throw;
     } catch (const EDatabaseError& e) {
+        // A deadlock ends the transaction on the server: what it held is gone, and so is the load.
+        if (m_dm.inTransaction() && e.nativeCode() == QLatin1String("1213"))
+            throw ETransactionLost(e.message(), e.nativeCode());
         rec.AStatus = TImpRec::Failed;
         rec.ANote = Format(QStringLiteral("Ошибка: %s"), {e.message()});
         ++result.errCnt;
+        return;
     }
+    ++result.loaded;
+    if (!m_unitGuid.isEmpty())
+        ++m_unitLoaded;
+    if (m_dryRun) {
+        rec.AStatus = TImpRec::WillLoad;
+        rec.ANote = QStringLiteral("Будет загружено");
+        return;
+    }
+    rec.AStatus = TImpRec::Loaded;
+    rec.ANote = QStringLiteral("Загружено");
+    if (m_dm.inTransaction())
+        m_unitRows.push_back(&rec);
 }
 
 QString TImpLoader::CallText(const TImpRec& rec, QString& error) const {

@@ -18,7 +18,7 @@ TImportRun RunImportFile(TDM& dm, TImpMode mode, const QString& path, const QStr
         run.error = date.ErrorText();
         return run;
     }
-    if (!ReadImpFile(path, format->FieldCount(), run.rows)) {
+    if (!ReadImpFile(path, format->FieldCount(), run.rows, &run.addOnly)) {
         run.error = QStringLiteral("Ошибка доступа к файлу ") + QFileInfo(path).absoluteFilePath();
         return run;
     }
@@ -27,6 +27,8 @@ TImportRun RunImportFile(TDM& dm, TImpMode mode, const QString& path, const QStr
     for (TImpRec& rec : run.rows)
         rows.push_back(&rec);
     TImpLoader loader(dm, mode, date.date, orgINN);
+    // Saved failed rows complete an earlier load: they are added, nothing is replaced.
+    loader.replace = !run.addOnly;
     try {
         loader.Load(rows, dryRun);
     } catch (const EDomarixError& e) {

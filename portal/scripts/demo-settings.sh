@@ -3,9 +3,10 @@
 # the file QSettings("Velmont", "Domarix") uses when XDG_CONFIG_HOME=STATE_DIR/config):
 #   - the updater trusts the demo release key that portal-start.sh made (STATE_DIR/demo-release-key.pub);
 #   - the works import "Выполненные работы из Norvex" reaches the local Norvex stand-in: the connection
-#     string names the MariaDB ODBC driver and the stand-in's port, and the connect dialog proposes its
-#     server, database and read-only account (the password is the stand-in's, from portal.env, which
-#     sits in the same state folder);
+#     string names the MariaDB ODBC driver and the stand-in's port, and the default password the
+#     connect dialog offers is the stand-in's (from portal.env, which sits in the same state folder);
+#     the user types its server, database and read-only account the first time (README), as the
+#     dialog shows no values before the first connection of a run;
 #   - the import's open dialog starts in the folder of the demo's sample files (STATE_DIR/samples).
 # Other settings in the file are kept. The user's own settings are never touched.
 # Usage: demo-settings.sh STATE_DIR
@@ -46,8 +47,5 @@ set_setting() {
 set_setting Updater PublicKey "$key"
 # QSettings reads a value with ";" or "=" only when quoted.
 set_setting Norvex ConnectionString "\"DRIVER={MariaDB Unicode};SERVER={server};PORT=$DOMARIX_DB_PORT;DATABASE={database}\""
-set_setting Norvex Server 127.0.0.1
-set_setting Norvex Database norvex
-set_setting Norvex User "$DOMARIX_NORVEX_USER"
 set_setting Norvex DefaultPassword "$DOMARIX_NORVEX_PASS"
 set_setting Import Folder "$state/samples"

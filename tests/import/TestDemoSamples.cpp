@@ -38,7 +38,7 @@ private slots:
                 QVERIFY2(run.error.isEmpty(), qPrintable(files.first() + ": " + run.error));
                 QVERIFY(!run.rows.isEmpty());
                 for (const TImpRec& row : run.rows)
-                    QVERIFY2(row.AStatus == TImpRec::Loaded,
+                    QVERIFY2(row.AStatus == TImpRec::WillLoad,
                              qPrintable(files.first() + ": " + row.AFields.join(u';') + " — " + row.ANote));
             }
         }

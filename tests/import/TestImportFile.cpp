@@ -1,4 +1,5 @@
 #include "AnsiCodec.h"
+#include "FailedRowsFile.h"
 #include "ImportChecks.h"
 #include "ImportFile.h"
 #include "ImportFormats.h"
@@ -198,14 +199,86 @@ private slots:
         QCOMPARE(ImpFileText(bytes), QStringLiteral("12а;Касса"));
     }
 
-    // A file of saved failed rows: the mode's fields and a note on every line.
+    // A file of saved failed rows is told by the line the program writes first, whatever the shape
+    // of the rows after it: a billing file with one more column is none, a saved file whose notes
+    // were dropped or whose lines a spreadsheet padded still is one. Its first line is no row.
+    void failedRowsFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("failedRows");
+        QTest::addColumn<int>("rows");
+        TImpRec failed;
+        failed.AFields = QStringList{"0123456789", "17", "x"};
+        failed.AStatus = TImpRec::Failed;
+        failed.ANote = QStringLiteral("Ошибка:\r\nНеверный номер");
+        TImpRec loaded;
+        loaded.AFields = QStringList{"0123456789", "18", "y"};
+        loaded.AStatus = TImpRec::Loaded;
+        const QByteArray saved = FailedRowsText({failed, loaded, failed}, QStringLiteral("A2301;31.txt"));
+        QTest::newRow("saved") << saved << true << 2;
+        QStringList lines = FromAnsi(saved).split(QStringLiteral("\r\n"));
+        for (QString& line : lines) {
+            if (line.startsWith(u'0'))
+                line = line.section(u';', 0, 2);
+        }
+        QTest::newRow("notes dropped") << ToAnsi(lines.join(QStringLiteral("\r\n"))) << true << 2;
+        QTest::newRow("padded, quoted, UTF-8")
+            << ("\xEF\xBB\xBF\"" + FromAnsi(saved).section(u'\r', 0, 0).toUtf8() +
+                "\";;;\r\n0123456789;17;x;;\r\n")
+            << true << 1;
+        QTest::newRow("extra column")
+            << QByteArray("0123456789;17;x;note\r\n0123456789;18;y;more\r\n") << false << 2;
+        QTest::newRow("mark not first")
+            << QByteArray("0123456789;17;x\r\n#Domarix: строки с ошибками загрузки\r\n") << false << 2;
+        QTest::newRow("mark alone") << ToAnsi(
+                                           QStringLiteral("#Domarix: строки с ошибками загрузки файла A.txt"))
+                                    << true << 0;
+    }
     void failedRowsFiles() {
-        QVERIFY(IsFailedRowsText(QStringLiteral("a;b;Ошибка\r\nc;d;Не указан\r\n"), 2));
-        QVERIFY(!IsFailedRowsText(QStringLiteral("a;b\r\nc;d\r\n"), 2));
-        // A trailing separator is no note: an export that ends its lines with ";" is a normal file.
-        QVERIFY(!IsFailedRowsText(QStringLiteral("a;b;\r\nc;d;\r\n"), 2));
-        QVERIFY(!IsFailedRowsText(QStringLiteral("a;b;x\r\nc;d\r\n"), 2));
-        QVERIFY(!IsFailedRowsText(QString(), 2));
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, failedRows);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("A230131.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QList<TImpRec> read;
+        bool marked = !failedRows;
+        QVERIFY(ReadImpFile(path, 3, read, &marked));
+        QCOMPARE(marked, failedRows);
+        QCOMPARE(read.size(), rows);
+        // The program's line is no row of a file it wrote.
+        for (const TImpRec& r : read)
+            QVERIFY2(!failedRows || r.AFields.at(0) == QStringLiteral("0123456789"),
+                     qPrintable(r.AFields.join(u';')));
+    }
+
+    void failedRowsText() {
+        TImpRec failed;
+        failed.AFields = QStringList{"1", "2"};
+        failed.AStatus = TImpRec::Failed;
+        failed.ANote = QStringLiteral("Не указан\r\nсчет");
+        int count = -1;
+        // The separator in the input's name stays out of the mark's field.
+        QCOMPARE(FromAnsi(FailedRowsText({failed}, QStringLiteral("A23;0131.txt"), &count)),
+                 QStringLiteral(
+                     "#Domarix: строки с ошибками загрузки файла A23 0131.txt\r\n1;2;Не указан счет\r\n"));
+        QCOMPARE(count, 1);
+        TImpRec dry = failed;
+        dry.AStatus = TImpRec::WillLoad;
+        QVERIFY(FailedRowsText({dry}, QStringLiteral("A.txt"), &count).isEmpty());
+        QCOMPARE(count, 0);
+    }
+
+    // How each file will be loaded, as the window tells it before the load.
+    void loadWay() {
+        QVERIFY(ImpLoadWayText(imCounters, false).startsWith(QStringLiteral("Загрузка с заменой")));
+        QVERIFY(ImpLoadWayText(imAccounts, false).startsWith(QStringLiteral("Загрузка с заменой")));
+        for (TImpMode mode : {imPayments, imBalance})
+            QVERIFY(ImpLoadWayText(mode, false).startsWith(QStringLiteral("Загрузка без замены")));
+        for (TImpMode mode : {imAccounts, imPayments, imCounters, imBalance})
+            QVERIFY(ImpLoadWayText(mode, true).contains(QStringLiteral("загрузка без замены")));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "AnsiCodec.h"
 #include "DataMod.h"
+#include "Errors.h"
 #include "Format.h"
 #include "ImportLoader.h"
 #include "ImportRun.h"
@@ -55,7 +56,8 @@ private slots:
         TImportRun dry = RunImportFile(*own, imPayments, path, inn, true);
         QVERIFY2(dry.error.isEmpty(), qPrintable(dry.error));
         QCOMPARE(dry.rows.size(), 2);
-        QCOMPARE(dry.rows[0].AStatus, TImpRec::Loaded);
+        QCOMPARE(dry.rows[0].AStatus, TImpRec::WillLoad);
+        QCOMPARE(dry.rows[0].ANote, QStringLiteral("Будет загружено"));
         QCOMPARE(dry.rows[1].AStatus, TImpRec::Failed);
         QVERIFY(dry.result.dryRun);
         QCOMPARE(Payments(), 0);
@@ -107,6 +109,49 @@ private slots:
                          "org_PD_inn = '3539945576' AND HOUSEGUID = %s AND measure_id = 1",
                          {StrToSQL(inn), StrToSQL(guids[0])}),
             QStringLiteral("100.0000"));
+    }
+
+    // The import's session is killed while a building's transaction is open: the building keeps its
+    // flats and accounts, and the row that seemed loaded says it was not.
+    void sessionKilledInABuilding() {
+        QSqlQuery q = db->dm().query(
+            "SELECT b.build_index_2, b.HOUSEGUID FROM Accounts a JOIN Buildings b USING (HOUSEGUID) WHERE "
+            "a.org_inn = " +
+            StrToSQL(inn) +
+            " AND a.deleted = 0 GROUP BY b.build_index_2, b.HOUSEGUID HAVING COUNT(*) > 1 "
+            "ORDER BY b.build_index_2 DESC LIMIT 1");
+        QVERIFY(q.next());
+        const QString code = q.value(0).toString();
+        const QString guid = q.value(1).toString();
+        const QString live = "SELECT CONCAT(COUNT(*), '/', SUM(account_id = 88880021)) FROM Accounts WHERE "
+                             "deleted = 0 AND HOUSEGUID = " +
+                             StrToSQL(guid);
+        const QString before = GetSQLStrFmt(live, {});
+        QList<TImpRec> rows(2);
+        rows[0].AFields = QStringList{inn, "88880021", code, "1", "0", "0"};
+        rows[1].AFields = QStringList{inn, "88880022", code, "2", "0", "0"};
+        std::vector<TImpRec*> pointers{&rows[0], &rows[1]};
+        std::unique_ptr<TDM> own = db->dm().openSibling();
+        QSqlQuery id = own->query(QStringLiteral("SELECT CONNECTION_ID()"));
+        QVERIFY(id.next());
+        const QString session = id.value(0).toString();
+        TImpLoader loader(*own, imAccounts, QDate(2023, 6, 30), inn);
+        loader.afterRow = [&](int index) {
+            if (index == 0)
+                TestDb::adminExec("KILL " + session);
+            return true;
+        };
+        bool ended = false;
+        try {
+            loader.Load(pointers);
+        } catch (const EDatabaseError&) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QCOMPARE(rows[0].AStatus, quint16(TImpRec::Failed));
+        QVERIFY2(rows[0].ANote.startsWith(QStringLiteral("Не загружено")), qPrintable(rows[0].ANote));
+        QCOMPARE(loader.Result().loaded, 0);
+        QCOMPARE(GetSQLStrFmt(live, {}), before);
     }
 
     // A file that cannot be dated or read is told, and nothing is loaded.

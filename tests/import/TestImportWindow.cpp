@@ -2,6 +2,7 @@
 #include "DataMod.h"
 #include "FileDialogSeam.h"
 #include "Format.h"
+#include "ImportFile.h"
 #include "ImportTestKit.h"
 #include "MsgDlgTypes.h"
 #include "SQLUtils.h"
@@ -348,17 +349,36 @@ private slots:
         TImportForm form(log.link());
         Open(form, 2, path);
         Load(form, form.actDryRun());
-        QCOMPARE(Statuses(form), QList<int>({1, 1, 2}));
+        // The rows say what a load would do; the summary counts the rows checked, not the time.
+        QCOMPARE(Statuses(form), QList<int>({3, 3, 2}));
+        QCOMPARE(Notes(form).mid(0, 2), QStringList({"Будет загружено", "Будет загружено"}));
         QVERIFY2(Notes(form).at(2).startsWith("Ошибка: "), qPrintable(Notes(form).at(2)));
-        QVERIFY(MessageSeam::history().last().text.startsWith("Проверка завершена с ошибками"));
+        QCOMPARE(MessageSeam::history().last().kind, mtError);
+        QCOMPARE(MessageSeam::history().last().text,
+                 QStringLiteral("Проверка завершена с ошибками\r\nПроверено строк: 3\r\nОшибок: 1\r\n"
+                                "Изменения в базу данных не внесены"));
         QCOMPARE(snapshot(), before);
+        // Passing rows are painted as loaded ones.
+        TreeModel* m = form.VST1()->Model();
+        QCOMPARE(m->data(m->IndexOf(m->RootNode(1), 1), Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(0, 128, 128));
 
         const QString meters = WriteAnsiFile(dir, QStringLiteral("M230228.txt"),
                                              {inn + ";" + acc1 + ";C9;N9;1;Счетчик;1;31.01.2023"});
         Open(form, 4, meters);
         Load(form, form.actDryRun());
-        QCOMPARE(Statuses(form), QList<int>({1}));
+        QCOMPARE(Statuses(form), QList<int>({3}));
+        QCOMPARE(Notes(form), QStringList{"Будет загружено"});
+        QCOMPARE(MessageSeam::history().last().kind, mtCustom);
+        QCOMPARE(
+            MessageSeam::history().last().text,
+            QStringLiteral("Проверка завершена\r\nПроверено строк: 1\r\nИзменения в базу данных не внесены"));
         QCOMPARE(snapshot(), before);
+
+        // A real load after the dry run marks the rows loaded.
+        Open(form, 4, meters);
+        LoadAnsweringYes(form);
+        QCOMPARE(Notes(form), QStringList{"Загружено"});
     }
 
     // Another window writes in a transaction of its own (a document deleted: its row goes only when
@@ -400,7 +420,7 @@ private slots:
         Load(form, form.actDryRun());
         disconnect(other);
         QVERIFY(wrote);
-        QCOMPARE(Statuses(form), QList<int>({1, 1, 1}));
+        QCOMPARE(Statuses(form), QList<int>({3, 3, 3}));
         QCOMPARE(accounts(), before);
         QCOMPARE(liveFlats(), flatsBefore);
         QCOMPARE(
@@ -419,7 +439,7 @@ private slots:
         Open(form, 2, path);
         QVERIFY(!TriggerIfEnabled(form.actSaveFailed())); // nothing failed yet
         Load(form, form.actDryRun());
-        QCOMPARE(Statuses(form), QList<int>({1, 2, 2}));
+        QCOMPARE(Statuses(form), QList<int>({3, 2, 2}));
         const QStringList notes = Notes(form);
 
         QTemporaryDir other;
@@ -434,7 +454,10 @@ private slots:
                  "Строк с ошибками сохранено: 2\r\n" + QDir::toNativeSeparators(saved));
         QFile f(saved);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(FromAnsi(f.readAll()), bad[0] + ";" + notes[1] + "\r\n" + bad[1] + ";" + notes[2] + "\r\n");
+        // A first line that only the program writes tells the file apart from a billing file.
+        QCOMPARE(FromAnsi(f.readAll()), "#Domarix: строки с ошибками загрузки файла A230228.txt\r\n" +
+                                            bad[0] + ";" + notes[1] + "\r\n" + bad[1] + ";" + notes[2] +
+                                            "\r\n");
         f.close();
 
         Open(form, 2, saved);
@@ -444,10 +467,20 @@ private slots:
     }
 
     // The saved failed rows, fixed and loaded again, are added: the meters the first load stored
-    // stay, and no question about replacing is asked.
+    // stay, and no question about replacing is asked. The file is known by what the program wrote
+    // first, not by its shape: also when the user dropped the notes or a spreadsheet padded the lines.
+    void fixedFailedRowsAreAdded_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("edit"); // 0 notes kept, 1 notes dropped, 2 lines padded with ";"
+        QTest::newRow("notes kept") << "M230301.txt" << 0;
+        QTest::newRow("notes dropped") << "M230302.txt" << 1;
+        QTest::newRow("padded by a spreadsheet") << "M230303.txt" << 2;
+    }
     void fixedFailedRowsAreAdded() {
+        QFETCH(QString, name);
+        QFETCH(int, edit);
         const QString where = " FROM Counters WHERE org_inn = " + StrToSQL(inn);
-        const QString path = WriteAnsiFile(dir, QStringLiteral("M230301.txt"),
+        const QString path = WriteAnsiFile(dir, name,
                                            {inn + ";" + acc1 + ";K1;N1;1;Первый;1;01.03.2023",
                                             inn + ";" + acc1 + ";K2;N2;;Второй;1;01.03.2023",
                                             inn + ";" + acc1 + ";K3;N3;1;Третий;1;01.03.2023",
@@ -461,30 +494,184 @@ private slots:
                  QStringLiteral("K1,K3"));
 
         QTemporaryDir other;
-        const QString saved = QDir(other.path()).filePath(QStringLiteral("M230301.txt"));
+        const QString saved = QDir(other.path()).filePath(name);
         FileDialogSeam::reset();
         FileDialogSeam::setNextFileName(saved);
         MessageSeam::setNextAnswer(mrOk);
         QVERIFY(TriggerIfEnabled(form.actSaveFailed()));
         QFile f(saved);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QString text = FromAnsi(f.readAll());
+        QStringList lines = FromAnsi(f.readAll()).split(QStringLiteral("\r\n"));
         f.close();
-        // The user fixes the rows, leaving the notes at their ends.
-        text.replace(QStringLiteral(";;Второй"), QStringLiteral(";1;Второй"));
-        text.replace(QStringLiteral(";;Четвертый"), QStringLiteral(";1;Четвертый"));
+        QCOMPARE(lines.size(), 4); // the program's line, two rows, the end
+        // The user fixes the rows.
+        for (QString& line : lines) {
+            line.replace(QStringLiteral(";;Второй"), QStringLiteral(";1;Второй"));
+            line.replace(QStringLiteral(";;Четвертый"), QStringLiteral(";1;Четвертый"));
+            if (edit == 1 && line.startsWith(inn))
+                line = line.section(u';', 0, 7);
+            if (edit == 2 && !line.isEmpty())
+                line += QStringLiteral(";;;");
+        }
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ToAnsi(text));
+        f.write(ToAnsi(lines.join(QStringLiteral("\r\n"))));
         f.close();
 
         Open(form, 4, saved);
-        QVERIFY(form.LBNote()->text().contains(QStringLiteral("добавляются без замены")));
+        QLabel* way = form.findChild<QLabel*>(QStringLiteral("LBLoadWay"));
+        QVERIFY(way);
+        QCOMPARE(way->text(),
+                 QStringLiteral("Строки с ошибками прошлой загрузки: загрузка без замены, строки "
+                                "добавляются к загруженным ранее"));
+        QCOMPARE(form.LBNote()->text(), QStringLiteral("Счетчики (информация на ") +
+                                            ImpFileDate(saved).date.toString(QStringLiteral("dd.MM.yyyy")) +
+                                            u')');
+        QCOMPARE(GridRows(form).size(), 2);
         const int asked = MessageSeam::history().size();
         Load(form);
         QCOMPARE(MessageSeam::history().size(), asked + 1); // the summary only
         QCOMPARE(Statuses(form), QList<int>({1, 1}));
         QCOMPARE(Value("SELECT GROUP_CONCAT(count_code ORDER BY count_code)" + where).toString(),
                  QStringLiteral("K1,K2,K3,K4"));
+    }
+
+    // A billing file with one more column than its mode has is a billing file: the window says it
+    // replaces, and it does.
+    void billingFileWithAnExtraColumnReplaces() {
+        const QString where = " FROM Counters WHERE org_inn = " + StrToSQL(inn);
+        ExecSQLScript(
+            "INSERT INTO Counters (org_inn, account_id, HOUSEGUID, flat_num, ctype_id, count_code, "
+            "count_num, count_note, levid_value, levid_date) SELECT org_inn, account_id, HOUSEGUID, "
+            "flat_num, 1, 'OLD', 'OLD', 'Старый', 0, '2023-01-01' FROM Accounts WHERE org_inn = " +
+            StrToSQL(inn) + " AND account_id = " + acc1);
+        QVERIFY(Value("SELECT COUNT(*)" + where + " AND count_code = 'OLD'").toInt() > 0);
+        const QString path = WriteAnsiFile(dir, QStringLiteral("M230401.txt"),
+                                           {inn + ";" + acc1 + ";E1;N1;1;Первый;1;01.04.2023;кухня",
+                                            inn + ";" + acc1 + ";E2;N2;1;Второй;2;01.04.2023;ванная"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 4, path);
+        QLabel* way = form.findChild<QLabel*>(QStringLiteral("LBLoadWay"));
+        QVERIFY(way);
+        QCOMPARE(
+            way->text(),
+            QStringLiteral("Загрузка с заменой: счетчики организации будут заменены счетчиками из файла"));
+        QVERIFY(way->isVisibleTo(&form));
+        LoadAnsweringYes(form);
+        QCOMPARE(Statuses(form), QList<int>({1, 1}));
+        QCOMPARE(Value("SELECT GROUP_CONCAT(count_code ORDER BY count_code)" + where).toString(),
+                 QStringLiteral("E1,E2"));
+
+        // The other files add; a mode that reads no file says nothing.
+        Open(form, 3,
+             WriteAnsiFile(dir, QStringLiteral("P230401.txt"), {inn + ";" + acc1 + ";20230401;1;Касса;x"}));
+        QCOMPARE(way->text(), QStringLiteral("Загрузка без замены: строки добавляются к данным в базе"));
+        Open(form, 2,
+             WriteAnsiFile(dir, QStringLiteral("A230401.txt"), {inn + ";" + acc1 + ";" + code1 + ";1;0;0"}));
+        QCOMPARE(way->text(),
+                 QStringLiteral("Загрузка с заменой: по каждому дому из файла квартиры и лицевые "
+                                "счета, которых нет в файле, будут помечены удаленными"));
+        MessageSeam::setNextAnswer(mrOk);
+        Open(form, 5, dir.filePath(QStringLiteral("none.zip")));
+        QVERIFY(!way->isVisibleTo(&form));
+    }
+
+    // A building none of whose rows the procedure takes (account numbers with a letter) keeps its
+    // flats and accounts, and the summary says so; another building of the same file is replaced.
+    void buildingWithNoLoadedRowKeepsItsFlats() {
+        QSqlQuery q = db->dm().query(Format(
+            QStringLiteral("SELECT b.build_index_2, b.HOUSEGUID FROM Accounts a JOIN Buildings b USING "
+                           "(HOUSEGUID) WHERE a.org_inn = %s AND a.deleted = 0 AND b.build_index_2 NOT IN "
+                           "(%s, %s) GROUP BY b.build_index_2, b.HOUSEGUID HAVING COUNT(*) > 1 "
+                           "ORDER BY b.build_index_2 LIMIT 1"),
+            {StrToSQL(inn), code1, code2}));
+        QVERIFY(q.next());
+        const QString code3 = q.value(0).toString();
+        const QString guid3 = q.value(1).toString();
+        const auto live = [&](const QString& table, const QString& guid) {
+            return Value("SELECT COUNT(*) FROM " + table +
+                         " WHERE deleted = 0 AND HOUSEGUID = " + StrToSQL(guid))
+                .toInt();
+        };
+        const int flats = live("Flats", guid3);
+        const int accounts = live("Accounts", guid3);
+        QVERIFY(flats > 1 && accounts > 1);
+        const QString guid2 = Value("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = " + StrToSQL(inn) +
+                                    " AND build_index_2 = " + code2)
+                                  .toString();
+        const QString path =
+            WriteAnsiFile(dir, QStringLiteral("A230501.txt"),
+                          {inn + ";12А;" + code3 + ";1;0;0", inn + ";12Б;" + code3 + ";2;0;0",
+                           inn + ";" + acc2 + ";" + code2 + ";1;7;7"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        Open(form, 2, path);
+        // The dry run tells it beforehand.
+        Load(form, form.actDryRun());
+        QCOMPARE(Statuses(form), QList<int>({2, 2, 3}));
+        QVERIFY2(MessageSeam::history().last().text.endsWith(
+                     "\r\nНе будет загружено ни одной строки по домам с шифрами: " + code3 +
+                     " — их квартиры и лицевые счета останутся без изменений"),
+                 qPrintable(MessageSeam::history().last().text));
+        MessageSeam::reset();
+        // The question about replacing, should it come, is answered Yes; then the summary.
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        QVERIFY(TriggerIfEnabled(form.actExec()));
+        QCOMPARE(Statuses(form), QList<int>({2, 2, 1}));
+        QVERIFY2(Notes(form).at(0).startsWith("Ошибка: "), qPrintable(Notes(form).at(0)));
+        QCOMPARE(live("Flats", guid3), flats);
+        QCOMPARE(live("Accounts", guid3), accounts);
+        const QString summary = MessageSeam::history().last().text;
+        QVERIFY2(summary.endsWith("\r\nНе загружено ни одной строки по домам с шифрами: " + code3 +
+                                  " — их квартиры и лицевые счета сохранены без изменений"),
+                 qPrintable(summary));
+        // The building that loaded a row was replaced by it.
+        QCOMPARE(Value("SELECT GROUP_CONCAT(account_id) FROM Accounts WHERE deleted = 0 AND HOUSEGUID = " +
+                       StrToSQL(guid2))
+                     .toString(),
+                 acc2);
+    }
+
+    // A load stopped inside a building's rows leaves that building as it was: the rows it had loaded
+    // say they were not, and the summary names the building.
+    void stopInsideABuilding() {
+        QSqlQuery q = db->dm().query(Format(
+            QStringLiteral("SELECT b.build_index_2, b.HOUSEGUID FROM Accounts a JOIN Buildings b USING "
+                           "(HOUSEGUID) WHERE a.org_inn = %s AND a.deleted = 0 GROUP BY b.build_index_2, "
+                           "b.HOUSEGUID HAVING COUNT(*) > 1 ORDER BY b.build_index_2 DESC LIMIT 1"),
+            {StrToSQL(inn)}));
+        QVERIFY(q.next());
+        const QString code = q.value(0).toString();
+        const QString live =
+            "SELECT GROUP_CONCAT(account_id ORDER BY account_id) FROM Accounts WHERE deleted = 0 "
+            "AND HOUSEGUID = " +
+            StrToSQL(q.value(1).toString());
+        const QString before = Value(live).toString();
+        const QString path =
+            WriteAnsiFile(dir, QStringLiteral("A230601.txt"),
+                          {inn + ";88880031;" + code + ";1;0;0", inn + ";88880032;" + code + ";2;0;0",
+                           inn + ";88880033;" + code + ";3;0;0", inn + ";" + acc2 + ";" + code2 + ";1;7;7"});
+        ImportSessionLog log{inn};
+        TImportForm form(log.link());
+        form.FPaintInterval = 0;
+        Open(form, 2, path);
+        const auto stopper = connect(&form, &TImportForm::rowProcessed, &form, [&](int index) {
+            if (index == 1)
+                form.actStop()->trigger();
+        });
+        MessageSeam::reset();
+        // The question about replacing (should it come) and the stop answered Yes, then the summary.
+        MessageSeam::setNextAnswers({mrYes, mrYes, mrOk});
+        QVERIFY(TriggerIfEnabled(form.actExec()));
+        disconnect(stopper);
+        QVERIFY(MessageTexts().contains(QStringLiteral("Остановить загрузку?")));
+        QCOMPARE(Statuses(form), QList<int>({0, 0, 0, 0}));
+        QCOMPARE(Notes(form).at(1), QStringLiteral("Не загружено: загрузка остановлена до конца строк дома"));
+        QCOMPARE(Value(live).toString(), before);
+        const QString summary = MessageSeam::history().last().text;
+        QVERIFY2(summary.endsWith("\r\nНе загружено ни одной строки по домам с шифрами: " + code +
+                                  " — их квартиры и лицевые счета сохранены без изменений"),
+                 qPrintable(summary));
     }
 
     // A building is marked (its flats and accounts deleted) once per load, and only by a row that

@@ -141,38 +141,52 @@ private slots:
         QVERIFY2(cs.endsWith("UID={u;x};PWD={p}}w;DRIVER={X}}}"), qPrintable(cs));
     }
 
-    // Before the first connection of the run the dialog proposes what the settings say (the local
-    // demo's point at the stand-in), and it connects with those values as they stand. This runs
-    // before any test that connects: afterwards the last connection's values are proposed.
-    void proposedValuesConnect() {
+    // Without parameters the dialog shows the last connection's values: empty before the first one
+    // of the run (whatever the settings hold), then the values last used, and always the default
+    // password. This runs before any other test that connects.
+    void lastValuesProposed() {
         QSettings s = settings();
         s.setValue("Norvex/Server", "127.0.0.1");
-        s.setValue("Norvex/Database", "norvex");
         s.setValue("Norvex/User", testEnv("DOMARIX_NORVEX_USER"));
         s.setValue("Norvex/DefaultPassword", testEnv("DOMARIX_NORVEX_PASS"));
         const auto restore = qScopeGuard([] {
             QSettings t = settings();
-            for (const char* key :
-                 {"Norvex/Server", "Norvex/Database", "Norvex/User", "Norvex/DefaultPassword"})
+            for (const char* key : {"Norvex/Server", "Norvex/User", "Norvex/DefaultPassword"})
                 t.remove(QLatin1String(key));
         });
-        TNorvexConnection connection;
-        TConnectNorvexDlgForm dialog(connection);
+        {
+            TNorvexConnection connection;
+            TConnectNorvexDlgForm dialog(connection);
+            dialog.Prepare({});
+            QCOMPARE(dialog.cbServer()->currentText(), QString());
+            QCOMPARE(dialog.edDatabase()->text(), QString());
+            QCOMPARE(dialog.edUser()->text(), QString());
+            QCOMPARE(dialog.edPassword()->text(), testEnv("DOMARIX_NORVEX_PASS"));
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QCOMPARE(QApplication::focusWidget(), dialog.edUser());
+            dialog.edUser()->setText(testEnv("DOMARIX_NORVEX_USER"));
+            dialog.cbServer()->setEditText(QStringLiteral("127.0.0.1"));
+            dialog.edDatabase()->setText(QStringLiteral("norvex"));
+            dialog.btnConnect()->click();
+            QVERIFY2(connection.IsConnected(), qPrintable(MessageTexts().join('|')));
+            // The server's label is a mnemonic leading to its box (an ampersand without one shows as is).
+            QLabel* server = nullptr;
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                if (label->buddy() == dialog.cbServer())
+                    server = label;
+            }
+            QVERIFY(server);
+            QCOMPARE(server->text(), QStringLiteral("&Сервер"));
+        }
+        TNorvexConnection next;
+        TConnectNorvexDlgForm dialog(next);
+        s.setValue("Norvex/DefaultPassword", "8642");
         dialog.Prepare({});
         QCOMPARE(dialog.cbServer()->currentText(), QStringLiteral("127.0.0.1"));
         QCOMPARE(dialog.edDatabase()->text(), QStringLiteral("norvex"));
         QCOMPARE(dialog.edUser()->text(), testEnv("DOMARIX_NORVEX_USER"));
-        dialog.show();
-        dialog.btnConnect()->click();
-        QVERIFY2(connection.IsConnected(), qPrintable(MessageTexts().join('|')));
-        // The server's label is a mnemonic leading to its box (an ampersand without one shows as is).
-        QLabel* server = nullptr;
-        for (QLabel* label : dialog.findChildren<QLabel*>()) {
-            if (label->buddy() == dialog.cbServer())
-                server = label;
-        }
-        QVERIFY(server);
-        QCOMPARE(server->text(), QStringLiteral("&Сервер"));
+        QCOMPARE(dialog.edPassword()->text(), QStringLiteral("8642"));
     }
 
     void wrongPasswordThreeAttempts() {
