@@ -31,7 +31,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -140,21 +139,7 @@ TMainForm* TMainForm::instance() {
     return g_mainForm;
 }
 
-namespace {
-
-QSettings mainSettings() {
-    return QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
-}
-
-const QString GeometryKey = QStringLiteral("MainForm/Geometry");
-
-} // namespace
-
-void TMainForm::ShowAtSavedGeometry() {
-    if (restoreGeometry(mainSettings().value(GeometryKey).toByteArray())) {
-        show();
-        return;
-    }
+void TMainForm::ShowOnScreen() {
     // Without a window manager "maximized" does nothing: the size is set as well.
     if (const QScreen* screen = this->screen()) {
         const QRect available = screen->availableGeometry();
@@ -470,7 +455,5 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         dm->monitor().addSecret(hash);
         RunCommand([&hash] { ExecSQLFmt(QStringLiteral("call pr_Update_user_activity ('%s')"), {hash}); });
     }
-    if (isVisible())
-        mainSettings().setValue(GeometryKey, saveGeometry());
     event->accept();
 }

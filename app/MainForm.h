@@ -28,9 +28,8 @@ public:
     // The main window of the running program, if one exists.
     static TMainForm* instance();
 
-    // Shows the window where it was when the program last ended (setting "MainForm/Geometry"); on
-    // the first start over most of the screen, maximized. The place is kept when the window closes.
-    void ShowAtSavedGeometry();
+    // Shows the window maximized (over most of the screen where nothing maximizes it).
+    void ShowOnScreen();
 
     // --- Register windows ---
     using ChildFactory = std::function<TMDIChildForm*()>;

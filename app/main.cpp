@@ -49,6 +49,6 @@ int main(int argc, char* argv[]) {
         return completed ? 0 : 1;
 
     TMainForm mainForm;
-    mainForm.ShowAtSavedGeometry();
+    mainForm.ShowOnScreen();
     return app.exec();
 }

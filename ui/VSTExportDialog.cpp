@@ -10,7 +10,7 @@
 void VSTExportToTextAsked(TVSTree* tree, const QString& title, int columnCount) {
     const QString path = FileDialogSeam::getSaveFileName(
         tree->window(), QStringLiteral("Экспорт в txt"), title,
-        QStringLiteral("Все файлы (*.*);;txt-файлы (*.txt)"), QStringLiteral("txt"));
+        QStringLiteral("Все файлы (*.*);;txt-файлы (*.txt) (B*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     if (QFile::exists(path) && !MsgConfirm(QStringLiteral("Перезаписать существующий файл?\r\n") + path))

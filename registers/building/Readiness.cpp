@@ -3,6 +3,7 @@
 #include "DataMod.h"
 #include "Format.h"
 #include "SQLUtils.h"
+#include "ShownRows.h"
 #include "dBuild.h"
 
 #include <QHash>
@@ -158,16 +159,16 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
                          : QStringLiteral("IF(BL.%1 IS NULL, '0', '1')").arg(f.column));
     // Its functions with a service organization are counted per building: cheaper than grouping the
     // joined rows of the whole stock.
-    parts << PartColumns(
-                 Stock, QStringLiteral("BL.HOUSEGUID"),
-                 {QStringLiteral("BL.AOGUID"), QStringLiteral("BL.addr_town"),
-                  QStringLiteral("BL.addr_street"), QStringLiteral("BL.addr_street_st"),
-                  QStringLiteral("BL.addr_build"),
-                  QStringLiteral("CONCAT(") + flags.join(QStringLiteral(", ")) + u')'},
-                 {QStringLiteral("BL.addr_ord"),
-                  QStringLiteral("(SELECT COUNT(*) FROM Serv_PD SP WHERE SP.HOUSEGUID = BL.HOUSEGUID AND "
-                                 "SP.org_PD_INN <> '' AND SP.function_id IN (SELECT SF.function_id FROM "
-                                 "Serv_functions SF WHERE SF.function_level = 2))")}) +
+    parts << PartColumns(Stock, QStringLiteral("BL.HOUSEGUID"),
+                         {QStringLiteral("BL.AOGUID"), QStringLiteral("BL.addr_town"),
+                          QStringLiteral("BL.addr_street"), QStringLiteral("BL.addr_street_st"),
+                          QStringLiteral("BL.addr_build"),
+                          QStringLiteral("CONCAT(") + flags.join(QStringLiteral(", ")) + u')'},
+                         {QStringLiteral("BL.addr_ord"),
+                          QStringLiteral("(SELECT COUNT(*) FROM Serv_PD SP ") + ShownRows::AssignedOrgJoin() +
+                              QStringLiteral(
+                                  " WHERE SP.HOUSEGUID = BL.HOUSEGUID AND SP.function_id IN (SELECT "
+                                  "SF.function_id FROM Serv_functions SF WHERE SF.function_level = 2))")}) +
                  QStringLiteral(" FROM Buildings BL WHERE BL.org_UO_inn = ") + inn;
     // The functions of the catalogue.
     parts << PartColumns(Orgs, QStringLiteral("''"), {}, {QStringLiteral("COUNT(*)")}) +
@@ -182,11 +183,16 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
                                 "RT.HOUSEGUID");
     parts << PartColumns(Tariffs, QStringLiteral("''"), {}, {QStringLiteral("COUNT(*)")}) +
                  QStringLiteral(" FROM Facilities WHERE facility_type = 1 AND facility_level > 0");
+    // The works of the shown facilities' measures.
+    const QString ofShownMeasure = QStringLiteral(
+        " INNER JOIN Measures MS ON (MS.measure_id = %1.measure_id) INNER JOIN Facilities FC ON "
+        "(FC.facility_id = MS.facility_id)");
     // The plan of the year: its works and their volume (works "as needed" have none).
     parts << PartColumns(Plan, QStringLiteral("PW.HOUSEGUID"), {}, {QStringLiteral("COUNT(*)")},
                          {QStringLiteral("SUM(IF(PW.PV > 0, PW.PV, 0))")}) +
-                 QStringLiteral(" FROM Plan_works PW WHERE PW.year = ") + y +
-                 QStringLiteral(" AND PW.org_UO_inn = ") + inn +
+                 QStringLiteral(" FROM Plan_works PW") + ofShownMeasure.arg(QStringLiteral("PW")) +
+                 QStringLiteral(" WHERE PW.year = ") + y + QStringLiteral(" AND PW.org_UO_inn = ") + inn +
+                 QStringLiteral(" AND ") + ShownRows::Facilities() +
                  QStringLiteral(" AND (PW.PP <> 0 OR PW.PV <> 0) GROUP BY PW.HOUSEGUID");
     // Completed works of the contractors the building's completion lists (a removed one is marked
     // deleted): a flag per month and the year's first volume.
@@ -202,11 +208,13 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
                          {QString(), QString(), QString(), QString(), QString(),
                           QStringLiteral("CONCAT(") + months.join(QStringLiteral(", ")) + u')'},
                          {}, {QStringLiteral("SUM(") + volumes.join(u'+') + u')'}) +
+                 QStringLiteral(" FROM Fact_works FW") + ofShownMeasure.arg(QStringLiteral("FW")) +
                  QStringLiteral(
-                     " FROM Fact_works FW LEFT OUTER JOIN Fact_orgs FO ON (FO.year = FW.year AND "
+                     " LEFT OUTER JOIN Fact_orgs FO ON (FO.year = FW.year AND "
                      "FO.org_UO_inn = FW.org_UO_inn AND FO.HOUSEGUID = FW.HOUSEGUID AND FO.org_PD_inn = "
                      "FW.org_PD_inn) WHERE FW.year = ") +
-                 y + QStringLiteral(" AND FW.org_UO_inn = ") + inn +
+                 y + QStringLiteral(" AND FW.org_UO_inn = ") + inn + QStringLiteral(" AND ") +
+                 ShownRows::Facilities() +
                  QStringLiteral(" AND IFNULL(FO.deleted, 0) = 0 GROUP BY FW.HOUSEGUID");
     // Document groups with a document of the year, and the groups of building documents.
     parts << PartColumns(Docs, QStringLiteral("BD.HOUSEGUID"), {},
@@ -220,14 +228,16 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
                  QStringLiteral(" FROM Doc_groups WHERE dgroup_type = 1 AND dgroup_level > 0");
     // Fee reductions of the year.
     parts << PartColumns(Fees, QStringLiteral("RF.HOUSEGUID"), {}, {QStringLiteral("COUNT(*)")}) +
-                 QStringLiteral(" FROM Reduced_fees RF WHERE RF.org_UO_inn = ") + inn +
-                 QStringLiteral(" AND RF.year = ") + y + QStringLiteral(" GROUP BY RF.HOUSEGUID");
+                 QStringLiteral(" FROM Reduced_fees RF ") + ShownRows::FeeCasesJoin() +
+                 QStringLiteral(" WHERE RF.org_UO_inn = ") + inn + QStringLiteral(" AND ") +
+                 ShownRows::FeeCasesOfYear(year) + QStringLiteral(" GROUP BY RF.HOUSEGUID");
     // The organization: its card's filled fields, its documents, photos, purchases, findings,
     // terminated contracts and the yearly notes that say something.
     QStringList card;
     for (const auto& [column, caption] : CardFields)
         card << FilledFlag(QStringLiteral("OG.") + QLatin1String(column));
-    const QString ofOrg = QStringLiteral(" = OG.org_inn");
+    // The organization by its INN: the subqueries' own aliases may be those of the outer query.
+    const QString ofOrg = QStringLiteral(" = ") + inn;
     parts
         << PartColumns(
                Organization, QStringLiteral("''"),
@@ -241,13 +251,14 @@ TReadiness LoadReadiness(const QString& orgINN, int year, const QDate& today) {
                 QStringLiteral(
                     "(SELECT COUNT(*) FROM Doc_groups WHERE dgroup_type = 2 AND dgroup_level > 0)"),
                 QStringLiteral("(SELECT COUNT(*) FROM Photos PH WHERE PH.org_inn") + ofOrg + u')',
-                QStringLiteral("(SELECT COUNT(*) FROM Pur_resources PR WHERE PR.org_UO_inn") + ofOrg +
-                    QStringLiteral(" AND YEAR(PR.bdate) <= ") + y +
-                    QStringLiteral(" AND YEAR(PR.edate) >= ") + y + u')',
+                QStringLiteral("(SELECT COUNT(*) FROM Pur_resources PR ") + ShownRows::PurchasesJoin() +
+                    QStringLiteral(" WHERE PR.org_UO_inn") + ofOrg + QStringLiteral(" AND ") +
+                    ShownRows::PurchasesOfYear(year) + u')',
                 QStringLiteral("(SELECT COUNT(*) FROM Bad_works BW WHERE BW.org_INN") + ofOrg +
-                    QStringLiteral(" AND YEAR(BW.doc_date) = ") + y + u')',
-                QStringLiteral("(SELECT COUNT(*) FROM Del_builds DB WHERE DB.org_UO_inn") + ofOrg +
-                    QStringLiteral(" AND DB.year = ") + y + u')'}) +
+                    QStringLiteral(" AND ") + ShownRows::FindingsOfYear(year) + u')',
+                QStringLiteral("(SELECT COUNT(*) FROM Buildings BL ") + ShownRows::TerminatedJoin() +
+                    QStringLiteral(" WHERE DB.org_UO_inn") + ofOrg + QStringLiteral(" AND DB.year = ") + y +
+                    u')'}) +
                QStringLiteral(" FROM Organizations OG WHERE OG.org_inn = ") + inn;
 
     // The buildings in address order first (the other parts have no address).

@@ -13,6 +13,7 @@
 #include "OrgRec.h"
 #include "RowTracking.h"
 #include "SQLUtils.h"
+#include "ShownRows.h"
 #include "TypedNumber.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
@@ -394,8 +395,10 @@ QString TdBuildFWorksForm::FacilitiesQuery(int year, const QString& orgInn, cons
                 "WHERE FW.year = %d AND FW.org_UO_inn = %s AND FW.HOUSEGUID = %s AND FW.org_PD_inn = %s\r\n"
                 "GROUP BY FC.facility_id, FC.facility_path\r\n"
                 ") T1 ON  (T1.facility_path LIKE(CONCAT('%%,',FC.facility_id,',%%')))\r\n"
-                "WHERE FC.facility_level > 0 AND FC.is_hide = 0\r\n"
-                "GROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
+                "WHERE ") +
+            ShownRows::Facilities() +
+            QStringLiteral(
+                "\r\nGROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
                 "FC.facility_level, FC.wgroup\r\n"
                 "ORDER BY FC.facility_id"),
         {planned, done, year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn)});

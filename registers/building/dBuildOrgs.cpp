@@ -6,6 +6,7 @@
 #include "RowTracking.h"
 #include "SQLUtils.h"
 #include "ServOrgRec.h"
+#include "ShownRows.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -90,10 +91,9 @@ namespace {
 using TAssigned = QHash<qint32, QPair<QString, QString>>;
 
 QString AssignedQuery(const QString& guid) {
-    return Format(
-        QStringLiteral("SELECT SP.function_id, SP.org_PD_INN, OG.org_name FROM Serv_PD SP INNER JOIN "
-                       "Organizations OG ON (SP.org_PD_inn = OG.org_inn) WHERE HOUSEGUID = %s"),
-        {StrToSQL(guid)});
+    return Format(QStringLiteral("SELECT SP.function_id, SP.org_PD_INN, OG.org_name FROM Serv_PD SP ") +
+                      ShownRows::AssignedOrgJoin() + QStringLiteral(" WHERE HOUSEGUID = %s"),
+                  {StrToSQL(guid)});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "PlanWorkRec.h"
 #include "RowTracking.h"
 #include "SQLUtils.h"
+#include "ShownRows.h"
 #include "TypedNumber.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
@@ -175,8 +176,8 @@ QString TdBuildPWorksForm::FacilitiesQuery() {
                           "FC.facility_level,\r\n"
                           "FC.wgroup\r\n"
                           "FROM Facilities FC\r\n"
-                          "WHERE FC.facility_level > 0 AND FC.is_hide = 0\r\n"
-                          "ORDER BY FC.facility_id");
+                          "WHERE ") +
+           ShownRows::Facilities() + QStringLiteral("\r\nORDER BY FC.facility_id");
 }
 
 QString TdBuildPWorksForm::PlanQuery(int year, const QString& orgInn, const QString& guid) {
@@ -201,8 +202,9 @@ QString TdBuildPWorksForm::PlanQuery(int year, const QString& orgInn, const QStr
                                  "FROM Plan_works PW\r\n"
                                  "WHERE PW.year = %d AND PW.org_UO_inn = %s AND PW.HOUSEGUID = %s\r\n"
                                  ") T1 ON (MS.measure_id = T1.measure_id)\r\n"
-                                 "WHERE FC.facility_level > 0 AND FC.is_hide = 0\r\n"
-                                 "ORDER BY FC.facility_id, MS.measure_ord, MS.measure_name"),
+                                 "WHERE ") +
+                      ShownRows::Facilities() +
+                      QStringLiteral("\r\nORDER BY FC.facility_id, MS.measure_ord, MS.measure_name"),
                   {year, StrToSQL(orgInn), StrToSQL(guid)});
 }
 

@@ -9,6 +9,7 @@
 #include "InspectorImages.h"
 #include "RedFeesRec.h"
 #include "SQLUtils.h"
+#include "ShownRows.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "YearlyNote.h"
@@ -196,23 +197,24 @@ void TdBuildRedFeesForm::RefreshData() {
     {
         TreeUpdate update(model);
         model->Clear();
-        QSqlQuery q = TDM::current()->query(Format(
-            QStringLiteral("SELECT\r\n"
-                           "RF.reg_num,\r\n"
-                           "RF.reg_date,\r\n"
-                           "RF.act_num,\r\n"
-                           "RF.act_date,\r\n"
-                           "RF.count_days,\r\n"
-                           "RF.elim_date,\r\n"
-                           "RF.agroup_id,\r\n"
-                           "AP.agroup_name,\r\n"
-                           "RF.serv_id,\r\n"
-                           "RF.cause_note\r\n"
-                           "FROM Reduced_fees RF\r\n"
-                           "INNER JOIN Appl_groups AP ON (AP.agroup_id = RF.agroup_id)\r\n"
-                           "WHERE RF.org_UO_inn = %s AND Year(RF.reg_date) = %d AND (RF.HOUSEGUID = %s)\r\n"
-                           "ORDER BY RF.act_num DESC"),
-            {StrToSQL(OrgINN()), FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID)}));
+        QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
+                                                                  "RF.reg_num,\r\n"
+                                                                  "RF.reg_date,\r\n"
+                                                                  "RF.act_num,\r\n"
+                                                                  "RF.act_date,\r\n"
+                                                                  "RF.count_days,\r\n"
+                                                                  "RF.elim_date,\r\n"
+                                                                  "RF.agroup_id,\r\n"
+                                                                  "AP.agroup_name,\r\n"
+                                                                  "RF.serv_id,\r\n"
+                                                                  "RF.cause_note\r\n"
+                                                                  "FROM Reduced_fees RF\r\n") +
+                                                       ShownRows::FeeCasesJoin() +
+                                                       QStringLiteral("\r\nWHERE RF.org_UO_inn = %s AND ") +
+                                                       ShownRows::FeeCasesOfYear(FCurrYear) +
+                                                       QStringLiteral(" AND (RF.HOUSEGUID = %s)\r\n"
+                                                                      "ORDER BY RF.act_num DESC"),
+                                                   {StrToSQL(OrgINN()), StrToSQL(FCurrBuild.AHOUSEGUID)}));
         while (q.next()) {
             TRedFeesRec r;
             r.ARegNum = q.value(0).toInt();

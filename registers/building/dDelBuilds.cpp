@@ -9,6 +9,7 @@
 #include "HSDialogs.h"
 #include "RowTracking.h"
 #include "SQLUtils.h"
+#include "ShownRows.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -119,9 +120,9 @@ void TdDelBuildsForm::RefreshData() {
         Format(QStringLiteral("SELECT\r\n") + BuildRowColumns() +
                    QStringLiteral(",\r\n"
                                   "DB.del_note\r\n"
-                                  "FROM Buildings BL\r\n"
-                                  "INNER JOIN Del_builds DB ON (BL.HOUSEGUID = DB.HOUSEGUID)\r\n"
-                                  "WHERE DB.org_UO_INN = %s\r\n"
+                                  "FROM Buildings BL\r\n") +
+                   ShownRows::TerminatedJoin() +
+                   QStringLiteral("\r\nWHERE DB.org_UO_INN = %s\r\n"
                                   "AND year = %d\r\n"
                                   "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
                {StrToSQL(OrgINN()), FCurrYear}));

@@ -10,6 +10,7 @@
 #include "HSDialogs.h"
 #include "SQLUtils.h"
 #include "ScanTransfer.h"
+#include "ShownRows.h"
 #include "SqlTransaction.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -180,23 +181,23 @@ void TdBadWorksForm::RefreshData() {
     TreeUpdate update(model);
     model->Clear();
     const QString inn = StrToSQL(OrgINN());
-    QSqlQuery q =
-        TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
-                                                    "BW.bwork_id,\r\n"
-                                                    "BW.doc_name,\r\n"
-                                                    "BW.doc_num,\r\n"
-                                                    "BW.doc_date,\r\n"
-                                                    "BW.doc_note,\r\n"
-                                                    "BW.doc_guid,\r\n"
-                                                    "BW.file_name,\r\n"
-                                                    "BW.file_ext,\r\n"
-                                                    "BW.file_size,\r\n"
-                                                    "BW.adm_case,\r\n"
-                                                    "BW.eliminated\r\n"
-                                                    "FROM Bad_works BW\r\n"
-                                                    "WHERE BW.org_inn = %s AND Year(BW.doc_date) = %d\r\n"
-                                                    "ORDER BY BW.doc_date DESC"),
-                                     {inn, FCurrYear}));
+    QSqlQuery q = TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
+                                                              "BW.bwork_id,\r\n"
+                                                              "BW.doc_name,\r\n"
+                                                              "BW.doc_num,\r\n"
+                                                              "BW.doc_date,\r\n"
+                                                              "BW.doc_note,\r\n"
+                                                              "BW.doc_guid,\r\n"
+                                                              "BW.file_name,\r\n"
+                                                              "BW.file_ext,\r\n"
+                                                              "BW.file_size,\r\n"
+                                                              "BW.adm_case,\r\n"
+                                                              "BW.eliminated\r\n"
+                                                              "FROM Bad_works BW\r\n"
+                                                              "WHERE BW.org_inn = %s AND ") +
+                                                   ShownRows::FindingsOfYear(FCurrYear) +
+                                                   QStringLiteral("\r\nORDER BY BW.doc_date DESC"),
+                                               {inn}));
     QHash<qint32, TreeNode*> findings;
     while (q.next()) {
         TBadWorkRec r;
@@ -214,14 +215,15 @@ void TdBadWorksForm::RefreshData() {
         findings.insert(r.ABWorkID, model->AddChild(nullptr, std::move(r)));
     }
     if (!findings.isEmpty()) {
-        QSqlQuery b = TDM::current()->query(
-            Format(QStringLiteral("SELECT\r\nBB.bwork_id,\r\n") + BuildRowColumns() +
-                       QStringLiteral("\r\nFROM Buildings BL\r\n"
-                                      "INNER JOIN Bworks_builds BB ON (BL.HOUSEGUID = BB.HOUSEGUID)\r\n"
-                                      "INNER JOIN Bad_works BW ON (BW.bwork_id = BB.bwork_id)\r\n"
-                                      "WHERE BW.org_inn = %s AND Year(BW.doc_date) = %d\r\n"
-                                      "ORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
-                   {inn, FCurrYear}));
+        QSqlQuery b = TDM::current()->query(Format(
+            QStringLiteral("SELECT\r\nBB.bwork_id,\r\n") + BuildRowColumns() +
+                QStringLiteral("\r\nFROM Buildings BL\r\n"
+                               "INNER JOIN Bworks_builds BB ON (BL.HOUSEGUID = BB.HOUSEGUID)\r\n"
+                               "INNER JOIN Bad_works BW ON (BW.bwork_id = BB.bwork_id)\r\n"
+                               "WHERE BW.org_inn = %s AND ") +
+                ShownRows::FindingsOfYear(FCurrYear) +
+                QStringLiteral("\r\nORDER BY BL.addr_town, BL.addr_street, BL.addr_ord, BL.addr_build"),
+            {inn}));
         while (b.next()) {
             TreeNode* finding = findings.value(b.value(0).toInt());
             if (finding)

@@ -10,6 +10,7 @@
 #include "NumberText.h"
 #include "PurResRec.h"
 #include "SQLUtils.h"
+#include "ShownRows.h"
 #include "TypedNumber.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -164,26 +165,26 @@ void TdPurResForm::RefreshData() {
     {
         TreeUpdate update(model);
         model->Clear();
-        QSqlQuery q = TDM::current()->query(
-            Format(QStringLiteral("SELECT\r\n"
-                                  "PR.pres_id,\r\n"
-                                  "PR.org_SP_inn,\r\n"
-                                  "OG.org_name,\r\n"
-                                  "PR.doc_num,\r\n"
-                                  "PR.bdate,\r\n"
-                                  "PR.edate,\r\n"
-                                  "CR.cres_id,\r\n"
-                                  "CR.cres_name,\r\n"
-                                  "CR.cres_ed,\r\n"
-                                  "PR.pres_price,\r\n"
-                                  "PR.pres_volume,\r\n"
-                                  "PR.act_recv\r\n"
-                                  "FROM Pur_resources PR\r\n"
-                                  "INNER JOIN Com_resources CR ON (PR.cres_id = CR.cres_id)\r\n"
-                                  "INNER JOIN Organizations OG ON (PR.org_SP_inn = OG.org_inn)\r\n"
-                                  "WHERE (YEAR(bdate) <= %d AND YEAR(edate) >= %d) AND PR.org_UO_inn = %s\r\n"
-                                  "ORDER BY OG.org_name"),
-                   {FCurrYear, FCurrYear, StrToSQL(OrgINN())}));
+        QSqlQuery q =
+            TDM::current()->query(Format(QStringLiteral("SELECT\r\n"
+                                                        "PR.pres_id,\r\n"
+                                                        "PR.org_SP_inn,\r\n"
+                                                        "OG.org_name,\r\n"
+                                                        "PR.doc_num,\r\n"
+                                                        "PR.bdate,\r\n"
+                                                        "PR.edate,\r\n"
+                                                        "CR.cres_id,\r\n"
+                                                        "CR.cres_name,\r\n"
+                                                        "CR.cres_ed,\r\n"
+                                                        "PR.pres_price,\r\n"
+                                                        "PR.pres_volume,\r\n"
+                                                        "PR.act_recv\r\n"
+                                                        "FROM Pur_resources PR\r\n") +
+                                             ShownRows::PurchasesJoin() + QStringLiteral("\r\nWHERE ") +
+                                             ShownRows::PurchasesOfYear(FCurrYear) +
+                                             QStringLiteral(" AND PR.org_UO_inn = %s\r\n"
+                                                            "ORDER BY OG.org_name"),
+                                         {StrToSQL(OrgINN())}));
         while (q.next()) {
             TPurResRec r;
             r.APResID = q.value(0).toInt();

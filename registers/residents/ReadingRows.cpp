@@ -106,6 +106,18 @@ TReadingSample ReadSample(const QSqlQuery& q, int column) {
 
 } // namespace
 
+namespace {
+
+// The description's SELECT of the selection, a column 1 and empty sample columns after its own,
+// ordered by account and type.
+QString SelectionPart(const TTableRec& table, const QString& selection) {
+    return QStringLiteral("SELECT \r\n") + table.ASQLItems + QStringLiteral(",\r\n1, ") +
+           Nulls(SampleColumnCount) + QStringLiteral("\r\n") + table.ASQLFrom + QStringLiteral("\r\nWHERE ") +
+           selection + QStringLiteral("\r\nORDER BY CN.account_id, CN.ctype_id");
+}
+
+} // namespace
+
 QString ReadingSelectionSQL(const TTableRec& table, const QString& orgINN, int typeKey, const QDate& after) {
     const QString selection = ReadingsCondition(orgINN, typeKey, after);
     // The marks of a reading depend on the readings of its meter only: the history is that of the
@@ -117,21 +129,30 @@ QString ReadingSelectionSQL(const TTableRec& table, const QString& orgINN, int t
         QStringLiteral("\r\nAND CN.account_id IN (SELECT CN.account_id FROM Counters_evid CN WHERE ") +
         selection + u')';
     // A part of a UNION keeps its ORDER BY only with a LIMIT.
-    const QString readings = QStringLiteral("(SELECT \r\n") + table.ASQLItems + QStringLiteral(",\r\n1, ") +
-                             Nulls(SampleColumnCount) + QStringLiteral("\r\n") + table.ASQLFrom +
-                             QStringLiteral("\r\nWHERE ") + selection +
-                             QStringLiteral("\r\nORDER BY CN.account_id, CN.ctype_id\r\nLIMIT "
-                                            "18446744073709551615)");
-    return history + QStringLiteral("\r\nUNION ALL\r\n") + readings;
+    return history + QStringLiteral("\r\nUNION ALL\r\n(") + SelectionPart(table, selection) +
+           QStringLiteral("\r\nLIMIT 18446744073709551615)");
 }
 
-QHash<qint64, QString> LoadReadings(TVSTree* tree, int tableId, const QString& orgINN, int typeKey,
-                                    const QDate& after) {
+QString ReadingsOnlySQL(const TTableRec& table, const QString& orgINN, int typeKey, const QDate& after) {
+    return SelectionPart(table, ReadingsCondition(orgINN, typeKey, after));
+}
+
+TReadingsLoad LoadReadings(TVSTree* tree, int tableId, const QString& orgINN, int typeKey,
+                           const QDate& after) {
     const TTableRec& table = GetTableDef(tableId);
     TDM* dm = TDM::current();
     if (!dm)
         throw EDomarixError(QStringLiteral("Нет подключения к серверу баз данных"));
-    QSqlQuery query = dm->query(ReadingSelectionSQL(table, orgINN, typeKey, after));
+    TReadingsLoad load;
+    QSqlQuery query;
+    try {
+        query = dm->query(ReadingSelectionSQL(table, orgINN, typeKey, after));
+    } catch (const EDatabaseError& e) {
+        // The history reads the portal's own table of readings; where the description reads
+        // another one, the readings still come, without marks.
+        load.marksError = e.message();
+        query = dm->query(ReadingsOnlySQL(table, orgINN, typeKey, after));
+    }
     const int flag = table.AColumnsCount;
     std::vector<TReadingSample> history;
     LoadTableRows(tree, table, query, [&](const QSqlQuery& q) {
@@ -140,5 +161,6 @@ QHash<qint64, QString> LoadReadings(TVSTree* tree, int tableId, const QString& o
         history.push_back(ReadSample(q, flag + 1));
         return false;
     });
-    return ReadingFlags(std::move(history));
+    load.flags = ReadingFlags(std::move(history));
+    return load;
 }

@@ -50,8 +50,20 @@ QHash<qint64, QString> ReadingFlags(std::vector<TReadingSample> samples);
 // account and type, the sample columns empty.
 QString ReadingSelectionSQL(const TTableRec& table, const QString& orgINN, int typeKey, const QDate& after);
 
+// The description's SELECT on ReadingsCondition alone, ordered by account and type, in the columns
+// of ReadingSelectionSQL.
+QString ReadingsOnlySQL(const TTableRec& table, const QString& orgINN, int typeKey, const QDate& after);
+
+// What "Выборка" brought besides the rows: the marks by reading id, and why there are none when the
+// history could not be read.
+struct TReadingsLoad {
+    QHash<qint64, QString> flags;
+    QString marksError; // empty when the marks were worked out
+};
+
 // Runs ReadingSelectionSQL on the description `tableId`: the selection goes to the grid (as
 // LoadTableRows adds its rows, none of the history), the history to ReadingFlags, whose marks are
-// returned.
-QHash<qint64, QString> LoadReadings(TVSTree* tree, int tableId, const QString& orgINN, int typeKey,
-                                    const QDate& after);
+// returned. When that statement fails (a portal whose readings are not where the history looks),
+// the selection alone is read and the reason is returned instead of marks.
+TReadingsLoad LoadReadings(TVSTree* tree, int tableId, const QString& orgINN, int typeKey,
+                           const QDate& after);

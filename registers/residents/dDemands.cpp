@@ -63,7 +63,7 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
         FCbDemDn->addItem(QLatin1String(days), QString::fromLatin1(days).toInt());
     FCbDemDn->setCurrentIndex(1);
     period->addWidget(FCbDemDn);
-    period->addWidget(new QLabel(QStringLiteral(" дней"), period));
+    period->addWidget(new QLabel(QStringLiteral("дней"), period));
     Body()->addWidget(period);
     // Every close of the list reloads, whether the period changed or not.
     connect(FCbDemDn, &TCloseUpComboBox::closedUp, this, [this] { RunCommand([this] { RefreshData(); }); });

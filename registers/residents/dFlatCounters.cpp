@@ -1,6 +1,7 @@
 #include "dFlatCounters.h"
 
 #include "CommandRules.h"
+#include "HSDialogs.h"
 #include "ReadingRows.h"
 #include "VSTDateBox.h"
 #include "VSTExport.h"
@@ -109,12 +110,19 @@ void TdFlatCountersForm::actRequeryExecute() {
         FFlags.clear();
     }
     // The readings and the history of their meters for the marks: one statement.
-    FFlags = LoadReadings(FVST1, ReadingsTable, OrgINN(), typeKey, after);
+    TReadingsLoad load = LoadReadings(FVST1, ReadingsTable, OrgINN(), typeKey, after);
+    FFlags = std::move(load.flags);
     if (FVST1->Model()->RootNodeCount() > 0)
         FVST1->Model()->InvalidateAll();
     // A sorted grid stays sorted.
     if (FVST1->SortColumn() >= 0)
         FVST1->SortTree(FVST1->SortColumn(), FVST1->SortDirection());
+    // Told once a window: every later selection would say the same.
+    if (!load.marksError.isEmpty() && !FMarksUnavailableTold) {
+        FMarksUnavailableTold = true;
+        MsgInfo(QStringLiteral("Показания выбраны без отметок: история показаний не прочитана.\r\n") +
+                load.marksError);
+    }
 }
 
 void TdFlatCountersForm::actExpTxtExecute() {

@@ -42,4 +42,5 @@ private:
     // The value index of the reading's id, and the marks of the readings shown by id.
     int FIdVI = -1;
     QHash<qint64, QString> FFlags;
+    bool FMarksUnavailableTold = false;
 };

@@ -604,23 +604,19 @@ private slots:
         form->mdiArea()->closeAllSubWindows();
     }
 
-    // The first start covers most of the screen; a later start puts the window where it was left.
-    void mainWindowKeepsItsPlace() {
-        QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix")).remove(QStringLiteral("MainForm"));
+    // The window opens maximized, over most of the screen, at every start.
+    void mainWindowOpensMaximized() {
         const QRect screen = QApplication::primaryScreen()->availableGeometry();
-        {
+        for (int start = 0; start < 2; ++start) {
             auto form = openMainForm(false, userInn);
-            form->ShowAtSavedGeometry();
+            form->ShowOnScreen();
+            QVERIFY(form->isMaximized());
             QVERIFY2(form->width() >= screen.width() * 0.8 && form->height() >= screen.height() * 0.8,
                      qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
             form->showNormal();
             form->setGeometry(40, 50, 500, 400);
             form->close();
         }
-        auto again = openMainForm(false, userInn);
-        again->ShowAtSavedGeometry();
-        QCOMPARE(again->geometry(), QRect(40, 50, 500, 400));
-        again->close();
     }
 
     // Closing tells the portal the user left; the digest does not appear in the monitor.

@@ -539,11 +539,11 @@ private slots:
     // replaces, and it does.
     void billingFileWithAnExtraColumnReplaces() {
         const QString where = " FROM Counters WHERE org_inn = " + StrToSQL(inn);
-        ExecSQLScript(
+        QVERIFY(db->exec(
             "INSERT INTO Counters (org_inn, account_id, HOUSEGUID, flat_num, ctype_id, count_code, "
             "count_num, count_note, levid_value, levid_date) SELECT org_inn, account_id, HOUSEGUID, "
             "flat_num, 1, 'OLD', 'OLD', 'Старый', 0, '2023-01-01' FROM Accounts WHERE org_inn = " +
-            StrToSQL(inn) + " AND account_id = " + acc1);
+            StrToSQL(inn) + " AND account_id = " + acc1));
         QVERIFY(Value("SELECT COUNT(*)" + where + " AND count_code = 'OLD'").toInt() > 0);
         const QString path = WriteAnsiFile(dir, QStringLiteral("M230401.txt"),
                                            {inn + ";" + acc1 + ";E1;N1;1;Первый;1;01.04.2023;кухня",

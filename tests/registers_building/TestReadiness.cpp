@@ -2,11 +2,22 @@
 // the demo data, A disclosing everything, B part of it and C nothing, for 2024 (a past year: all
 // twelve months are due). Every count is checked against what the fixture stored; the window is
 // checked for its rows, colours, filter, sort and the register a double click opens.
+#include "BadWorkRec.h"
 #include "Format.h"
 #include "MessageSeam.h"
+#include "PlanWorkRec.h"
+#include "RateRec.h"
 #include "Readiness.h"
 #include "RegisterHarness.h"
+#include "ServOrgRec.h"
 #include "SqlMonitor.h"
+#include "dBadWorks.h"
+#include "dBuildOrgs.h"
+#include "dBuildPWorks.h"
+#include "dBuildRates.h"
+#include "dBuildRedFees.h"
+#include "dDelBuilds.h"
+#include "dPurRes.h"
 #include "dReadiness.h"
 
 #include <QCheckBox>
@@ -85,6 +96,7 @@ private slots:
     void notesCountAsDisclosed();
     void oneStatementPerRegister();
     void windowShowsFiltersSortsAndOpens();
+    void countsAreWhatTheRegisterWindowsShow();
 };
 
 void TestReadiness::initTestCase() {
@@ -116,6 +128,9 @@ void TestReadiness::Fixture() {
         {org});
     ExecSQLFmt("UPDATE Buildings SET org_UO_inn = %s WHERE HOUSEGUID IN (%s, %s, %s)",
                {org, Q(a), Q(b), Q(c)});
+    // The service organization and the supplier the fixture names: the windows list what has a card.
+    QVERIFY(db->exec("INSERT IGNORE INTO Organizations (org_inn, otype_id, org_name) VALUES "
+                     "('7701000001', 1, 'Подрядчик Проба'), ('7701000003', 1, 'Поставщик Проба')"));
     QStringList empty, full;
     for (const auto& [column, value] : PassportValues) {
         empty << QString::fromLatin1(column) + QStringLiteral(" = NULL");
@@ -456,6 +471,87 @@ void TestReadiness::windowShowsFiltersSortsAndOpens() {
 
     ExecSQLFmt("DELETE FROM Rep_notes WHERE org_inn = %s", {Q(inn)});
     delete guard.data();
+}
+
+// Every count of the readiness window is the number of rows the register window of its cell lists,
+// for the demo organization this year and last; rows a window does not show (a work of a hidden
+// facility, a case of an unknown applicant group, an organization without a card, a contract of a
+// building not in the register, a purchase of an unknown resource) are not counted either.
+void TestReadiness::countsAreWhatTheRegisterWindowsShow() {
+    const QString demo = db->value("SELECT org_inn FROM Users WHERE user_login = 'user'").toString();
+    const QString guid =
+        db->value(Format("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {Q(demo)})).toString();
+    QVERIFY(!demo.isEmpty() && !guid.isEmpty());
+    const int thisYear = QDate::currentDate().year();
+    for (int y : {thisYear, thisYear - 1}) {
+        QVERIFY(
+            db->exec(Format("INSERT IGNORE INTO Plan_works (year, org_UO_inn, HOUSEGUID, measure_id, PP, PV) "
+                            "VALUES (%d, %s, %s, 25, 1, 3)",
+                            {y, Q(demo), Q(guid)})));
+        QVERIFY(
+            db->exec(Format("INSERT INTO Reduced_fees (org_UO_inn, HOUSEGUID, reg_num, reg_date, agroup_id, "
+                            "serv_id) VALUES (%s, %s, %d, '%d-03-01', 99, 1)",
+                            {Q(demo), Q(guid), 900000 + y, y})));
+        QVERIFY(db->exec(Format("INSERT INTO Pur_resources (org_UO_inn, org_SP_inn, cres_id, bdate, edate) "
+                                "VALUES (%s, %s, 999, '%d-01-01', '%d-12-31')",
+                                {Q(demo), Q(demo), y, y})));
+        QVERIFY(db->exec(Format("INSERT IGNORE INTO Del_builds (HOUSEGUID, org_UO_inn, year) VALUES "
+                                "('00000000-0000-0000-0000-0000000000%d', %s, %d)",
+                                {y % 100, Q(demo), y})));
+    }
+    QVERIFY(db->exec(Format("REPLACE INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) SELECT %s, "
+                            "MAX(function_id), '9999999999' FROM Serv_functions WHERE function_level = 2",
+                            {Q(guid)})));
+
+    auto rows = [](TVSTree* grid, const std::function<bool(const TreeNode&)>& counts) {
+        int n = 0;
+        TreeModel* m = grid->Model();
+        for (TreeNode* node = m->GetFirst(); node; node = m->GetNext(node))
+            n += counts(*node) ? 1 : 0;
+        return n;
+    };
+    for (int y : {thisYear, thisYear - 1}) {
+        const TReadiness r = LoadReadiness(demo, y, QDate::currentDate());
+        QVERIFY(r.builds.size() > 1);
+        TestSession s;
+        s.inn = demo;
+        s.year = y;
+        RegisterWindow<TdBuildPWorksForm> plan(s);
+        RegisterWindow<TdBuildOrgsForm> orgs(s);
+        RegisterWindow<TdBuildRatesForm> rates(s);
+        RegisterWindow<TdBuildRedFeesForm> fees(s);
+        for (const TBuildReadiness& b : r.builds) {
+            const QString at = QStringLiteral("%1, %2").arg(y).arg(BuildAddrText(b.build));
+            for (TRegisterForm* w :
+                 std::initializer_list<TRegisterForm*>{&plan.form, &orgs.form, &rates.form, &fees.form})
+                w->SetCurrBuild(b.build);
+            QVERIFY2(b.plannedWorks == rows(plan.form.VST1(),
+                                            [](const TreeNode& n) {
+                                                const auto& w = n.Rec<TPlanWorkRec>();
+                                                return w.IsMeasure() && (w.APP != 0 || w.APV.raw != 0);
+                                            }),
+                     qPrintable(at));
+            QVERIFY2(b.orgs.done == rows(orgs.form.VST1(),
+                                         [](const TreeNode& n) {
+                                             const auto& o = n.Rec<TServOrgRec>();
+                                             return o.ALevel == 2 && !o.AOrgINN.isEmpty();
+                                         }),
+                     qPrintable(at));
+            QVERIFY2(b.tariffs.done == rows(rates.form.VST1(),
+                                            [](const TreeNode& n) {
+                                                const auto& t = n.Rec<TRateRec>();
+                                                return t.AFacType == 1 && t.AR1.raw != 0;
+                                            }),
+                     qPrintable(at));
+            QVERIFY2(b.feeCases == fees.form.VST1()->Model()->RootNodeCount(), qPrintable(at));
+        }
+        RegisterWindow<TdDelBuildsForm> terminated(s);
+        RegisterWindow<TdPurResForm> purchases(s);
+        RegisterWindow<TdBadWorksForm> findings(s);
+        QCOMPARE(r.org.delBuilds, terminated.form.VST1()->Model()->RootNodeCount());
+        QCOMPARE(r.org.purchases, purchases.form.VST1()->Model()->RootNodeCount());
+        QCOMPARE(r.org.findings, findings.form.VST1()->Model()->RootNodeCount());
+    }
 }
 
 QTEST_MAIN(TestReadiness)

@@ -1,5 +1,6 @@
 #include "AnsiCodec.h"
 #include "FileDialogSeam.h"
+#include "InspectorMeta.h"
 #include "MessageSeam.h"
 #include "ReadingRows.h"
 #include "RegisterHarness.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -245,6 +247,8 @@ private slots:
         w.Trigger(w.form.actExpTxt());
         QCOMPARE(FileDialogSeam::history().last().fileName, QStringLiteral("Показания счетчиков"));
         QCOMPARE(FileDialogSeam::history().last().defaultSuffix, QStringLiteral("txt"));
+        QCOMPARE(FileDialogSeam::history().last().filter,
+                 QStringLiteral("Все файлы (*.*);;txt-файлы (*.txt) (B*.txt)"));
         QCOMPARE(opened, QStringList{path});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -394,6 +398,35 @@ private slots:
             QCOMPARE(markOf("99972"), QStringLiteral("Меньше предыдущих"));
         if (type == 1 && after == QDate(2024, 3, 1))
             QCOMPARE(markOf("99956"), QStringLiteral("Скачок расхода"));
+    }
+
+    // A portal whose readings description reads a table of its own: the history the marks need is
+    // not there, yet "Выборка" lists the readings, without marks, and says why once.
+    void readingsWithoutTheHistoryTable() {
+        QVERIFY(db->exec("RENAME TABLE Counters_evid TO Meter_readings"));
+        QVERIFY(db->exec("UPDATE Tables_properties SET table_name = 'Meter_readings' WHERE table_id = 3"));
+        db->grantProgram(QStringLiteral("SELECT"), QStringLiteral("Meter_readings"));
+        ClearTableDefs();
+        const auto restore = qScopeGuard([this] {
+            db->exec("RENAME TABLE Meter_readings TO Counters_evid");
+            db->exec("UPDATE Tables_properties SET table_name = 'Counters_evid' WHERE table_id = 3");
+            ClearTableDefs();
+        });
+        TestSession s = Session();
+        s.inn = MarksOrg;
+        RegisterWindow<TdFlatCountersForm> w(s);
+        Choose(w.form, 4, QDate(2024, 3, 15));
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.actRequery());
+        QCOMPARE(Column(w.model(), ColNo), (QStringList{"99904", "99905", "99906", "99907", "99908"}));
+        QCOMPARE(Column(w.model(), w.form.FlagColumn()), QStringList(5, QString()));
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QVERIFY(
+            MessageSeam::history().first().text.startsWith(QStringLiteral("Показания выбраны без отметок")));
+        QVERIFY(MessageSeam::history().first().text.contains(QStringLiteral("Counters_evid")));
+        w.Trigger(w.form.actRequery());
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(w.model()->RootNodeCount(), 5);
     }
 
     void exportToExcel() {
