@@ -171,7 +171,7 @@ void TMainForm::createActions() {
         BindCommand(
             action, [this, action] { ViewChildForm(action); },
             [hasOrg, atStart] { return atStart || hasOrg(); });
-        // A checkable action toggles itself when triggered; the check mark follows the active window.
+        // A checkable action toggles itself when triggered; the check mark follows the open windows.
         connect(action, &QAction::triggered, this, &TMainForm::UpdateViewChecks, Qt::QueuedConnection);
         m_registerActions[c.tag] = action;
     }
@@ -183,6 +183,59 @@ void TMainForm::createActions() {
     BindCommand(actGetOrg, [this] { actGetOrgExecute(); });
     actAbout = makeAction("actAbout", QStringLiteral("О программе"), QStringLiteral("О программе"));
     BindCommand(actAbout, [this] { TAboutBox(this).exec(); });
+    actChangeUser = makeAction("actChangeUser", QStringLiteral("Сменить пользователя"),
+                               QStringLiteral("Закрыть окна и войти под другой учетной записью"));
+    BindCommand(actChangeUser, [this] { actChangeUserExecute(); });
+    actExit = makeAction("actExit", QStringLiteral("Выход"), QStringLiteral("Завершить работу программы"));
+    BindCommand(actExit, [this] { close(); });
+
+    const auto hasWindows = [this] { return !m_mdi->subWindowList().isEmpty(); };
+    actCascade =
+        makeAction("actCascade", QStringLiteral("Каскадом"), QStringLiteral("Расположить окна каскадом"));
+    BindCommand(
+        actCascade, [this] { m_mdi->cascadeSubWindows(); }, hasWindows);
+    actTile = makeAction("actTile", QStringLiteral("Мозаикой"), QStringLiteral("Расположить окна мозаикой"));
+    BindCommand(
+        actTile, [this] { m_mdi->tileSubWindows(); }, hasWindows);
+    actCloseAll =
+        makeAction("actCloseAll", QStringLiteral("Закрыть все"), QStringLiteral("Закрыть все окна"));
+    BindCommand(
+        actCloseAll, [this] { CloseChildWindows(); }, hasWindows);
+}
+
+void TMainForm::actChangeUserExecute() {
+    // The windows close first, each asking about its unsaved changes; "Отмена" keeps the session.
+    if (!CloseChildWindows())
+        return;
+    m_changeUser = true;
+    if (!close())
+        m_changeUser = false;
+}
+
+void TMainForm::FillWindowsMenu() {
+    m_windowsMenu->clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* w : windows) {
+        const QString caption = w->widget() ? w->widget()->windowTitle() : w->windowTitle();
+        QAction* a = m_windowsMenu->addAction(Format(QStringLiteral("&%d %s"), {++number, caption}));
+        a->setCheckable(true);
+        a->setChecked(w == active);
+        connect(a, &QAction::triggered, this, [this, w] {
+            if (m_mdi->subWindowList().contains(w)) {
+                if (w->isMinimized())
+                    w->showNormal();
+                m_mdi->setActiveSubWindow(w);
+            }
+        });
+    }
+    if (!windows.isEmpty())
+        m_windowsMenu->addSeparator();
+    m_windowsMenu->addAction(actCascade);
+    m_windowsMenu->addAction(actTile);
+    m_windowsMenu->addSeparator();
+    m_windowsMenu->addAction(actCloseAll);
 }
 
 void TMainForm::createMenus() {
@@ -194,6 +247,9 @@ void TMainForm::createMenus() {
         m_orgMenu->addAction(m_registerActions.at(tag));
     m_orgMenu->addSeparator();
     m_orgMenu->addAction(actGetOrg);
+    m_orgMenu->addSeparator();
+    m_orgMenu->addAction(actChangeUser);
+    m_orgMenu->addAction(actExit);
     bar->addSeparator();
 
     QMenu* stock = bar->addMenu(QStringLiteral("Жилфонд"));
@@ -217,6 +273,12 @@ void TMainForm::createMenus() {
     QMenu* tools = bar->addMenu(QStringLiteral("Инструменты"));
     tools->setObjectName(QStringLiteral("mnuTools"));
     tools->addAction(m_registerActions.at(15));
+    bar->addSeparator();
+
+    m_windowsMenu = bar->addMenu(QStringLiteral("Окна"));
+    m_windowsMenu->setObjectName(QStringLiteral("mnuWindows"));
+    connect(m_windowsMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowsMenu);
+    FillWindowsMenu();
     bar->addSeparator();
 
     QMenu* help = bar->addMenu(QStringLiteral("?"));
@@ -316,6 +378,8 @@ QWidget* TMainForm::ShowChildForm(const QMetaObject* cls) {
                     if (now.testFlag(Qt::WindowMinimized) && !before.testFlag(Qt::WindowMinimized))
                         sub->setProperty(StateBeforeMinimized, int(before));
                 });
+        // The commands' check marks follow the open windows, also when one closes.
+        connect(sub, &QObject::destroyed, this, &TMainForm::UpdateViewChecks, Qt::QueuedConnection);
         sub->showMaximized();
         m_mdi->setActiveSubWindow(sub);
         UpdateViewChecks();
@@ -345,11 +409,9 @@ QWidget* TMainForm::OpenRegister(int tag, bool* wasOpen) {
 }
 
 void TMainForm::UpdateViewChecks() {
-    QMdiSubWindow* active = m_mdi->activeSubWindow();
-    const QMetaObject* activeClass = active && active->widget() ? active->widget()->metaObject() : nullptr;
     for (const auto& [tag, action] : m_registerActions) {
         const auto it = childClasses().find(tag);
-        action->setChecked(activeClass && it != childClasses().end() && it->second.cls == activeClass);
+        action->setChecked(it != childClasses().end() && FindFormByClass(it->second.cls));
     }
 }
 

@@ -62,6 +62,8 @@ public:
     QProgressBar* progressBar() const { return m_progress; }
 
     QNetworkAccessManager* httpClient() const { return m_http; }
+    // Whether the window closed for "Сменить пользователя": the program then signs in anew.
+    bool ChangeUserRequested() const { return m_changeUser; }
     QMdiArea* mdiArea() const { return m_mdi; }
 
 protected:
@@ -77,8 +79,11 @@ private:
     void ShowHintText(const QString& hint);
     void actEditOrgExecute();
     void actGetOrgExecute();
-    // Closes every child window after each agreed (unsaved changes asked about); false when one
-    // refused, and then none is closed.
+    void actChangeUserExecute();
+    // The "Окна" menu: the open windows (the front one checked), then arranging and closing them.
+    void FillWindowsMenu();
+    // Closes the child windows one by one, each asking about its unsaved changes; false when one
+    // stays open (the rest stay too).
     bool CloseChildWindows();
 
     TOrgRec FCurrOrg;
@@ -93,4 +98,11 @@ private:
     QAction* actEditOrg = nullptr;
     QAction* actGetOrg = nullptr;
     QAction* actAbout = nullptr;
+    QAction* actChangeUser = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actCascade = nullptr;
+    QAction* actTile = nullptr;
+    QAction* actCloseAll = nullptr;
+    QMenu* m_windowsMenu = nullptr;
+    bool m_changeUser = false;
 };

@@ -11,18 +11,21 @@
 #include "HSDialogs.h"
 #include "MainForm.h"
 #include "PortalSignIn.h"
+#include "QtTranslations.h"
 #include "RegisterWindows.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "VSTEditors.h"
 
 #include <QDir>
+#include <QProcess>
 
 int main(int argc, char* argv[]) {
     DomarixApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmont"));
     QCoreApplication::setApplicationName(QStringLiteral("Domarix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Domarix"));
+    LoadQtTranslations(app);
     ShowDialogCaptionsWithoutWindowManager(app);
     ApplyAppLook(app);
     SetVSTOrgPicker([](const QString& currentInn, QString& inn, QString& shortName) {
@@ -50,5 +53,10 @@ int main(int argc, char* argv[]) {
 
     TMainForm mainForm;
     mainForm.ShowOnScreen();
-    return app.exec();
+    const int code = app.exec();
+    // "Сменить пользователя": a fresh program signs in, with nothing of this session left (its
+    // connection, relay and caches end with this process).
+    if (mainForm.ChangeUserRequested())
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
+    return code;
 }

@@ -7,6 +7,7 @@
 #include "MessageSeam.h"
 #include "MsgDlgTypes.h"
 #include "PickOrg.h"
+#include "QtTranslations.h"
 #include "RateRec.h"
 #include "RegisterHarness.h"
 #include "RegisterWindows.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QLocale>
@@ -37,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
@@ -386,6 +389,93 @@ private slots:
             MessageSeam::setNextAnswer(mrNo);
             form->mdiArea()->closeAllSubWindows();
         }
+    }
+
+    // "Окна" lists the open windows with the front one checked and brings the chosen one to the
+    // front; every open register's command is checked, until its window closes.
+    void windowsMenuListsAndSwitches() {
+        RegisterWindows();
+        auto form = openMainForm(false, userInn);
+        form->show();
+        action(*form, "actViewDemands")->trigger();
+        action(*form, "actViewBulletins")->trigger();
+        QMenu* windows = menu(*form, "mnuWindows");
+        QVERIFY(windows);
+        emit windows->aboutToShow();
+        QStringList listed;
+        QString checked;
+        for (QAction* a : windows->actions()) {
+            if (a->text().startsWith(u'&')) {
+                listed << a->text();
+                if (a->isChecked())
+                    checked = a->text();
+            }
+        }
+        QCOMPARE(listed, (QStringList{"&1 Заявки с сайта", "&2 Объявления"}));
+        QCOMPARE(checked, QStringLiteral("&2 Объявления"));
+        QVERIFY(action(*form, "actViewDemands")->isChecked());
+        QVERIFY(action(*form, "actViewBulletins")->isChecked());
+        QVERIFY(!action(*form, "actViewFlatCounters")->isChecked());
+
+        windows->actions().first()->trigger();
+        QCOMPARE(form->mdiArea()->activeSubWindow()->widget()->windowTitle(),
+                 QStringLiteral("Заявки с сайта"));
+        QVERIFY(action(*form, "actViewBulletins")->isChecked());
+
+        CommandRules::instance().evaluate();
+        action(*form, "actCloseAll")->trigger();
+        QTRY_COMPARE(form->mdiArea()->subWindowList().size(), 0);
+        QTRY_VERIFY(!action(*form, "actViewDemands")->isChecked());
+        QVERIFY(!action(*form, "actViewBulletins")->isChecked());
+    }
+
+    // "Сменить пользователя" closes the windows, asking about unsaved changes; "Отмена" keeps the
+    // session as it was.
+    void changeUserAsksAboutUnsavedChanges_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("cancel") << int(mrCancel) << false;
+        QTest::newRow("no") << int(mrNo) << true;
+    }
+    void changeUserAsksAboutUnsavedChanges() {
+        QFETCH(int, answer);
+        QFETCH(bool, changed);
+        RegisterWindows();
+        const QString guid =
+            GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {StrToSQL(userInn)});
+        auto form = openMainForm(false, userInn);
+        form->show();
+        form->FCurrBuild = LoadBuilding(guid);
+        action(*form, "actViewBuildRates")->trigger();
+        auto* rates =
+            qobject_cast<TdBuildRatesForm*>(form->FindFormByClass(&TdBuildRatesForm::staticMetaObject));
+        QVERIFY(rates);
+        TreeNode* f3 =
+            FindNode<TRateRec>(rates->VST1()->Model(), [](const TRateRec& r) { return r.AFacID == 3; });
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(TypeIntoCell(rates->VST1(), f3, 2, "9"));
+        QVERIFY(menu(*form, "mnuOrg")->actions().contains(action(*form, "actChangeUser")));
+        QVERIFY(menu(*form, "mnuOrg")->actions().contains(action(*form, "actExit")));
+
+        MessageSeam::setNextAnswer(answer);
+        action(*form, "actChangeUser")->trigger();
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+        QVERIFY(MessageSeam::history().last().text.startsWith("Сохранить изменения"));
+        QCOMPARE(form->ChangeUserRequested(), changed);
+        QCOMPARE(form->isVisible(), !changed);
+        QCOMPARE(form->mdiArea()->subWindowList().isEmpty(), changed);
+        if (!changed) {
+            MessageSeam::setNextAnswer(mrNo);
+            form->mdiArea()->closeAllSubWindows();
+        }
+    }
+
+    // Qt's own texts are Russian: a standard button says "Отмена".
+    void qtTextsAreRussian() {
+        QVERIFY(LoadQtTranslations(*qApp));
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+        QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("Открыть"));
     }
 
     // Every command opens its window with the program's own account, for an ordinary user and for
