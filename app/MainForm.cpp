@@ -14,6 +14,7 @@
 #include "PortalSettings.h"
 #include "PortalTransfer.h"
 #include "PortalUserHash.h"
+#include "RegisterTable.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "SignInOrgCard.h"
@@ -49,39 +50,6 @@ std::map<int, ChildClass>& childClasses() {
     static std::map<int, ChildClass> classes;
     return classes;
 }
-
-struct RegisterCommand {
-    int tag;
-    const char* name;
-    const char* caption;
-    const char* hint;
-    bool enabledAtStart;
-};
-
-// The register commands, by tag.
-const RegisterCommand registerCommands[] = {
-    {1, "actViewBuild", "Паспорта домов", "Паспорт дома", false},
-    {2, "actViewBuildOrgs", "Обслуживающие организации", "Обслуживающие организации", false},
-    {3, "actViewBuildRates", "Размер платы (тарифы)", "", false},
-    {4, "actViewBuildPWorks", "Планы мероприятий", "Планы мероприятий", false},
-    {5, "actViewBuildFWorks", "Выполнение планов мероприятий", "Выполнение планов мероприятий", false},
-    {6, "actViewBuildDocs", "Отчетные документы", "Документы подомовые", false},
-    {7, "actViewOrgDocs", "Отчетные документы", "Документы организации", false},
-    {8, "actViewBuildRedFees", "Случаи снижения платы", "Случаи снижения платы", false},
-    {9, "actViewBulletins", "Объявления", "Объявления", false},
-    {10, "actViewDelBuilds", "Расторгнутые договора",
-     "Перечень домов, в отношении которых договора были расторгнуты", false},
-    {11, "actViewBadWorks", "Факты выявления ненадлеж. качества работ",
-     "Факты выявления ненадлежащего качества работ", false},
-    {12, "actViewDemands", "Заявки жителей", "Заявки жителей", false},
-    {13, "actViewPurRes", "Закупаемые коммунальные ресурсы", "Закупаемые коммунальные ресурсы", false},
-    {14, "actViewOrgPhotos", "Фотогалерея", "Фотогалерея", true},
-    {15, "actViewImport", "Загрузка данных из внешних источников", "Загрузка данных из внешних источников",
-     true},
-    {16, "actViewFlatCounters", "Показания счетчиков", "Показания счетчиков", true},
-    {17, "actViewReadiness", "Готовность раскрытия",
-     "Что организация и каждый дом раскрыли за отчетный год и чего не хватает", false},
-};
 
 const QString NoOrgCaption = QStringLiteral("Организация не выбрана");
 
@@ -163,9 +131,9 @@ QAction* TMainForm::makeAction(const char* name, const QString& caption, const Q
 
 void TMainForm::createActions() {
     const auto hasOrg = [this] { return !FCurrOrg.AOrgINN.isEmpty(); };
-    for (const RegisterCommand& c : registerCommands) {
-        QAction* action = makeAction(c.name, QString::fromUtf8(c.caption), QString::fromUtf8(c.hint));
-        action->setData(c.tag);
+    for (const TRegisterEntry& c : RegisterTable()) {
+        QAction* action = makeAction(c.command, QString::fromUtf8(c.caption), QString::fromUtf8(c.hint));
+        action->setData(int(c.id));
         action->setCheckable(true);
         const bool atStart = c.enabledAtStart;
         BindCommand(
@@ -173,7 +141,7 @@ void TMainForm::createActions() {
             [hasOrg, atStart] { return atStart || hasOrg(); });
         // A checkable action toggles itself when triggered; the check mark follows the open windows.
         connect(action, &QAction::triggered, this, &TMainForm::UpdateViewChecks, Qt::QueuedConnection);
-        m_registerActions[c.tag] = action;
+        m_registerActions[int(c.id)] = action;
     }
     actEditOrg = makeAction("actEditOrg", QStringLiteral("Информация об организации"),
                             QStringLiteral("Редактировать информацию об организации"));
@@ -238,13 +206,19 @@ void TMainForm::FillWindowsMenu() {
     m_windowsMenu->addAction(actCloseAll);
 }
 
+void TMainForm::addRegisterCommands(QMenu* menu, TRegisterMenu which) {
+    for (const TRegisterEntry& c : RegisterTable()) {
+        if (c.menu == which)
+            menu->addAction(m_registerActions.at(int(c.id)));
+    }
+}
+
 void TMainForm::createMenus() {
     QMenuBar* bar = menuBar();
     m_orgMenu = bar->addMenu(NoOrgCaption);
     m_orgMenu->setObjectName(QStringLiteral("mnuOrg"));
     m_orgMenu->addAction(actEditOrg);
-    for (int tag : {14, 7, 11, 13})
-        m_orgMenu->addAction(m_registerActions.at(tag));
+    addRegisterCommands(m_orgMenu, TRegisterMenu::Organization);
     m_orgMenu->addSeparator();
     m_orgMenu->addAction(actGetOrg);
     m_orgMenu->addSeparator();
@@ -254,16 +228,14 @@ void TMainForm::createMenus() {
 
     QMenu* stock = bar->addMenu(QStringLiteral("Жилфонд"));
     stock->setObjectName(QStringLiteral("mnuBuild"));
-    for (int tag : {1, 17, 2, 3, 4, 5, 6, 8})
-        stock->addAction(m_registerActions.at(tag));
+    addRegisterCommands(stock, TRegisterMenu::Stock);
     stock->addSeparator();
-    stock->addAction(m_registerActions.at(10));
+    addRegisterCommands(stock, TRegisterMenu::StockEnd);
     bar->addSeparator();
 
     QMenu* extra = bar->addMenu(QStringLiteral("Дополнительно"));
     extra->setObjectName(QStringLiteral("mnuExtra"));
-    for (int tag : {12, 9, 16})
-        extra->addAction(m_registerActions.at(tag));
+    addRegisterCommands(extra, TRegisterMenu::Extra);
     bar->addSeparator();
 
     m_adminMenu = bar->addMenu(QStringLiteral("Админ"));
@@ -272,7 +244,7 @@ void TMainForm::createMenus() {
 
     QMenu* tools = bar->addMenu(QStringLiteral("Инструменты"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    tools->addAction(m_registerActions.at(15));
+    addRegisterCommands(tools, TRegisterMenu::Tools);
     bar->addSeparator();
 
     m_windowsMenu = bar->addMenu(QStringLiteral("Окна"));

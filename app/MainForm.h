@@ -16,6 +16,7 @@ class QNetworkAccessManager;
 class QProgressBar;
 class TMDIChildForm;
 struct TRegisterSession;
+enum class TRegisterMenu;
 
 // The main window: an MDI frame holding the session's current organization, building and year,
 // the register commands, the SQL monitor and the status bar with hint and progress.
@@ -73,6 +74,8 @@ protected:
 private:
     void createActions();
     void createMenus();
+    // Adds the commands of the registers of that menu, in the table's order.
+    void addRegisterCommands(QMenu* menu, TRegisterMenu which);
     void createMonitor();
     void createStatusBar();
     QAction* makeAction(const char* name, const QString& caption, const QString& hint);

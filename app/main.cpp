@@ -12,7 +12,7 @@
 #include "MainForm.h"
 #include "PortalSignIn.h"
 #include "QtTranslations.h"
-#include "RegisterWindows.h"
+#include "RegisterTable.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "VSTEditors.h"

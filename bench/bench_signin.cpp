@@ -28,7 +28,7 @@
 #include "PortalServerProcess.h"
 #include "PortalSignIn.h"
 #include "ProxyPasswordStore.h"
-#include "RegisterWindows.h"
+#include "RegisterTable.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "SqlMonitor.h"

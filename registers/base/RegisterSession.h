@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildRec.h"
+#include "RegisterId.h"
 
 #include <QString>
 
@@ -22,9 +23,9 @@ struct TRegisterSession {
     // The reporting year last chosen in any register (0: none yet), and its setter.
     std::function<int()> currentYear;
     std::function<void(int)> setCurrentYear;
-    // Opens the main window's register of that command tag at the building (none: the register
-    // keeps its own) and year, which become the main window's current ones.
-    std::function<void(int tag, const TBuildRec& build, int year)> openRegister;
+    // Opens the main window's register at the building (none: the register keeps its own) and
+    // year, which become the main window's current ones.
+    std::function<void(TRegisterId id, const TBuildRec& build, int year)> openRegister;
 
     TBuildRec CurrentBuild() const { return currentBuild ? currentBuild() : TBuildRec(); }
     QString OrgINN() const { return orgINN ? orgINN() : QString(); }

@@ -52,25 +52,42 @@ struct TReadyRow {
 
 } // namespace
 
-int TdReadinessForm::ColumnWindowTag(int column) {
-    static const int tags[ReadyColumnCount] = {1, 2, 3, 4, 5, 6, 8, 10};
-    return column >= 1 && column <= ReadyColumnCount ? tags[column - 1] : 0;
+std::optional<TRegisterId> TdReadinessForm::ColumnRegister(int column) {
+    switch (column >= 1 && column <= ReadyColumnCount ? TReadyColumn(column - 1) : TReadyColumn(-1)) {
+    case TReadyColumn::Passport:
+        return TRegisterId::Passport;
+    case TReadyColumn::Orgs:
+        return TRegisterId::ServiceOrgs;
+    case TReadyColumn::Tariffs:
+        return TRegisterId::Tariffs;
+    case TReadyColumn::Plan:
+        return TRegisterId::WorkPlan;
+    case TReadyColumn::Completion:
+        return TRegisterId::WorkCompletion;
+    case TReadyColumn::Docs:
+        return TRegisterId::BuildingDocs;
+    case TReadyColumn::Fees:
+        return TRegisterId::FeeReductions;
+    case TReadyColumn::DelBuilds:
+        return TRegisterId::TerminatedContracts;
+    }
+    return std::nullopt;
 }
 
-int TdReadinessForm::OrgItemWindowTag(TOrgReadyItem item) {
+TRegisterId TdReadinessForm::OrgItemRegister(TOrgReadyItem item) {
     switch (item) {
     case TOrgReadyItem::Card:
-        return 0;
+        break;
     case TOrgReadyItem::Docs:
-        return 7;
+        return TRegisterId::OrgDocs;
     case TOrgReadyItem::Photos:
-        return 14;
+        return TRegisterId::Gallery;
     case TOrgReadyItem::Purchases:
-        return 13;
+        return TRegisterId::Purchases;
     case TOrgReadyItem::Findings:
-        return 11;
+        return TRegisterId::Findings;
     }
-    return 0;
+    return TRegisterId::OrgCard;
 }
 
 QColor TdReadinessForm::StateColor(TReadyState state) {
@@ -126,8 +143,8 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
         TreeNode* n = FVSTOrg->Model()->NodeAt(index);
         if (!n || !FSession.openRegister)
             return;
-        const int tag = OrgItemWindowTag(n->Rec<TOrgReadyRow>().item);
-        RunCommand([this, tag] { FSession.openRegister(tag, TBuildRec(), FCurrYear); });
+        const TRegisterId id = OrgItemRegister(n->Rec<TOrgReadyRow>().item);
+        RunCommand([this, id] { FSession.openRegister(id, TBuildRec(), FCurrYear); });
     });
 
     // The buildings, the totals row first.
@@ -240,13 +257,13 @@ void TdReadinessForm::ApplyFilter() {
 }
 
 void TdReadinessForm::OpenCell(TreeNode* node, int column) {
-    const int tag = ColumnWindowTag(column);
-    if (!node || tag == 0 || !FSession.openRegister)
+    const std::optional<TRegisterId> id = ColumnRegister(column);
+    if (!node || !id || !FSession.openRegister)
         return;
     const TBuildReadiness& b = node->Rec<TReadyRow>().data;
     if (b.isTotal)
         return;
     // Terminated contracts are a register of the organization: it keeps no building.
     const TBuildRec build = column == int(TReadyColumn::DelBuilds) + 1 ? TBuildRec() : b.build;
-    RunCommand([this, tag, build] { FSession.openRegister(tag, build, FCurrYear); });
+    RunCommand([this, id, build] { FSession.openRegister(*id, build, FCurrYear); });
 }

@@ -2,6 +2,9 @@
 
 #include "Readiness.h"
 #include "RegisterForm.h"
+#include "RegisterId.h"
+
+#include <optional>
 
 class QCheckBox;
 class TVSTree;
@@ -22,10 +25,10 @@ public:
     QCheckBox* cbIncomplete() const { return FCbIncomplete; }
     const TReadiness& Data() const { return FData; }
 
-    // The main window's register command of each column (0 for the address), and of each row of the
-    // organization's block (0: the organization's card).
-    static int ColumnWindowTag(int column);
-    static int OrgItemWindowTag(TOrgReadyItem item);
+    // The register of each column (none for the address), and of each row of the organization's
+    // block: what a double click opens, and what the cell counts.
+    static std::optional<TRegisterId> ColumnRegister(int column);
+    static TRegisterId OrgItemRegister(TOrgReadyItem item);
     // The colours of the states.
     static QColor StateColor(TReadyState state);
 

@@ -10,7 +10,7 @@
 #include "QtTranslations.h"
 #include "RateRec.h"
 #include "RegisterHarness.h"
-#include "RegisterWindows.h"
+#include "RegisterTable.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "SignInOrgCard.h"
@@ -56,12 +56,13 @@ public:
 
 namespace {
 
-const QStringList registerActionNames{"actViewBuild",        "actViewBuildOrgs",    "actViewBuildRates",
-                                      "actViewBuildPWorks",  "actViewBuildFWorks",  "actViewBuildDocs",
-                                      "actViewOrgDocs",      "actViewBuildRedFees", "actViewBulletins",
-                                      "actViewDelBuilds",    "actViewBadWorks",     "actViewDemands",
-                                      "actViewPurRes",       "actViewOrgPhotos",    "actViewImport",
-                                      "actViewFlatCounters", "actViewReadiness"};
+// The register commands, from the table of registers.
+QStringList RegisterActionNames() {
+    QStringList names;
+    for (const TRegisterEntry& e : RegisterTable())
+        names << QLatin1String(e.command);
+    return names;
+}
 
 QAction* action(TMainForm& form, const QString& name) {
     auto* a = form.findChild<QAction*>(name);
@@ -115,7 +116,7 @@ private slots:
         QCOMPARE(form->CurrOrg().AOrgINN, userInn);
         QVERIFY(!menu(*form, "mnuAdmin")->menuAction()->isVisible());
         QVERIFY(!action(*form, "actGetOrg")->isVisible());
-        for (const QString& name : registerActionNames)
+        for (const QString& name : RegisterActionNames())
             QVERIFY2(action(*form, name)->isEnabled(), qPrintable(name));
         QVERIFY(action(*form, "actEditOrg")->isEnabled());
         QVERIFY(action(*form, "actAbout")->isEnabled());
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(MessageSeam::history().size(), queried ? 0 : 1);
         QCOMPARE(menu(*form, "mnuOrg")->title(), QStringLiteral("Организация не выбрана"));
         QVERIFY(!action(*form, "actEditOrg")->isEnabled());
-        for (const QString& name : registerActionNames) {
+        for (const QString& name : RegisterActionNames()) {
             const bool atStart =
                 name == "actViewOrgPhotos" || name == "actViewImport" || name == "actViewFlatCounters";
             QVERIFY2(action(*form, name)->isEnabled() == atStart, qPrintable(name));
@@ -194,7 +195,7 @@ private slots:
     }
 
     void registerWindowOpensOnce() {
-        TMainForm::RegisterChildForm(13, &TTestRegisterForm::staticMetaObject,
+        TMainForm::RegisterChildForm(int(TRegisterId::Purchases), &TTestRegisterForm::staticMetaObject,
                                      [] { return new TTestRegisterForm; });
         auto form = openMainForm(false, userInn);
         form->show();
@@ -496,7 +497,7 @@ private slots:
         QVERIFY(!guid.isEmpty());
         form->FCurrBuild = LoadBuilding(guid);
         int open = 0;
-        for (const QString& name : registerActionNames) {
+        for (const QString& name : RegisterActionNames()) {
             QAction* a = action(*form, name);
             CommandRules::instance().evaluate();
             QVERIFY2(a->isEnabled(), qPrintable(name));

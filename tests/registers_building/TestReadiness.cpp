@@ -393,10 +393,10 @@ void TestReadiness::windowShowsFiltersSortsAndOpens() {
     TestSession s;
     s.inn = inn;
     s.year = Year;
-    QList<std::tuple<int, QString, int>> opened;
+    QList<std::tuple<TRegisterId, QString, int>> opened;
     TRegisterSession link = s.link();
-    link.openRegister = [&](int tag, const TBuildRec& build, int year) {
-        opened.append({tag, build.AHOUSEGUID, year});
+    link.openRegister = [&](TRegisterId id, const TBuildRec& build, int year) {
+        opened.append({id, build.AHOUSEGUID, year});
     };
     auto* form = new TdReadinessForm(link);
     QPointer<TdReadinessForm> guard(form);
@@ -466,8 +466,8 @@ void TestReadiness::windowShowsFiltersSortsAndOpens() {
     DoubleClickCell(form->VST1(), rowB, tariffs);
     DoubleClickCell(form->VST1(), rowB, 1 + int(TReadyColumn::DelBuilds));
     QCOMPARE(opened.size(), 2);
-    QCOMPARE(opened[0], std::make_tuple(3, b, Year));
-    QCOMPARE(opened[1], std::make_tuple(10, QString(), Year));
+    QVERIFY(opened[0] == std::make_tuple(TRegisterId::Tariffs, b, Year));
+    QVERIFY(opened[1] == std::make_tuple(TRegisterId::TerminatedContracts, QString(), Year));
 
     ExecSQLFmt("DELETE FROM Rep_notes WHERE org_inn = %s", {Q(inn)});
     delete guard.data();
