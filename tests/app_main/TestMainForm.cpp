@@ -84,6 +84,32 @@ private:
     QTemporaryDir settingsDir;
     QString userInn, userOrgName, otherInn, otherOrgName;
 
+    // A building of the user's organization whose only tariff is 1.5 for facility 3.
+    QString BuildingWithTariff() {
+        const QString guid = db->value(Format("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s",
+                                              {StrToSQL(userInn)}))
+                                 .toString();
+        db->exec(Format("DELETE FROM Rates WHERE HOUSEGUID = %s", {StrToSQL(guid)}));
+        db->exec(Format("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, 3, 1.5)",
+                        {StrToSQL(userInn), StrToSQL(guid)}));
+        return guid;
+    }
+    // Opens the tariffs window of the main window on the building and types the tariff of facility 3,
+    // which the window then holds unsaved; null when it could not.
+    TdBuildRatesForm* TypeTariff(TMainForm& form, const QString& guid, const QString& text) {
+        form.FCurrBuild = LoadBuilding(guid);
+        action(form, "actViewBuildRates")->trigger();
+        auto* rates =
+            qobject_cast<TdBuildRatesForm*>(form.FindFormByClass(&TdBuildRatesForm::staticMetaObject));
+        if (!rates)
+            return nullptr;
+        TreeNode* f3 =
+            FindNode<TRateRec>(rates->VST1()->Model(), [](const TRateRec& r) { return r.AFacID == 3; });
+        // The keys go to the window the user works in.
+        QApplication::setActiveWindow(&form);
+        return f3 && TypeIntoCell(rates->VST1(), f3, 2, text) && rates->UnSaved() ? rates : nullptr;
+    }
+
     std::unique_ptr<TMainForm> openMainForm(bool admin, const QString& inn) {
         AppPrm.AIsAdmin = admin;
         AppPrm.AOrgINN = inn;
@@ -276,12 +302,8 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
         RegisterWindows();
-        const QString guid =
-            GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {StrToSQL(userInn)});
+        const QString guid = BuildingWithTariff();
         QVERIFY(!guid.isEmpty());
-        ExecSQLFmt("DELETE FROM Rates WHERE HOUSEGUID = %s", {StrToSQL(guid)});
-        ExecSQLFmt("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, 3, 1.5)",
-                   {StrToSQL(userInn), StrToSQL(guid)});
         const auto tariff = [&](const QString& inn) {
             return GetSQLStrFmt("SELECT COALESCE(MAX(R1), 'none') FROM Rates WHERE org_UO_inn = %s AND "
                                 "HOUSEGUID = %s AND facility_id = 3",
@@ -290,18 +312,8 @@ private slots:
 
         auto form = openMainForm(true, userInn);
         form->show();
-        form->FCurrBuild = LoadBuilding(guid);
-        action(*form, "actViewBuildRates")->trigger();
-        auto* rates =
-            qobject_cast<TdBuildRatesForm*>(form->FindFormByClass(&TdBuildRatesForm::staticMetaObject));
+        TdBuildRatesForm* rates = TypeTariff(*form, guid, "7");
         QVERIFY(rates);
-        TreeModel* m = rates->VST1()->Model();
-        TreeNode* f3 = FindNode<TRateRec>(m, [](const TRateRec& r) { return r.AFacID == 3; });
-        QVERIFY(f3);
-        // The keys go to the window the user works in.
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(TypeIntoCell(rates->VST1(), f3, 2, "7"));
-        QVERIFY(rates->UnSaved());
 
         PickOrgWhenAsked(otherInn);
         MessageSeam::setNextAnswer(answer);
@@ -346,26 +358,11 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
         RegisterWindows();
-        const QString guid =
-            GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {StrToSQL(userInn)});
-        QVERIFY(db->exec(Format("DELETE FROM Rates WHERE HOUSEGUID = %s", {StrToSQL(guid)})));
-        QVERIFY(db->exec(
-            Format("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, 3, 1.5)",
-                   {StrToSQL(userInn), StrToSQL(guid)})));
-
+        const QString guid = BuildingWithTariff();
         auto form = openMainForm(false, userInn);
         form->show();
-        form->FCurrBuild = LoadBuilding(guid);
-        action(*form, "actViewBuildRates")->trigger();
-        QPointer<TdBuildRatesForm> rates =
-            qobject_cast<TdBuildRatesForm*>(form->FindFormByClass(&TdBuildRatesForm::staticMetaObject));
+        QPointer<TdBuildRatesForm> rates = TypeTariff(*form, guid, "7,25");
         QVERIFY(rates);
-        TreeNode* f3 =
-            FindNode<TRateRec>(rates->VST1()->Model(), [](const TRateRec& r) { return r.AFacID == 3; });
-        QVERIFY(f3);
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(TypeIntoCell(rates->VST1(), f3, 2, "7,25"));
-        QVERIFY(rates->UnSaved());
 
         MessageSeam::setNextAnswer(answer);
         if (way == "actClose")
@@ -442,19 +439,10 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, changed);
         RegisterWindows();
-        const QString guid =
-            GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE org_UO_inn = %s", {StrToSQL(userInn)});
+        const QString guid = BuildingWithTariff();
         auto form = openMainForm(false, userInn);
         form->show();
-        form->FCurrBuild = LoadBuilding(guid);
-        action(*form, "actViewBuildRates")->trigger();
-        auto* rates =
-            qobject_cast<TdBuildRatesForm*>(form->FindFormByClass(&TdBuildRatesForm::staticMetaObject));
-        QVERIFY(rates);
-        TreeNode* f3 =
-            FindNode<TRateRec>(rates->VST1()->Model(), [](const TRateRec& r) { return r.AFacID == 3; });
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(TypeIntoCell(rates->VST1(), f3, 2, "9"));
+        QVERIFY(TypeTariff(*form, guid, "9"));
         QVERIFY(menu(*form, "mnuOrg")->actions().contains(action(*form, "actChangeUser")));
         QVERIFY(menu(*form, "mnuOrg")->actions().contains(action(*form, "actExit")));
 
