@@ -58,7 +58,7 @@ void TGetMonthForm::FormActivated() {
 bool AskMonth(QDateTime& date) {
     TGetMonthForm& form = CreateFormOnce<TGetMonthForm>();
     form.SetValue(date);
-    if (form.exec() != QDialog::Accepted)
+    if (!form.Execute())
         return false;
     date = form.Value();
     return true;

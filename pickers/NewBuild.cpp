@@ -57,7 +57,7 @@ void TNewBuildForm::FormActivated() {
 bool CreateBuild(TBuildRec& build) {
     TNewBuildForm& form = CreateFormOnce<TNewBuildForm>();
     form.SetData(build);
-    if (form.exec() != QDialog::Accepted)
+    if (!form.Execute())
         return false;
     build = form.Data();
     return true;

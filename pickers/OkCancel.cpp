@@ -11,6 +11,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+// The result with which the OK handler closes the dialog when its record is gone.
+constexpr int RecordGoneResult = QDialog::Accepted + 1;
+
+} // namespace
+
 TOkCancelForm::TOkCancelForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("OkCancelForm"));
@@ -49,12 +56,19 @@ TOkCancelForm::TOkCancelForm(QWidget* parent)
             try {
                 actOKExecute();
             } catch (const ERecordGone&) {
-                // The record was deleted meanwhile: the dialog closes, and whoever opened it tells
-                // the user and reloads its list.
-                done(EditorRecordGone);
+                // The record was deleted meanwhile: the dialog closes, and Execute() passes the
+                // error on to the command that opened it.
+                done(RecordGoneResult);
             }
         },
         [this] { return actOKUpdate(); });
+}
+
+bool TOkCancelForm::Execute() {
+    const int result = exec();
+    if (result == RecordGoneResult)
+        throw ERecordGone();
+    return result == QDialog::Accepted;
 }
 
 void TOkCancelForm::showEvent(QShowEvent* event) {

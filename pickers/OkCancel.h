@@ -12,14 +12,17 @@ class QWidget;
 // own: a derived dialog says what it does (actOKExecute, usually checks, a write and accept()) and
 // when it is enabled (actOKUpdate, evaluated whenever the user interface goes idle).
 //
-// When the write of OK finds that its record is gone (ERecordGone), the dialog closes with
-// EditorRecordGone.
-inline constexpr int EditorRecordGone = 2;
-
+// Callers show the dialog with Execute(), never with exec(): when the write of OK finds that its
+// record is gone (ERecordGone), the dialog closes and Execute() raises the error in the caller's
+// command, which tells the user and reloads what it lists (one path for every editor).
 class TOkCancelForm : public QDialog {
     Q_OBJECT
 public:
     explicit TOkCancelForm(QWidget* parent = nullptr);
+
+    // Shows the dialog modally; true when it closed with OK. Raises ERecordGone when OK found the
+    // record gone.
+    bool Execute();
 
     QAction* actOK() const { return FActOK; }
     QPushButton* btnOK() const { return FBtnOK; }

@@ -40,7 +40,7 @@ bool AskString(QString& text, const QString& caption, const QString& label, int 
     form.lbText()->setText(label);
     SetUncutText(form.edNote(), text, maxLength);
     form.SetMinLength(minLength);
-    if (form.exec() != QDialog::Accepted)
+    if (!form.Execute())
         return false;
     text = form.edNote()->text();
     return true;

@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "HSDialogs.h"
 #include "SQLUtils.h"
+#include "TreeModel.h"
 #include "VSTEditors.h"
 #include "VSTree.h"
 #include "YearList.h"
@@ -83,21 +84,54 @@ bool TRegisterForm::CheckSaved() {
 
 void TRegisterForm::Save() {
     EndCellEdits();
-    SaveChanges();
+    try {
+        SaveChanges();
+    } catch (const ERecordGone&) {
+        // The save loop raises it once it has written every other change: what the user typed is
+        // stored, and the rows of the records that are gone have left the grid.
+        FUnSaved = false;
+        ReloadAfterGone();
+        throw;
+    }
     FUnSaved = false;
 }
 
-void TRegisterForm::ExecExpectingRow(const QString& sql) {
-    GuardGone([&sql] { ExecSQLExpectRow(sql); });
+void TRegisterForm::ExecExpectingRow(const QString& sql, TreeNode* row) {
+    GuardGone(row, [&sql] { ExecSQLExpectRow(sql); });
+}
+
+void TRegisterForm::RecordGone(TreeNode* row) {
+    if (row) {
+        const QList<TVSTree*> grids = findChildren<TVSTree*>();
+        for (TVSTree* grid : grids) {
+            TreeModel* model = grid->Model();
+            if (!model->Contains(row))
+                continue;
+            // An editor open on the row (or a row below it) goes with it; one on another row keeps
+            // its text.
+            for (TreeNode* n = grid->IsEditing() ? grid->EditNodeAt() : nullptr; n; n = n->Parent()) {
+                if (n == row) {
+                    grid->CancelEditNode(false);
+                    break;
+                }
+            }
+            model->DeleteNode(row);
+            break;
+        }
+    }
+    ReloadAfterGone();
 }
 
 void TRegisterForm::ReloadAfterGone() {
+    if (FReloadPending)
+        return;
+    FReloadPending = true;
     // Not now: the failing command may be walking the rows the reload replaces.
     QTimer::singleShot(0, this, [this] {
-        RunCommand([this] {
-            FUnSaved = false;
-            RefreshData();
-        });
+        FReloadPending = false;
+        if (FUnSaved)
+            return;
+        RunCommand([this] { RefreshData(); });
     });
 }
 

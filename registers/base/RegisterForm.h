@@ -11,6 +11,7 @@
 
 class QAction;
 class QComboBox;
+class TreeNode;
 
 // The base of the register windows: the toolbar rows built from a description, the current
 // building and reporting year shared with the main window, the unsaved state and the commands
@@ -27,7 +28,9 @@ class QComboBox;
 //
 // A window works for the organization current when it opened, and for its own building and year:
 // every statement it sends takes them from the window, never from the main window at that moment.
-// An UPDATE or DELETE that finds no row is reported, and the list reloads.
+// An UPDATE or DELETE that finds no row is reported: the row of the record that is gone leaves the
+// grid, and the list reloads unless the window holds unsaved edits (those are never dropped
+// without a question; they stay and can be saved).
 //
 // A register describes its bars, builds its grids, and calls Start() at the end of its constructor.
 class TRegisterForm : public TMDIChildForm {
@@ -63,18 +66,23 @@ protected:
     // The organization the window works for.
     const QString& OrgINN() const { return FOrgINN; }
     const QString& OrgName() const { return FOrgName; }
-    // Runs an UPDATE or DELETE that must find its row. When it finds none, the list is reloaded once
-    // the command has ended, and ERecordGone ends the command with its message.
-    void ExecExpectingRow(const QString& sql);
-    // Runs `edit` (an editor of a row); when it finds its record gone, the list is reloaded as above.
-    template <class F> auto GuardGone(F edit) {
+    // Runs an UPDATE or DELETE of the record that `row` shows. When it finds no row, the record is
+    // gone (RecordGone) and ERecordGone ends the command with its message.
+    void ExecExpectingRow(const QString& sql, TreeNode* row);
+    // Runs `edit` (an editor of the record that `row` shows); when the editor found the record gone,
+    // as above.
+    template <class F> auto GuardGone(TreeNode* row, F edit) {
         try {
             return edit();
         } catch (const ERecordGone&) {
-            ReloadAfterGone();
+            RecordGone(row);
             throw;
         }
     }
+    // The record that `row` shows (with the rows below it) is no longer in the database: the row
+    // leaves its grid at once, and the list is reloaded once the command has ended, unless the
+    // window holds unsaved edits.
+    void RecordGone(TreeNode* row);
 
     // The layout below the toolbars, for the window's grids.
     QBoxLayout* Body() const { return FLayout; }
@@ -106,9 +114,11 @@ private:
     void edYearCloseUp();
     void ShowBuildingCaption();
     void ShowYear(int year);
-    // Reloads the list after a row was found gone (once the failing command has unwound).
+    // Reloads the list after a record was found gone, once the failing command has unwound and only
+    // when nothing is left unsaved: a reload would throw typed values away.
     void ReloadAfterGone();
 
     TRegisterToolBars FBars;
     QBoxLayout* FLayout;
+    bool FReloadPending = false;
 };

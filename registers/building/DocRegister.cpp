@@ -318,7 +318,8 @@ void TDocRegisterForm::actDocDelExecute() {
     // deleted the file, and rolled back (attachments included) when it did not.
     TSqlTransaction transaction;
     ExecExpectingRow(Format(QStringLiteral("DELETE FROM Documents WHERE doc_guid = %s AND org_inn = %s"),
-                            {StrToSQL(r.ADocGUID), StrToSQL(OrgINN())}));
+                            {StrToSQL(r.ADocGUID), StrToSQL(OrgINN())}),
+                     node);
     if (!DeleteDocFile(r.ServerName()))
         return;
     transaction.Commit();

@@ -525,10 +525,12 @@ void TdBuildFWorksForm::actFactOrgDelExecute() {
     const TFactOrgRec rec = node->Rec<TFactOrgRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить исполнителя %s\r\nиз перечня?"), {rec.AOrgPDName}))
         return;
-    ExecExpectingRow(Format(
-        QStringLiteral("UPDATE Fact_orgs SET deleted = 1 WHERE year = %d AND HOUSEGUID = %s AND org_UO_inn = "
-                       "%s AND org_PD_inn = %s"),
-        {FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), StrToSQL(rec.AOrgPDINN)}));
+    ExecExpectingRow(
+        Format(QStringLiteral(
+                   "UPDATE Fact_orgs SET deleted = 1 WHERE year = %d AND HOUSEGUID = %s AND org_UO_inn = "
+                   "%s AND org_PD_inn = %s"),
+               {FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), StrToSQL(rec.AOrgPDINN)}),
+        node);
     FVST2->Model()->DeleteNode(node);
 }
 

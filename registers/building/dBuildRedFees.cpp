@@ -272,7 +272,8 @@ void TdBuildRedFeesForm::actEdtExecute() {
     TreeNode* n = FVST1->GetFirstSelected();
     if (!n)
         return;
-    if (GuardGone([&] { return EditRedFees(n->Rec<TRedFeesRec>(), amEdt, OrgINN(), FCurrBuild.AHOUSEGUID); }))
+    if (GuardGone(n,
+                  [&] { return EditRedFees(n->Rec<TRedFeesRec>(), amEdt, OrgINN(), FCurrBuild.AHOUSEGUID); }))
         FVST1->Model()->InvalidateNode(n);
 }
 
@@ -284,8 +285,10 @@ void TdBuildRedFeesForm::actDelExecute() {
     if (!MsgConfirmFmt(QStringLiteral("Удалить запись № %d"), {regNum}))
         return;
     // By the case's key: a case whose date was moved to another year is still deleted.
-    ExecExpectingRow(Format(
-        QStringLiteral("DELETE FROM Reduced_fees WHERE HOUSEGUID = %s AND org_UO_inn = %s AND reg_num = %d"),
-        {StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), regNum}));
+    ExecExpectingRow(
+        Format(QStringLiteral(
+                   "DELETE FROM Reduced_fees WHERE HOUSEGUID = %s AND org_UO_inn = %s AND reg_num = %d"),
+               {StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), regNum}),
+        n);
     FVST1->Model()->DeleteNode(n);
 }

@@ -168,9 +168,11 @@ void TdDelBuildsForm::actDelBuildDelExecute() {
     if (!MsgConfirmFmt(QStringLiteral("Удалить здание %s\r\nиз списка обслуживаемых домов?"),
                        {BuildAddrText(build)}))
         return;
-    ExecExpectingRow(Format(
-        QStringLiteral("DELETE FROM Del_builds WHERE HOUSEGUID = %s AND year = %d AND org_UO_inn = %s"),
-        {StrToSQL(build.AHOUSEGUID), FCurrYear, StrToSQL(OrgINN())}));
+    ExecExpectingRow(
+        Format(
+            QStringLiteral("DELETE FROM Del_builds WHERE HOUSEGUID = %s AND year = %d AND org_UO_inn = %s"),
+            {StrToSQL(build.AHOUSEGUID), FCurrYear, StrToSQL(OrgINN())}),
+        n);
     if (FVST1->IsEditing())
         FVST1->CancelEditNode();
     FVST1->Model()->DeleteNode(n);
@@ -180,7 +182,7 @@ void TdDelBuildsForm::SaveChanges() {
     SaveRows<TDelBuildRec>(
         *FVST1->Model(),
         [this](TDelBuildRec& r) {
-            ExecExpectingRow(Format(
+            ExecSQLExpectRow(Format(
                 QStringLiteral("UPDATE Del_builds SET del_note = %s WHERE year = %d AND org_UO_inn = %s AND "
                                "HOUSEGUID = %s "),
                 {StrToSQL(r.ANote), FCurrYear, StrToSQL(OrgINN()), StrToSQL(r.ABuild.AHOUSEGUID)}));

@@ -4,6 +4,7 @@
 #include "FormOnce.h"
 #include "Format.h"
 #include "HSDialogs.h"
+#include "RunEditor.h"
 #include "SQLUtils.h"
 #include "VSTDateBox.h"
 #include "VSTNumberBox.h"
@@ -170,10 +171,5 @@ void TeRedFeesForm::Update(const TRedFeesRec& r) {
 }
 
 bool EditRedFees(TRedFeesRec& rec, TDBActionMode mode, const QString& orgINN, const QString& houseGuid) {
-    TeRedFeesForm& form = CreateFormOnce<TeRedFeesForm>();
-    form.SetData(rec, mode, orgINN, houseGuid);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    rec = form.Data();
-    return true;
+    return RunEditor(CreateFormOnce<TeRedFeesForm>(), mode, rec, orgINN, houseGuid);
 }

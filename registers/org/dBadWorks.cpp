@@ -11,7 +11,6 @@
 #include "SQLUtils.h"
 #include "ScanTransfer.h"
 #include "ShownRows.h"
-#include "SqlTransaction.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "YearlyNote.h"
@@ -250,7 +249,7 @@ void TdBadWorksForm::actEdtExecute() {
     if (!finding)
         return;
     TBadWorkRec& r = finding->Rec<TBadWorkRec>();
-    if (!GuardGone([&] { return EditBadWork(r, amEdt, OrgINN()); }))
+    if (!GuardGone(finding, [&] { return EditBadWork(r, amEdt, OrgINN()); }))
         return;
     // The building rows are copies of the finding.
     for (int i = 0; i < finding->ChildCount(); ++i) {
@@ -264,23 +263,21 @@ void TdBadWorksForm::actDelExecute() {
     TreeNode* finding = SelectedFinding();
     if (!finding)
         return;
-    const TBadWorkRec& r = finding->Rec<TBadWorkRec>();
+    const TBadWorkRec r = finding->Rec<TBadWorkRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить запись \"%s\"?"), {r.ADocNote}))
         return;
-    // The row goes only when its scan went: the deletion is committed after the portal deleted the
-    // scan, and rolled back when it did not.
-    TSqlTransaction transaction;
-    ExecExpectingRow(Format(QStringLiteral("DELETE FROM Bad_works WHERE bwork_id = %d AND org_INN = %s"),
-                            {r.ABWorkID, StrToSQL(OrgINN())}));
+    // The scan goes first: the finding is deleted only when the portal no longer has its file.
     if (!r.ADocGUID.isEmpty()) {
         if (!ScanTransfer().IsConnected())
             throw EDomarixError(
                 QStringLiteral("Запись не удалена: прикрепленный файл нельзя удалить с портала, "
                                "передача файлов недоступна"));
-        if (!ScanTransfer().remove(r.ADocGUID + u'.' + r.AFileExt))
+        if (!RemoveScan(finding))
             return;
     }
-    transaction.Commit();
+    ExecExpectingRow(Format(QStringLiteral("DELETE FROM Bad_works WHERE bwork_id = %d AND org_INN = %s"),
+                            {r.ABWorkID, StrToSQL(OrgINN())}),
+                     finding);
     // The finding is gone with all its buildings: so are all its rows.
     FVST1->Model()->DeleteNode(finding);
 }
@@ -352,14 +349,50 @@ void TdBadWorksForm::actFileDelExecute() {
     const TBadWorkRec& r = finding->Rec<TBadWorkRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить файл %s.%s с сервера?"), {r.AFileName, r.AFileExt}))
         return;
-    // The finding lets go of the file only when the file went: the emptied fields are committed
-    // after the portal deleted it, and rolled back when it did not.
-    TSqlTransaction transaction;
-    WriteFileFields(r.ABWorkID, QString(), QString(), QString(), 0);
-    if (!ScanTransfer().remove(r.ADocGUID + u'.' + r.AFileExt))
-        return;
-    transaction.Commit();
+    RemoveScan(finding);
+}
+
+// No transaction is held while the portal is asked (it may take minutes), and no finding ever
+// points at a file the portal no longer has: the finding lets go of its file first, in one
+// statement that finds it still pointing at that file; then the portal deletes the file; when it
+// did not, the finding takes the file back. Until then the file is in the portal's file area with
+// no finding showing it.
+bool TdBadWorksForm::RemoveScan(TreeNode* finding) {
+    const TBadWorkRec r = finding->Rec<TBadWorkRec>();
+    ExecExpectingRow(
+        Format(QStringLiteral("UPDATE Bad_works SET doc_guid = '', file_name = '', file_ext = '', "
+                              "file_size = 0 WHERE bwork_id = %d AND org_INN = %s AND doc_guid = %s"),
+               {r.ABWorkID, StrToSQL(OrgINN()), StrToSQL(r.ADocGUID)}),
+        finding);
+    const auto takeBack = [&] {
+        try {
+            ExecSQLFmt(
+                QStringLiteral("UPDATE Bad_works SET doc_guid = %s, file_name = %s, file_ext = %s, "
+                               "file_size = %d WHERE bwork_id = %d AND doc_guid = ''"),
+                {StrToSQL(r.ADocGUID), StrToSQL(r.AFileName), StrToSQL(r.AFileExt), r.AFileSize, r.ABWorkID});
+        } catch (...) {
+            // The finding no longer points at the file: the grid says so.
+            ShowFileFields(finding, QString(), QString(), QString(), 0);
+            throw;
+        }
+    };
+    bool removed = false;
+    try {
+        removed = ScanTransfer().remove(r.ADocGUID + u'.' + r.AFileExt);
+    } catch (...) {
+        // The portal's error is the one the user is told.
+        try {
+            takeBack();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (!removed) {
+        takeBack();
+        return false;
+    }
     ShowFileFields(finding, QString(), QString(), QString(), 0);
+    return true;
 }
 
 void TdBadWorksForm::WriteFileFields(int bworkId, const QString& guid, const QString& name,

@@ -42,6 +42,8 @@ private:
                        int size);
     static void WriteFileFields(int bworkId, const QString& guid, const QString& name, const QString& ext,
                                 int size);
+    // Takes the finding's scan off the portal; false when the portal kept it (and told the user).
+    bool RemoveScan(TreeNode* finding);
     // Copies the file fields to the finding's record and its building rows.
     void ShowFileFields(TreeNode* finding, const QString& guid, const QString& name, const QString& ext,
                         int size);

@@ -234,7 +234,7 @@ void TdPurResForm::actEdtExecute() {
     TreeNode* n = FVST1->GetFirstSelected();
     if (!n)
         return;
-    if (GuardGone([&] { return EditPurRes(n->Rec<TPurResRec>(), amEdt, OrgINN()); }))
+    if (GuardGone(n, [&] { return EditPurRes(n->Rec<TPurResRec>(), amEdt, OrgINN()); }))
         FVST1->Model()->InvalidateNode(n);
 }
 
@@ -246,6 +246,7 @@ void TdPurResForm::actDelExecute() {
         return;
     ExecExpectingRow(
         Format(QStringLiteral("DELETE FROM Pur_resources WHERE pres_id = %d AND org_UO_inn = %s"),
-               {n->Rec<TPurResRec>().APResID, StrToSQL(OrgINN())}));
+               {n->Rec<TPurResRec>().APResID, StrToSQL(OrgINN())}),
+        n);
     FVST1->Model()->DeleteNode(n);
 }

@@ -3,6 +3,7 @@
 #include "EditorValues.h"
 #include "FormOnce.h"
 #include "HSDialogs.h"
+#include "RunEditor.h"
 #include "SQLUtils.h"
 #include "VSTDateBox.h"
 #include "VSTMemoBox.h"
@@ -100,10 +101,5 @@ void TeBadWorkForm::actOKExecute() {
 }
 
 bool EditBadWork(TBadWorkRec& rec, TDBActionMode mode, const QString& orgINN) {
-    TeBadWorkForm& form = CreateFormOnce<TeBadWorkForm>();
-    form.SetData(rec, mode, orgINN);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    rec = form.Data();
-    return true;
+    return RunEditor(CreateFormOnce<TeBadWorkForm>(), mode, rec, orgINN);
 }

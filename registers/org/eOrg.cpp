@@ -3,6 +3,7 @@
 #include "FormOnce.h"
 #include "HSDialogs.h"
 #include "OrgStatements.h"
+#include "RunEditor.h"
 #include "SQLUtils.h"
 #include "TextLimit.h"
 
@@ -301,10 +302,5 @@ void TeOrgForm::FormActivated() {
 }
 
 bool EditOrg(TOrgRec& org, TDBActionMode mode) {
-    TeOrgForm& form = CreateFormOnce<TeOrgForm>();
-    form.SetData(org, mode);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    org = form.Data();
-    return true;
+    return RunEditor(CreateFormOnce<TeOrgForm>(), mode, org);
 }

@@ -4,6 +4,7 @@
 #include "FormOnce.h"
 #include "GetOrg.h"
 #include "HSDialogs.h"
+#include "RunEditor.h"
 #include "SQLUtils.h"
 #include "VSTDateBox.h"
 #include "VSTMemoBox.h"
@@ -164,10 +165,5 @@ void TePurResForm::actOKExecute() {
 }
 
 bool EditPurRes(TPurResRec& rec, TDBActionMode mode, const QString& orgINN) {
-    TePurResForm& form = CreateFormOnce<TePurResForm>();
-    form.SetData(rec, mode, orgINN);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    rec = form.Data();
-    return true;
+    return RunEditor(CreateFormOnce<TePurResForm>(), mode, rec, orgINN);
 }

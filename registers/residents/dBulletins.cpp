@@ -181,7 +181,7 @@ void TdBulletinsForm::actBullEdtExecute() {
     if (!node)
         return;
     TBullRec rec = node->Rec<TBullRec>();
-    if (!GuardGone([&] { return EditBull(rec, amEdt, OrgINN()); }))
+    if (!GuardGone(node, [&] { return EditBull(rec, amEdt, OrgINN()); }))
         return;
     node->Rec<TBullRec>() = rec;
     FVST1->Model()->InvalidateNode(node);
@@ -194,8 +194,8 @@ void TdBulletinsForm::actBullDelExecute() {
     const TBullRec& rec = node->Rec<TBullRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить объявление \"%s\"?"), {rec.ABullNote}))
         return;
-    ExecExpectingRow(QStringLiteral("DELETE FROM Bulletins WHERE ") +
-                     OwnBulletinCondition(rec.ABullID, OrgINN()));
+    ExecExpectingRow(
+        QStringLiteral("DELETE FROM Bulletins WHERE ") + OwnBulletinCondition(rec.ABullID, OrgINN()), node);
     FVST1->Model()->DeleteNode(node);
     LoadBuilds();
 }

@@ -218,7 +218,7 @@ void TdDemandsForm::actDemNoteInsExecute() {
     rec.ADNoteText.clear();
     if (Rec(*request).AChildCount > 0)
         FModel->InitChildren(request);
-    if (!EditDemNote(rec, amIns, OrgINN()))
+    if (!GuardGone(request, [&] { return EditDemNote(rec, amIns, OrgINN()); }))
         return;
     Rec(*request).ADemStatus = 1;
     rec.ALevel = 2;

@@ -151,11 +151,13 @@ void TeDemNoteForm::actOKExecute() {
                               "(%d, %d,%s,%s);"),
                {FData.AUserID, FData.ADemID, StrToSQL(text), DateToSQL(now)}));
     try {
-        ExecSQLFmt(QStringLiteral("UPDATE Demands SET demand_status = 1, date_upd = %s WHERE demand_id = %d"),
-                   {DateToSQL(now), FData.ADemID});
+        // A request deleted meanwhile is found here (no row): its reply goes, and the dialog closes.
+        ExecSQLExpectRow(
+            Format(QStringLiteral("UPDATE Demands SET demand_status = 1, date_upd = %s WHERE demand_id = %d"),
+                   {DateToSQL(now), FData.ADemID}));
     } catch (...) {
-        // The dialog stays open for another try: the reply written a moment ago goes, so that the
-        // try does not store it twice.
+        // The reply written a moment ago goes: after any other error the dialog stays open for another
+        // try, which must not store it twice.
         try {
             ExecSQLFmt(QStringLiteral("DELETE FROM Demand_notes WHERE dnote_id = %s"), {Int64ToSQL(noteId)});
         } catch (...) {

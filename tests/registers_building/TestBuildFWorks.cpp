@@ -6,6 +6,7 @@
 #include "LazyTreeModel.h"
 #include "MessageSeam.h"
 #include "ModalDriver.h"
+#include "OtherUser.h"
 #include "PickOrg.h"
 #include "RegisterHarness.h"
 #include "SqlMonitor.h"
@@ -559,6 +560,47 @@ private slots:
         QCOMPARE(w.form.LBFactOrg()->text(), switched ? pdName : orgName);
         QCOMPARE(w.form.UnSaved(), !switched);
         QCOMPARE(bool(Measure(w.model(), 1)), !switched);
+    }
+
+    // Removing a contractor that another user removed meanwhile: the user is told and its row goes;
+    // the works typed for the open contractor and not saved stay (no reload throws them away) and
+    // are stored by the next save.
+    void goneContractorKeepsUnsavedWorks() {
+        ExecSQLScript(
+            Format("INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES (%d, %s, %s, "
+                   "%s), (%d, %s, %s, %s)",
+                   {year, StrToSQL(inn), StrToSQL(guidA), StrToSQL(inn), year, StrToSQL(inn), StrToSQL(guidA),
+                    StrToSQL(pdInn)}));
+        TestSession s = Session();
+        RegisterWindow<TdBuildFWorksForm> w(s);
+        OpenOwn(w);
+        TreeModel* m = w.model();
+        Expand(w, Facility(m, 3));
+        w.form.TS1()->setCurrentIndex(4); // May
+        QVERIFY(TypeIntoCell(w.form.VST1(), Measure(m, 1), ColCosts, "55"));
+        OtherUser other(*db);
+        QVERIFY2(
+            other.exec(Format("DELETE FROM Fact_orgs WHERE year = %d AND HOUSEGUID = %s AND org_PD_inn = %s",
+                              {year, StrToSQL(guidA), StrToSQL(pdInn)})),
+            qPrintable(other.error()));
+        TVSTree* list = w.form.VST2();
+        list->SetFocusedCell(
+            FindNode<TFactOrgRec>(list->Model(), [&](const TFactOrgRec& r) { return r.AOrgPDINN == pdInn; }),
+            0);
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        w.Trigger(w.form.findChild<QAction*>("actFactOrgDel"));
+        QCOMPARE(MessageSeam::history().last().text,
+                 QStringLiteral("Запись не найдена в базе данных (возможно, она удалена)."));
+        QCOMPARE(ListTexts(list),
+                 (QStringList{orgName + "  [" + inn + "]", QStringLiteral("Добавить исполнителя")}));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(w.form.UnSaved());
+        QCOMPARE(w.form.CurrFactOrg().AOrgPDINN, inn);
+        QVERIFY(Measure(m, 1));
+        QCOMPARE(Rec(Measure(m, 1)).AFS[5], Currency::fromDouble(55));
+        w.Trigger(w.form.actSave());
+        QCOMPARE(Stored(1).section('|', 28, 28), QStringLiteral("55.0000"));
     }
 
     // A building switch closes the contractor and lists the contractors of the other building.

@@ -2,6 +2,7 @@
 #include "Format.h"
 #include "MessageSeam.h"
 #include "ModalDriver.h"
+#include "OtherUser.h"
 #include "RegisterHarness.h"
 #include "SqlMonitor.h"
 #include "TypeText.h"
@@ -341,6 +342,63 @@ private slots:
         QTRY_COMPARE(m->RootNodeCount(), rows - 1);
         QVERIFY(!w.form.UnSaved());
         QCOMPARE(Stored(second, 2024), QStringLiteral("none"));
+    }
+
+    // Two reasons typed, and another user deletes the first row's record meanwhile: "Сохранить"
+    // tells the user, stores the second reason and drops the first row, and the list is read again
+    // (it shows the other user's new row). Then a reason typed and not saved, and "Удалить" on a row
+    // another user deleted: the user is told, that row leaves the list, the typed reason stays
+    // unsaved (no reload throws it away) and is stored by the next save.
+    void goneRowKeepsTheEditsAfterIt() {
+        const QString gone = QStringLiteral("Запись не найдена в базе данных (возможно, она удалена).");
+        TestSession s = Session();
+        RegisterWindow<TdDelBuildsForm> w(s);
+        TreeModel* m = w.model();
+        const auto row = [&](const QString& guid) {
+            return FindNode<TDelBuildRec>(m,
+                                          [&](const TDelBuildRec& r) { return r.ABuild.AHOUSEGUID == guid; });
+        };
+        QVERIFY(TypeReason(w.form.VST1(), row(guids[0]), QStringLiteral("Первая")));
+        QVERIFY(TypeReason(w.form.VST1(), row(guids[2]), QStringLiteral("Вторая")));
+        OtherUser other(*db);
+        QVERIFY2(other.exec(Format("DELETE FROM Del_builds WHERE HOUSEGUID = %s AND year = 2024",
+                                   {StrToSQL(guids[0])})),
+                 qPrintable(other.error()));
+        QVERIFY2(other.exec(
+                     Format("INSERT INTO Del_builds (HOUSEGUID, org_UO_inn, year, del_note) VALUES (%s, %s, "
+                            "2024, 'Добавлено')",
+                            {StrToSQL(guids[1]), StrToSQL(inn)})),
+                 qPrintable(other.error()));
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.actSave());
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history().last().text, gone);
+        QCOMPARE(Stored(guids[2], 2024), QStringLiteral("Вторая"));
+        QCOMPARE(Stored(guids[0], 2024), QStringLiteral("none"));
+        QVERIFY(!row(guids[0]));
+        QVERIFY(!w.form.UnSaved());
+        QTRY_VERIFY(row(guids[1]));
+        QCOMPARE(m->RootNodeCount(), 2);
+        QCOMPARE(m->OnGetText(*row(guids[2]), ColNote), QStringLiteral("Вторая"));
+
+        QVERIFY(TypeReason(w.form.VST1(), row(guids[2]), QStringLiteral("Третья")));
+        QVERIFY2(other.exec(Format("DELETE FROM Del_builds WHERE HOUSEGUID = %s AND year = 2024",
+                                   {StrToSQL(guids[1])})),
+                 qPrintable(other.error()));
+        w.form.VST1()->SetFocusedCell(row(guids[1]), 0);
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        w.Trigger(w.form.Action("actDelBuildDel"));
+        QCOMPARE(MessageSeam::history().last().text, gone);
+        QVERIFY(!row(guids[1]));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(m->RootNodeCount(), 1);
+        QCOMPARE(m->OnGetText(*row(guids[2]), ColNote), QStringLiteral("Третья"));
+        QVERIFY(m->OnIsBold(*row(guids[2]), ColNote));
+        QVERIFY(w.form.UnSaved());
+        w.Trigger(w.form.actSave());
+        QCOMPARE(Stored(guids[2], 2024), QStringLiteral("Третья"));
+        QVERIFY(!w.form.UnSaved());
     }
 };
 

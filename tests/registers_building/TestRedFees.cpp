@@ -276,6 +276,30 @@ private slots:
         QVERIFY(Visible(w.form).isEmpty());
     }
 
+    // A case whose application date the user moves to last year stays listed until the next load;
+    // "Удалить" then deletes it, by its key: the window lists it, whatever year it is filed under
+    // now.
+    void deleteACaseMovedToAnotherYear() {
+        AddCase(guidA, 4, QStringLiteral("%1-01-10").arg(thisYear), 11);
+        TestSession s = Session();
+        RegisterWindow<TdBuildRedFeesForm> w(s);
+        w.form.VST2()->SetFocusedCell(Service(w.form, 11), 0);
+        w.form.VST1()->SetFocusedCell(w.form.VST1()->GetFirstVisible(), 0);
+        WhenModal<TeRedFeesForm>([&](TeRedFeesForm* f) {
+            f->edRegDate()->SetDateTime(QDateTime(QDate(thisYear - 1, 12, 20), QTime(0, 0)));
+            f->actOK()->trigger();
+        });
+        w.Trigger(w.form.Action("actRedFeesEdt"));
+        QCOMPARE(Stored("year", guidA, 4), QString::number(thisYear - 1));
+        QCOMPARE(Visible(w.form), QList<int>{4});
+
+        MessageSeam::setNextAnswer(mrYes);
+        w.Trigger(w.form.Action("actRedFeesDel"));
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(Stored("cause_note", guidA, 4), QStringLiteral("none"));
+        QVERIFY(Visible(w.form).isEmpty());
+    }
+
     // The yearly note of this register (its own label and key).
     void yearlyNote() {
         TestSession s = Session();

@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "MessageSeam.h"
 #include "ModalDriver.h"
+#include "OtherUser.h"
 #include "PortalFilesFixture.h"
 #include "RegisterHarness.h"
 #include "ScanTransfer.h"
@@ -315,6 +316,73 @@ private slots:
         QCOMPARE(GetSQLStrFmt("SELECT file_name FROM Bad_works WHERE bwork_id = %d", {idWithFile}),
                  QString());
         QCOMPARE(w.model()->OnGetText(*withFile, 4), QString());
+    }
+
+    void scanRemovalHoldsNoTransaction_data() {
+        QTest::addColumn<bool>("wholeFinding"); // "Удалить" rather than "Удалить прикрепленный файл"
+        QTest::addColumn<int>("portal"); // 0 deletes the file, 1 refuses, 2 cannot be reached
+        QTest::newRow("scan, deleted") << false << 0;
+        QTest::newRow("scan, refused") << false << 1;
+        QTest::newRow("scan, unreachable") << false << 2;
+        QTest::newRow("finding, deleted") << true << 0;
+        QTest::newRow("finding, refused") << true << 1;
+        QTest::newRow("finding, unreachable") << true << 2;
+    }
+    // While the portal deletes a finding's scan, no transaction holds the finding (another user can
+    // change it meanwhile) and the finding no longer points at the file, so no finding ever points
+    // at a file the portal does not have. When the portal kept the file, the finding points at it
+    // again and stays listed with it; when the file went, so does the finding (or its file fields).
+    void scanRemovalHoldsNoTransaction() {
+        QFETCH(bool, wholeFinding);
+        QFETCH(int, portal);
+        const QString guid = QStringLiteral("11111111-2222-3333-4444-555555555555");
+        OtherUser other(*db);
+        bool otherCouldWrite = false;
+        QString guidDuringCall;
+        QStringList asked;
+        SetScanTransfer({[] { return QString(); }, [](const QString&, TScanFile&) { return false; },
+                         [&](const QString& name) {
+                             asked << name;
+                             otherCouldWrite = other.exec(Format(
+                                 "UPDATE Bad_works SET eliminated = 1 WHERE bwork_id = %d", {idWithFile}));
+                             guidDuringCall = other.value(
+                                 Format("SELECT doc_guid FROM Bad_works WHERE bwork_id = %d", {idWithFile}));
+                             if (portal == 2)
+                                 throw EDomarixError(QStringLiteral("Портал недоступен"));
+                             return portal == 0;
+                         }});
+        TestSession s = Session();
+        RegisterWindow<TdBadWorksForm> w(s);
+        TreeNode* finding = Finding(w.model(), idWithFile);
+        w.form.VST1()->SetFocusedCell(finding, 0);
+        MessageSeam::setNextAnswers(portal == 2 ? QList<int>{mrYes, mrOk} : QList<int>{mrYes});
+        w.Trigger(wholeFinding ? w.form.Action("actBWorkDel")
+                               : w.form.findChild<QAction*>("actBWorkFileDel"));
+        QCOMPARE(asked, QStringList{guid + ".pdf"});
+        QVERIFY2(otherCouldWrite, qPrintable(other.error()));
+        QCOMPARE(guidDuringCall, QString());
+        if (portal == 2)
+            QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Портал недоступен."));
+
+        const QString stored = GetSQLStrFmt(
+            "SELECT COALESCE(MAX(CONCAT(doc_guid, '|', file_name, '|', file_ext, '|', file_size)), "
+            "'none') FROM Bad_works WHERE bwork_id = %d",
+            {idWithFile});
+        if (portal != 0) {
+            QCOMPARE(stored, guid + "|Акт 'кровля'|pdf|100");
+            QCOMPARE(Finding(w.model(), idWithFile), finding);
+            QCOMPARE(w.model()->OnGetText(*finding, 4), QStringLiteral("Акт 'кровля'.pdf"));
+            QCOMPARE(finding->Child(0)->Rec<TBadWorkRec>().ADocGUID, guid);
+        } else if (wholeFinding) {
+            QCOMPARE(stored, QStringLiteral("none"));
+            QVERIFY(!Finding(w.model(), idWithFile));
+        } else {
+            QCOMPARE(stored, QStringLiteral("|||0"));
+            QCOMPARE(w.model()->OnGetText(*finding, 4), QString());
+        }
+        // The other user's change is kept in every case the finding is.
+        if (stored != QStringLiteral("none"))
+            QCOMPARE(GetSQLIntFmt("SELECT eliminated FROM Bad_works WHERE bwork_id = %d", {idWithFile}), 1);
     }
 
     // With the portal's file scripts: a scan named ".pdf" keeps its name, and the finding then takes
