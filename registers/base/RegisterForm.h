@@ -57,7 +57,9 @@ public:
 protected:
     // Loads what the window shows for the current building and year.
     virtual void RefreshData() = 0;
-    // Writes the changes (the save loop of the register); an error ends the command.
+    // Writes the changes (the save loop of the register); an error ends the command. ERecordGone
+    // may come only after every other change was written (as SaveRows raises it): the window then
+    // counts as saved and reloads.
     virtual void SaveChanges() {}
     // Restores the values as loaded or last saved.
     virtual void RevertAll() {}

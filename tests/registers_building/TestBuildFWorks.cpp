@@ -591,10 +591,11 @@ private slots:
         w.Trigger(w.form.findChild<QAction*>("actFactOrgDel"));
         QCOMPARE(MessageSeam::history().last().text,
                  QStringLiteral("Запись не найдена в базе данных (возможно, она удалена)."));
+        // What the window does once the command has ended.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(ListTexts(list),
                  (QStringList{orgName + "  [" + inn + "]", QStringLiteral("Добавить исполнителя")}));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
         QVERIFY(w.form.UnSaved());
         QCOMPARE(w.form.CurrFactOrg().AOrgPDINN, inn);
         QVERIFY(Measure(m, 1));

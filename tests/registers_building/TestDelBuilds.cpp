@@ -390,6 +390,7 @@ private slots:
         w.Trigger(w.form.Action("actDelBuildDel"));
         QCOMPARE(MessageSeam::history().last().text, gone);
         QVERIFY(!row(guids[1]));
+        // What the window does once the command has ended.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(m->RootNodeCount(), 1);
