@@ -386,7 +386,8 @@ private slots:
     }
 
     // With the portal's file scripts: a scan named ".pdf" keeps its name, and the finding then takes
-    // no second scan; deleting the finding deletes its scan on the portal, then the row.
+    // no second scan; deleting the finding deletes its scan on the portal, then the row; a portal
+    // that keeps the scan keeps the finding with it.
     void scanOnThePortal() {
         PortalFilesFixture portal;
         QString error;
@@ -414,6 +415,29 @@ private slots:
         const QString serverName = r.ADocGUID + u'.' + r.AFileExt;
         QVERIFY(QFile::exists(portal.docPath(serverName)));
         QVERIFY(!w.Enabled(add));
+
+        // A portal that refuses the deletion (another user's sign-in) or cannot be reached keeps the
+        // file, and the finding keeps pointing at it.
+        const QString shown = w.model()->OnGetText(*finding, 4);
+        const auto keptWithItsFile = [&] {
+            QVERIFY(QFile::exists(portal.docPath(serverName)));
+            QCOMPARE(GetSQLStrFmt("SELECT doc_guid FROM Bad_works WHERE bwork_id = %d", {id}), r.ADocGUID);
+            QCOMPARE(Finding(w.model(), id), finding);
+            QCOMPARE(w.model()->OnGetText(*finding, 4), shown);
+        };
+        PortalFilesFixture::signIn(QStringLiteral("user"), QStringLiteral("wrong"));
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        w.Trigger(w.form.Action("actBWorkDel"));
+        PortalFilesFixture::signIn(QStringLiteral("user"), QStringLiteral("user"));
+        QVERIFY(MessageSeam::history().last().text.startsWith(
+            QStringLiteral("Удаление файла заверщилась неудачей")));
+        keptWithItsFile();
+        portal.link(QStringLiteral("http://127.0.0.1:1"));
+        MessageSeam::setNextAnswers({mrYes, mrOk});
+        w.Trigger(w.form.Action("actBWorkDel"));
+        portal.link(portal.server->url());
+        QCOMPARE(MessageSeam::history().last().style, MessageSeam::Style::ErrorBox);
+        keptWithItsFile();
 
         MessageSeam::setNextAnswer(mrYes);
         w.Trigger(w.form.Action("actBWorkDel"));
