@@ -356,8 +356,12 @@ private slots:
         TreeNode* finding = Finding(w.model(), idWithFile);
         w.form.VST1()->SetFocusedCell(finding, 0);
         MessageSeam::setNextAnswers(portal == 2 ? QList<int>{mrYes, mrOk} : QList<int>{mrYes});
+        const int before = db->dm().monitor().sectionCount();
         w.Trigger(wholeFinding ? w.form.Action("actBWorkDel")
                                : w.form.findChild<QAction*>("actBWorkFileDel"));
+        // The finding lets go of the file, then is deleted or takes the file back: one statement
+        // each, no transaction around them.
+        QCOMPARE(db->dm().monitor().sectionCount() - before, portal == 0 && !wholeFinding ? 1 : 2);
         QCOMPARE(asked, QStringList{guid + ".pdf"});
         QVERIFY2(otherCouldWrite, qPrintable(other.error()));
         QCOMPARE(guidDuringCall, QString());
