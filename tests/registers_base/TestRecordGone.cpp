@@ -255,11 +255,15 @@ private slots:
         fx.supplier = GetSQLStrFmt(QStringLiteral("SELECT MIN(org_inn) FROM Organizations"), {});
         fx.resource = GetSQLInt(QStringLiteral("SELECT MIN(cres_id) FROM Com_resources"));
         fx.service = GetSQLInt(QStringLiteral("SELECT MIN(serv_id) FROM Services WHERE sgroup_id = 1"));
+        // Users are the portal's: a fixture of the administrator.
+        QVERIFY(
+            db->exec(Format(QStringLiteral("INSERT INTO Users (user_login, user_pass_hash, org_inn) VALUES "
+                                           "('gone.staff', 'x', %s)"),
+                            {StrToSQL(Org)})));
         fx.user =
-            int(ExecSQLInsert(Format(QStringLiteral("INSERT INTO Users (user_login, user_pass_hash, org_inn) "
-                                                    "VALUES ('gone.staff', 'x', %s)"),
-                                     {StrToSQL(Org)})));
-        QVERIFY(!fx.building.isEmpty() && !fx.supplier.isEmpty() && fx.resource > 0 && fx.service > 0);
+            db->value(QStringLiteral("SELECT user_id FROM Users WHERE user_login = 'gone.staff'")).toInt();
+        QVERIFY(!fx.building.isEmpty() && !fx.supplier.isEmpty() && fx.resource > 0 && fx.service > 0 &&
+                fx.user > 0);
         AppPrm.AUserID = fx.user;
         fx.account = 7701;
         ExecSQLFmt(
