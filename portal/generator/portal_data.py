@@ -1056,6 +1056,33 @@ class DataSet:
                    + ["FV1_" + m for m in months] + ["FV2_" + m for m in months]
                    + ["FS_" + m for m in months], prev_fw)
 
+        # Completed works of this year for the next buildings with a plan, in every month that has
+        # ended by the time the data is loaded: with the partly reported buildings above and the
+        # planned ones without works below, the readiness window's completion column shows all three
+        # colours. Fixed values: the random data stays as it was.
+        done_fo, done_fw = [], []
+        for i, b in enumerate(work_b[10:14]):
+            done_fo.append([year_rel(0), main["inn"], b["guid"], main["inn"], 0])
+            for k, m in enumerate(measures[:3]):
+                vals = [Raw("IF(%d < MONTH(CURDATE()), %s, 0)" % (month, round(3 + (i * 5 + k + month) % 30, 2)))
+                        if m[3] else 0 for month in range(1, 13)]
+                vals += [Raw("IF(%d < MONTH(CURDATE()), 1, 0)" % month) if m[4] else 0 for month in range(1, 13)]
+                vals += [Raw("IF(%d < MONTH(CURDATE()), %s, 0)" % (month, round(800 + 25.0 * ((i + k + month) % 16), 2)))
+                         for month in range(1, 13)]
+                done_fw.append([year_rel(0), main["inn"], main["inn"], b["guid"], m[0]] + vals)
+        sql.insert("Fact_orgs", ["year", "org_UO_inn", "HOUSEGUID", "org_PD_inn", "deleted"], done_fo)
+        sql.insert("Fact_works", ["year", "org_UO_inn", "org_PD_inn", "HOUSEGUID", "measure_id"]
+                   + ["FV1_" + m for m in months] + ["FV2_" + m for m in months]
+                   + ["FS_" + m for m in months], done_fw)
+        # A few buildings with last year's plan and none this year, to carry forward.
+        carry_rows = []
+        for i, b in enumerate(work_b[20:25]):
+            for k, m in enumerate(measures[:8]):
+                if (i + k) % 4 != 3:
+                    carry_rows.append([year_rel(1), main["inn"], b["guid"], m[0], m[5],
+                                       -1 if k % 5 == 4 else round(20 + 13.5 * ((i * 3 + k) % 11), 1)])
+        sql.insert("Plan_works", ["year", "org_UO_inn", "HOUSEGUID", "measure_id", "PP", "PV"], carry_rows)
+
         sp_rows = []
         for b in main_b:
             sp_rows.append([b["guid"], 11, main["inn"]])

@@ -1,5 +1,10 @@
 #include "dBuildOrgs.h"
 
+#include "BuildSelection.h"
+#include "BuildingRows.h"
+#include "BulkFillDlg.h"
+#include "CommandRules.h"
+
 #include "DataMod.h"
 #include "Format.h"
 #include "InspectorImages.h"
@@ -12,6 +17,9 @@
 #include "VSTree.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <functional>
 #include <QSqlQuery>
 
 namespace {
@@ -22,7 +30,14 @@ constexpr int ColOrg = 1;
 
 TdBuildOrgsForm::TdBuildOrgsForm(TRegisterSession session, QWidget* parent)
     : TRegisterForm(std::move(session),
-                    {{SaveCommand(), CancelCommand(), Separator(), CloseCommand()}, false, true}, parent) {
+                    {{SaveCommand(), CancelCommand(), Separator(),
+                      {"actApplyToBuilds", QStringLiteral("Применить к домам…"),
+                       QStringLiteral("Применить обслуживающие организации этого дома к другим домам"),
+                       QStyle::SP_ArrowForward},
+                      Separator(), CloseCommand()},
+                     false,
+                     true},
+                    parent) {
     setObjectName(QStringLiteral("dBuildOrgsForm"));
     setWindowTitle(QStringLiteral("Обслуживающие организации"));
 
@@ -62,6 +77,10 @@ TdBuildOrgsForm::TdBuildOrgsForm(TRegisterSession session, QWidget* parent)
         return CreateVSTEditor(vtInsp, r.AOrgINN, r.AOrgName, QString(), 0, 0, 0, 0, 10);
     };
     VSTEditableCells(FVST1, IsCellEditable);
+
+    BindCommand(
+        Action("actApplyToBuilds"), [this] { actApplyToBuildsExecute(); },
+        [this] { return HasBuilding() && FVST1->Model()->RootNodeCount() > 0; });
 
     Start();
 }
@@ -196,6 +215,39 @@ void TdBuildOrgsForm::SaveRow(TServOrgRec& r) {
             QStringLiteral("INSERT INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) VALUES (%s, %d, %s) "
                            "ON DUPLICATE KEY UPDATE org_PD_INN = VALUES(org_PD_INN);"),
             {guid, r.AServID, StrToSQL(r.AOrgINN)});
+}
+
+void TdBuildOrgsForm::actApplyToBuildsExecute() {
+    if (!CheckSaved())
+        return;
+    // The stored assignments: changes the user chose not to save are not applied.
+    auto row = [](const TServOrgRec& r) {
+        return TStoredRow{r.AServID, r.AServName, {r.AOldOrgINN}, {r.AOldOrgName}};
+    };
+    TBulkFillDlg::TSetup setup;
+    setup.rows = &BuildingRows::ServiceOrgs();
+    setup.orgInn = OrgINN();
+    setup.year = FCurrYear;
+    setup.title = QStringLiteral("Применить к домам: обслуживающие организации");
+    setup.sourceGuid = FCurrBuild.AHOUSEGUID;
+    setup.checked = BuildSelection::Get(OrgINN());
+    QSet<const TreeNode*> taken;
+    const std::function<void(const TreeNode&)> takeBelow = [&](const TreeNode& n) {
+        if (taken.contains(&n))
+            return;
+        taken.insert(&n);
+        if (n.Rec<TServOrgRec>().ALevel == 2)
+            setup.selectedRows.push_back(row(n.Rec<TServOrgRec>()));
+        for (int i = 0; i < n.ChildCount(); ++i)
+            takeBelow(*n.Child(i));
+    };
+    for (const TreeNode* n : FVST1->SelectedNodes())
+        takeBelow(*n);
+    FVST1->Model()->ForEach([&](TreeNode& n) {
+        if (n.Rec<TServOrgRec>().ALevel == 2)
+            setup.allRows.push_back(row(n.Rec<TServOrgRec>()));
+    });
+    TBulkFillDlg::Open(this, std::move(setup));
 }
 
 void TdBuildOrgsForm::RevertAll() {

@@ -27,6 +27,9 @@ protected:
     void RevertAll() override;
 
 private:
+    // "Применить к домам…": the organizations stored for the building shown, of all functions or
+    // those of the selected rows and their sections, applied to other buildings of the served stock.
+    void actApplyToBuildsExecute();
     void LoadServFunctions();
     void LoadServOrgs();
     void ShowAssigned(const QHash<qint32, QPair<QString, QString>>& assigned);

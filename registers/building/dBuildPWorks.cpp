@@ -1,5 +1,9 @@
 #include "dBuildPWorks.h"
 
+#include "BuildSelection.h"
+#include "BuildingRows.h"
+#include "BulkFillDlg.h"
+
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "FacilityColors.h"
@@ -38,7 +42,10 @@ TdBuildPWorksForm::TdBuildPWorksForm(TRegisterSession session, QWidget* parent)
                     {{SaveCommand(), CancelCommand(), Separator(),
                       ActionsMenu({{"actSetOptPP", QStringLiteral("Установить рекомендуемую периодичность"),
                                     QStringLiteral("Установить рекомендуемую периодичность"),
-                                    QStyle::SP_ArrowForward}}),
+                                    QStyle::SP_ArrowForward},
+                                   {"actCarryForward", QStringLiteral("Перенести из прошлого года"),
+                                    QStringLiteral("Перенести план прошлого года в этот год"),
+                                    QStyle::SP_ArrowRight}}),
                       Separator(), CloseCommand()},
                      true,
                      true},
@@ -143,6 +150,9 @@ TdBuildPWorksForm::TdBuildPWorksForm(TRegisterSession session, QWidget* parent)
     QAction* setOptPP = Action("actSetOptPP");
     BindCommand(
         setOptPP, [this] { actSetOptPPExecute(); }, [this] { return FVST1->Model()->RootNodeCount() > 0; });
+    BindCommand(
+        Action("actCarryForward"), [this] { actCarryForwardExecute(); },
+        [this] { return HasBuilding() && FCurrYear > 0; });
     FPmPlanWorks = new QMenu(this);
     FPmPlanWorks->setObjectName(QStringLiteral("pmPlanWorks"));
     FPmPlanWorks->addAction(setOptPP);
@@ -271,6 +281,27 @@ void TdBuildPWorksForm::actSetOptPPExecute() {
             FUnSaved = true;
     });
     model->InvalidateAll();
+}
+
+void TdBuildPWorksForm::actCarryForwardExecute() {
+    if (!CheckSaved())
+        return;
+    TBulkFillDlg::TSetup setup;
+    setup.rows = &BuildingRows::WorkPlan();
+    setup.mode = TBulkMode::CarryForward;
+    setup.orgInn = OrgINN();
+    setup.year = FCurrYear;
+    setup.title = Format(QStringLiteral("Перенести из прошлого года: план %d года"), {FCurrYear});
+    setup.checked = BuildSelection::Get(OrgINN());
+    if (setup.checked.isEmpty())
+        setup.checked = {FCurrBuild.AHOUSEGUID};
+    const QString shown = FCurrBuild.AHOUSEGUID;
+    const int year = FCurrYear;
+    TBulkFillDlg::Open(this, std::move(setup), [this, shown, year](const QSet<QString>& guids) {
+        // The window shows what was written for its building, unless it moved on meanwhile.
+        if (guids.contains(shown) && FCurrBuild.AHOUSEGUID == shown && FCurrYear == year)
+            RefreshData();
+    });
 }
 
 void TdBuildPWorksForm::SaveChanges() {

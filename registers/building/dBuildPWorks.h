@@ -34,6 +34,9 @@ protected:
 private:
     void LoadFacilities();
     void actSetOptPPExecute();
+    // "Перенести из прошлого года": last year's plan rows become this year's where this year has
+    // none, for the buildings chosen (the one shown, or those the readiness window selected).
+    void actCarryForwardExecute();
 
     TVSTree* FVST1;
     QMenu* FPmPlanWorks;

@@ -1,5 +1,10 @@
 #include "dBuildRates.h"
 
+#include "BuildSelection.h"
+#include "BuildingRows.h"
+#include "BulkFillDlg.h"
+#include "CommandRules.h"
+
 #include "DataMod.h"
 #include "FacilityTree.h"
 #include "Format.h"
@@ -57,7 +62,13 @@ QString RatesQuery(const QString& orgInn, const QString& guid) {
 
 TdBuildRatesForm::TdBuildRatesForm(TRegisterSession session, QWidget* parent)
     : TRegisterForm(std::move(session),
-                    {{SaveCommand(), CancelCommand(), Separator(), CloseCommand()}, false, true}, parent) {
+                    {{SaveCommand(), CancelCommand(), Separator(),
+                      {"actApplyToBuilds", QStringLiteral("Применить к домам…"),
+                       QStringLiteral("Применить тарифы этого дома к другим домам"), QStyle::SP_ArrowForward},
+                      Separator(), CloseCommand()},
+                     false,
+                     true},
+                    parent) {
     setObjectName(QStringLiteral("dBuildRatesForm"));
     setWindowTitle(QStringLiteral("Размер платы (тарифы)"));
 
@@ -105,6 +116,10 @@ TdBuildRatesForm::TdBuildRatesForm(TRegisterSession session, QWidget* parent)
         return CreateFloatEditor(vtTabl, r.AR1.raw == 0 ? QString() : r.AR1.toString(), 3, 99999, 0);
     };
     VSTEditableCells(FVST1, IsCellEditable);
+
+    BindCommand(
+        Action("actApplyToBuilds"), [this] { actApplyToBuildsExecute(); },
+        [this] { return HasBuilding() && FVST1->Model()->RootNodeCount() > 0; });
 
     Start();
 }
@@ -195,6 +210,39 @@ void TdBuildRatesForm::SaveChanges() {
                 {org, guid, r.AFacID, r.AR1.toString()});
         },
         [](const TRateRec& r) { return r.AFacType == 1 && r.AChanged; }, TRowWrite::OneStatement);
+}
+
+void TdBuildRatesForm::actApplyToBuildsExecute() {
+    if (!CheckSaved())
+        return;
+    // The stored tariffs: changes the user chose not to save are not applied.
+    auto row = [](const TRateRec& r) {
+        return TStoredRow{r.AFacID, r.AFacCode + u' ' + r.AFacName, {r.AOldR1.toString()}, {}};
+    };
+    TBulkFillDlg::TSetup setup;
+    setup.rows = &BuildingRows::Tariffs();
+    setup.orgInn = OrgINN();
+    setup.year = FCurrYear;
+    setup.title = QStringLiteral("Применить к домам: тарифы");
+    setup.sourceGuid = FCurrBuild.AHOUSEGUID;
+    setup.checked = BuildSelection::Get(OrgINN());
+    QSet<const TreeNode*> taken;
+    const std::function<void(const TreeNode&)> takeBelow = [&](const TreeNode& n) {
+        if (taken.contains(&n))
+            return;
+        taken.insert(&n);
+        if (n.Rec<TRateRec>().AFacType == 1)
+            setup.selectedRows.push_back(row(n.Rec<TRateRec>()));
+        for (int i = 0; i < n.ChildCount(); ++i)
+            takeBelow(*n.Child(i));
+    };
+    for (const TreeNode* n : FVST1->SelectedNodes())
+        takeBelow(*n);
+    FVST1->Model()->ForEach([&](TreeNode& n) {
+        if (n.Rec<TRateRec>().AFacType == 1)
+            setup.allRows.push_back(row(n.Rec<TRateRec>()));
+    });
+    TBulkFillDlg::Open(this, std::move(setup));
 }
 
 void TdBuildRatesForm::RevertAll() {

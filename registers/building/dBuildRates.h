@@ -23,6 +23,9 @@ protected:
     void RevertAll() override;
 
 private:
+    // "Применить к домам…": the tariffs stored for the building shown, all or those of the selected
+    // rows and their groups, applied to other buildings of the served stock.
+    void actApplyToBuildsExecute();
     // Each group above `node` takes the sum of its direct children, up to the top level.
     void UpdateGroupSums(TreeNode* node);
     void SumGroups();

@@ -1,8 +1,12 @@
 #include "dReadiness.h"
 
 #include "AddrImages.h"
+#include "BuildSelection.h"
+#include "BuildingRows.h"
+#include "BulkFillDlg.h"
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
+#include "Format.h"
 #include "VSTExport.h"
 #include "VSTExportDialog.h"
 #include "VSTUtils.h"
@@ -10,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QToolBar>
 
@@ -29,6 +34,9 @@ TRegisterBars ReadinessBars() {
     return {{{"actRefresh", QStringLiteral("Обновить"), QStringLiteral("Прочитать заново"),
               QStyle::SP_BrowserReload},
              ExportMenu(),
+             Separator(),
+             {"actCarryForward", QStringLiteral("Перенести из прошлого года"),
+              QStringLiteral("Перенести план работ прошлого года в выбранные дома"), QStyle::SP_ArrowRight},
              Separator(),
              CloseCommand()},
             true,
@@ -154,6 +162,8 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
     FVST1->SetDefaultRowHeight(20);
     FVST1->setRootIsDecorated(false);
     FVST1->SetSearchAllColumns(true);
+    // Several buildings are selected for the commands that fill many at once.
+    FVST1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     AddVSTColumn(FVST1, 300, QStringLiteral("Адрес"), 7, VSTFixedColumnOptions | coAllowClick, Qt::AlignLeft);
     for (const char* caption : ColumnCaptions)
         AddVSTColumn(FVST1, 120, QString::fromUtf8(caption), 7, VSTColumnOptions | coAllowClick,
@@ -201,7 +211,14 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
     connect(FVST1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenCell(FVST1->Model()->NodeAt(index), index.column()); });
 
+    // The selection is what the other windows' "Применить к домам…" open with.
+    connect(FVST1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { BuildSelection::Set(OrgINN(), SelectedBuildings()); });
+
     BindCommand(Action("actRefresh"), [this] { RefreshData(); });
+    BindCommand(
+        Action("actCarryForward"), [this] { actCarryForwardExecute(); },
+        [this] { return FCurrYear > 0 && FVST1->Model()->RootNodeCount() > 1; });
     BindCommand(
         Action("actExpExcel"), [this] { VSTExportToExcel(FVST1, Title); },
         [this] { return FVST1->Model()->RootNodeCount() > 0; });
@@ -214,6 +231,7 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
 
 TdReadinessForm::~TdReadinessForm() {
     // The grids' handlers use the window: the grids go first.
+    disconnect(FVST1->selectionModel(), nullptr, this, nullptr);
     delete FVST1;
     delete FVSTOrg;
 }
@@ -266,4 +284,27 @@ void TdReadinessForm::OpenCell(TreeNode* node, int column) {
     // Terminated contracts are a register of the organization: it keeps no building.
     const TBuildRec build = column == int(TReadyColumn::DelBuilds) + 1 ? TBuildRec() : b.build;
     RunCommand([this, id, build] { FSession.openRegister(*id, build, FCurrYear); });
+}
+
+QStringList TdReadinessForm::SelectedBuildings() const {
+    QStringList guids;
+    for (const TreeNode* n : FVST1->SelectedNodes()) {
+        const TBuildReadiness& b = n->Rec<TReadyRow>().data;
+        if (!b.isTotal)
+            guids << b.build.AHOUSEGUID;
+    }
+    return guids;
+}
+
+// Carries the work plan forward into the selected buildings; the window shows the result after
+// "Обновить".
+void TdReadinessForm::actCarryForwardExecute() {
+    TBulkFillDlg::TSetup setup;
+    setup.rows = &BuildingRows::WorkPlan();
+    setup.mode = TBulkMode::CarryForward;
+    setup.orgInn = OrgINN();
+    setup.year = FCurrYear;
+    setup.title = Format(QStringLiteral("Перенести из прошлого года: план %d года"), {FCurrYear});
+    setup.checked = SelectedBuildings();
+    TBulkFillDlg::Open(this, std::move(setup));
 }

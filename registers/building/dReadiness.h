@@ -31,6 +31,8 @@ public:
     static TRegisterId OrgItemRegister(TOrgReadyItem item);
     // The colours of the states.
     static QColor StateColor(TReadyState state);
+    // The buildings selected in the grid (the totals row left out).
+    QStringList SelectedBuildings() const;
 
 protected:
     void RefreshData() override;
@@ -38,6 +40,7 @@ protected:
 private:
     void ApplyFilter();
     void OpenCell(TreeNode* node, int column);
+    void actCarryForwardExecute();
 
     TVSTree* FVSTOrg;
     TVSTree* FVST1;
