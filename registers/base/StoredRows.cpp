@@ -104,7 +104,7 @@ QString ScopeCondition(const TStoredRows& rows, const QString& orgInn, const QSt
     }
     if (!guids.isEmpty())
         parts << QStringLiteral("SR.") + rows.buildColumn + QStringLiteral(" IN (") + GuidList(guids) + u')';
-    return parts.join(QStringLiteral(" AND "));
+    return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
 }
 
 QString SelectSQL(const TStoredRows& rows, const QString& orgInn, const QStringList& guids,

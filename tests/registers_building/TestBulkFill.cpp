@@ -65,7 +65,7 @@ private:
     // The plan rows of a building and year as "measure:PP:PV", by measure.
     QStringList Plan(int build, int year) {
         QSqlQuery q(db->admin());
-        q.exec(Format("SELECT measure_id, PP, PV FROM Plan_works WHERE org_UO_inn = %s AND HOUSEGUID = %s AND "
+        q.exec(Format("SELECT measure_id, PP, CAST(PV AS CHAR) FROM Plan_works WHERE org_UO_inn = %s AND HOUSEGUID = %s AND "
                       "year = %d ORDER BY measure_id",
                       {Q(inn), Q(guids[build]), year}));
         return RowTexts(std::move(q));
@@ -152,8 +152,9 @@ private slots:
         AddPlan(2, Year, m1, 6, "8");
         AddPlan(3, Year - 1, m1, 0, "0"); // an empty row is no plan
 
+        const std::vector<TBuildRec> targets = Builds({0, 1, 2, 3});
         const int before = db->dm().monitor().sectionCount();
-        TBulkPlan plan = BulkFill::PlanCarryForward(BuildingRows::WorkPlan(), inn, Year, Builds({0, 1, 2, 3}));
+        TBulkPlan plan = BulkFill::PlanCarryForward(BuildingRows::WorkPlan(), inn, Year, targets);
         QCOMPARE(db->dm().monitor().sectionCount() - before, 1); // one read for every building
         QCOMPARE(plan.builds[0].state, TBulkState::Pending);
         QCOMPARE(plan.builds[0].Writes(), 2);
@@ -184,8 +185,9 @@ private slots:
         FailInserts(*db, "Rates", Format("NEW.HOUSEGUID = %s", {Q(guids[2])}));
         const std::vector<TStoredRow> source{{3, "3 Уборка", {"12.35"}, {}}, {4, "4 Мойка", {"2.25"}, {}},
                                              {7, "7 Пусто", {"0"}, {}}};
+        const std::vector<TBuildRec> targets = Builds({1, 2, 3});
         const int before = db->dm().monitor().sectionCount();
-        TBulkPlan plan = BulkFill::PlanApply(BuildingRows::Tariffs(), inn, Year, source, Builds({1, 2, 3}));
+        TBulkPlan plan = BulkFill::PlanApply(BuildingRows::Tariffs(), inn, Year, source, targets);
         QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         // The empty source row is not applied: nothing becomes 0 that was not typed.
         QCOMPARE(plan.builds[0].rows.size(), size_t(2));
