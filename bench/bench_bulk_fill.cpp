@@ -24,8 +24,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,24 +56,26 @@ Subjects Choose() {
     s.inn = GetSQLStrFmt("SELECT org_UO_inn FROM Buildings WHERE org_UO_inn <> '' GROUP BY org_UO_inn "
                          "ORDER BY COUNT(*) DESC LIMIT 1",
                          {});
-    QSqlQuery b = TDM::current()->query(Format(
-        "SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s ORDER BY HOUSEGUID LIMIT %d", {StrToSQL(s.inn), Buildings}));
+    QSqlQuery b = TDM::current()->query(
+        Format("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s ORDER BY HOUSEGUID LIMIT %d",
+               {StrToSQL(s.inn), Buildings}));
     while (b.next())
         s.guids << b.value(0).toString();
     for (const QString& g : s.guids)
         s.builds.push_back(LoadBuildRow(g, 1));
-    QSqlQuery f = TDM::current()->query(Format(
-        "SELECT facility_id, CONCAT(facility_code, ' ', facility_name) FROM Facilities WHERE facility_type = 1 AND "
-        "facility_level > 0 ORDER BY facility_id LIMIT %d",
-        {Tariffs}));
+    QSqlQuery f = TDM::current()->query(Format("SELECT facility_id, CONCAT(facility_code, ' ', "
+                                               "facility_name) FROM Facilities WHERE facility_type = 1 AND "
+                                               "facility_level > 0 ORDER BY facility_id LIMIT %d",
+                                               {Tariffs}));
     int i = 0;
     while (f.next())
-        s.tariffs.push_back({f.value(0).toInt(), f.value(1).toString(),
-                             {QString::number(1.25 + 0.5 * i++, 'f', 2)}, {}});
-    QSqlQuery m = TDM::current()->query(Format(
-        "SELECT MS.measure_id FROM Measures MS INNER JOIN Facilities FC ON (FC.facility_id = MS.facility_id) WHERE "
-        "FC.facility_level > 0 AND FC.is_hide = 0 ORDER BY MS.measure_id LIMIT %d",
-        {Works}));
+        s.tariffs.push_back(
+            {f.value(0).toInt(), f.value(1).toString(), {QString::number(1.25 + 0.5 * i++, 'f', 2)}, {}});
+    QSqlQuery m = TDM::current()->query(
+        Format("SELECT MS.measure_id FROM Measures MS INNER JOIN Facilities FC ON (FC.facility_id = "
+               "MS.facility_id) WHERE "
+               "FC.facility_level > 0 AND FC.is_hide = 0 ORDER BY MS.measure_id LIMIT %d",
+               {Works}));
     while (m.next())
         s.measures << m.value(0).toInt();
     return s;
@@ -83,15 +85,16 @@ Subjects Choose() {
 // building, none in the year.
 void Reset(TDM& direct, const Subjects& s) {
     direct.execute(Format("DELETE FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID IN (", {StrToSQL(s.inn)}) +
-                  GuidList(s.guids) + u')');
-    direct.execute(Format("DELETE FROM Plan_works WHERE org_UO_inn = %s AND year IN (%d, %d) AND HOUSEGUID IN (",
-                          {StrToSQL(s.inn), s.year - 1, s.year}) +
                    GuidList(s.guids) + u')');
+    direct.execute(
+        Format("DELETE FROM Plan_works WHERE org_UO_inn = %s AND year IN (%d, %d) AND HOUSEGUID IN (",
+               {StrToSQL(s.inn), s.year - 1, s.year}) +
+        GuidList(s.guids) + u')');
     QStringList rows;
     for (const QString& g : s.guids) {
         for (int k = 0; k < s.measures.size(); ++k)
-            rows << Format("(%d, %s, %s, %d, %d, %d)", {s.year - 1, StrToSQL(s.inn), StrToSQL(g), s.measures[k],
-                                                        12 + k, 10 * (k + 1)});
+            rows << Format("(%d, %s, %s, %d, %d, %d)",
+                           {s.year - 1, StrToSQL(s.inn), StrToSQL(g), s.measures[k], 12 + k, 10 * (k + 1)});
     }
     direct.execute("INSERT INTO Plan_works (year, org_UO_inn, HOUSEGUID, measure_id, PP, PV) VALUES " +
                    rows.join(u','));
@@ -145,16 +148,18 @@ int main(int argc, char** argv) {
     }
     std::printf("filling %d buildings over a delaying relay, database %s, medians of %d rounds\n", Buildings,
                 qPrintable(database), rounds);
-    std::printf("%-28s %5s %10s %10s %10s %8s %10s %7s\n", "", "rtt", "preview", "prev.stm", "run ms", "run.stm",
-                "floor ms", "ratio");
+    std::printf("%-28s %5s %10s %10s %10s %8s %10s %7s\n", "", "rtt", "preview", "prev.stm", "run ms",
+                "run.stm", "floor ms", "ratio");
     for (const int rtt : {0, 30}) {
         const TDelayRelayThread relay(BenchEnv("DOMARIX_DB_PORT").toUShort(), rtt / 2);
         TDM dm;
-        dm.open({QStringLiteral("127.0.0.1"), relay.Port(), BenchEnv("DOMARIX_DB_USER"), BenchEnv("DOMARIX_DB_PASS"),
-                 database});
+        dm.open({QStringLiteral("127.0.0.1"), relay.Port(), BenchEnv("DOMARIX_DB_USER"),
+                 BenchEnv("DOMARIX_DB_PASS"), database});
         const std::vector<std::pair<const char*, std::function<TBulkPlan()>>> cases{
             {"apply 18 tariffs",
-             [&] { return BulkFill::PlanApply(BuildingRows::Tariffs(), s.inn, s.year, s.tariffs, s.builds); }},
+             [&] {
+                 return BulkFill::PlanApply(BuildingRows::Tariffs(), s.inn, s.year, s.tariffs, s.builds);
+             }},
             {"carry 20 works forward",
              [&] { return BulkFill::PlanCarryForward(BuildingRows::WorkPlan(), s.inn, s.year, s.builds); }},
         };
@@ -179,8 +184,9 @@ int main(int argc, char** argv) {
         }
     }
     Reset(direct, s);
-    direct.execute(Format("DELETE FROM Plan_works WHERE org_UO_inn = %s AND year IN (%d, %d) AND HOUSEGUID IN (",
-                          {StrToSQL(s.inn), s.year - 1, s.year}) +
-                   GuidList(s.guids) + u')');
+    direct.execute(
+        Format("DELETE FROM Plan_works WHERE org_UO_inn = %s AND year IN (%d, %d) AND HOUSEGUID IN (",
+               {StrToSQL(s.inn), s.year - 1, s.year}) +
+        GuidList(s.guids) + u')');
     return 0;
 }

@@ -77,7 +77,8 @@ bool SameValues(const TStoredRows& rows, const QStringList& a, const QStringList
 }
 
 // Runs the rows as upserts: one statement when it fits, else several in one transaction.
-void WriteRows(const TBulkPlan& plan, const QString& guid, const std::vector<TStoredRow>& data, bool keepExisting) {
+void WriteRows(const TBulkPlan& plan, const QString& guid, const std::vector<TStoredRow>& data,
+               bool keepExisting) {
     if (data.empty())
         return;
     const TStoredRows& rows = *plan.rows;
@@ -85,8 +86,9 @@ void WriteRows(const TBulkPlan& plan, const QString& guid, const std::vector<TSt
     std::vector<TStoredRow> part;
     for (const TStoredRow& r : data) {
         part.push_back(r);
-        if (part.size() > 1 && StoredRows::UpsertSQL(rows, plan.orgInn, guid, plan.year, part, keepExisting).size() >
-                                   MaxStatement) {
+        if (part.size() > 1 &&
+            StoredRows::UpsertSQL(rows, plan.orgInn, guid, plan.year, part, keepExisting).size() >
+                MaxStatement) {
             part.pop_back();
             statements << StoredRows::UpsertSQL(rows, plan.orgInn, guid, plan.year, part, keepExisting);
             part = {r};
@@ -118,8 +120,8 @@ int TBulkBuilding::Writes() const {
 
 namespace BulkFill {
 
-TBulkPlan PlanApply(const TStoredRows& rows, const QString& orgInn, int year, const std::vector<TStoredRow>& source,
-                    const std::vector<TBuildRec>& targets) {
+TBulkPlan PlanApply(const TStoredRows& rows, const QString& orgInn, int year,
+                    const std::vector<TStoredRow>& source, const std::vector<TBuildRec>& targets) {
     TBulkPlan plan{&rows, TBulkMode::Apply, orgInn, year, {}, false, false};
     std::vector<TStoredRow> applied;
     QList<qint32> keys;
@@ -129,8 +131,8 @@ TBulkPlan PlanApply(const TStoredRows& rows, const QString& orgInn, int year, co
             keys << r.key;
         }
     }
-    const TReadRows stored = applied.empty() ? TReadRows()
-                                             : ReadStored(rows, orgInn, GuidsOf(targets), {year}, keys);
+    const TReadRows stored =
+        applied.empty() ? TReadRows() : ReadStored(rows, orgInn, GuidsOf(targets), {year}, keys);
     const int storedYear = rows.scope == TStoredScope::BuildingYear ? year : 0;
     for (const TBuildRec& b : targets) {
         TBulkBuilding& pb = plan.builds.emplace_back();
@@ -189,7 +191,8 @@ TBulkPlan PlanCarryForward(const TStoredRows& rows, const QString& orgInn, int y
         if (!pb.rows.empty())
             continue;
         pb.state = TBulkState::Skipped;
-        pb.skipReason = lastYear ? QStringLiteral("план уже есть") : QStringLiteral("нет плана прошлого года");
+        pb.skipReason =
+            lastYear ? QStringLiteral("план уже есть") : QStringLiteral("нет плана прошлого года");
     }
     return plan;
 }
@@ -258,7 +261,8 @@ void Undo(TBulkPlan& plan, const TBulkProgress& progress) {
         try {
             TSqlTransaction transaction;
             // The rows are locked until the end: nobody changes them between the check and the write.
-            const TReadRows now = ReadStored(rows, plan.orgInn, {b.build.AHOUSEGUID}, {plan.year}, keys, true);
+            const TReadRows now =
+                ReadStored(rows, plan.orgInn, {b.build.AHOUSEGUID}, {plan.year}, keys, true);
             const std::vector<TReadRow> none;
             const auto found = now.constFind(b.build.AHOUSEGUID);
             const std::vector<TReadRow>& read = found == now.constEnd() ? none : *found;
@@ -281,9 +285,11 @@ void Undo(TBulkPlan& plan, const TBulkProgress& progress) {
                     remove << c.key;
             }
             if (!remove.isEmpty())
-                ExecSQLScript(StoredRows::DeleteSQL(rows, plan.orgInn, b.build.AHOUSEGUID, plan.year, remove));
+                ExecSQLScript(
+                    StoredRows::DeleteSQL(rows, plan.orgInn, b.build.AHOUSEGUID, plan.year, remove));
             if (!restore.empty())
-                ExecSQLScript(StoredRows::UpsertSQL(rows, plan.orgInn, b.build.AHOUSEGUID, plan.year, restore, false));
+                ExecSQLScript(
+                    StoredRows::UpsertSQL(rows, plan.orgInn, b.build.AHOUSEGUID, plan.year, restore, false));
             transaction.Commit();
             b.state = kept ? TBulkState::UndoPartly : TBulkState::Undone;
         } catch (const EDomarixError& e) {
@@ -300,8 +306,8 @@ QSet<QString> BuildingsWithValues(const TStoredRows& rows, const QString& orgInn
     for (const TStoredValue& v : rows.values)
         filled << (v.kind == TStoredKind::Inn ? QStringLiteral("SR.%1 <> ''") : QStringLiteral("SR.%1 <> 0"))
                       .arg(v.column);
-    QString sql = QStringLiteral("SELECT DISTINCT SR.") + rows.buildColumn + QStringLiteral(" FROM ") + rows.table +
-                  QStringLiteral(" SR ") + rows.catalogueJoin + QStringLiteral(" WHERE ") +
+    QString sql = QStringLiteral("SELECT DISTINCT SR.") + rows.buildColumn + QStringLiteral(" FROM ") +
+                  rows.table + QStringLiteral(" SR ") + rows.catalogueJoin + QStringLiteral(" WHERE ") +
                   StoredRows::ScopeCondition(rows, orgInn, {}, {year}) + QStringLiteral(" AND (") +
                   filled.join(QStringLiteral(" OR ")) + u')';
     if (!rows.catalogueCondition.isEmpty())
@@ -357,7 +363,8 @@ QString ResultText(const TBulkBuilding& b, TBulkMode mode) {
         int kept = 0;
         for (const TBulkChange& c : b.rows)
             kept += c.changedSince ? 1 : 0;
-        return Format(QStringLiteral("отменено частично: изменено после выполнения строк: %d, оставлены"), {kept});
+        return Format(QStringLiteral("отменено частично: изменено после выполнения строк: %d, оставлены"),
+                      {kept});
     }
     default:
         return StateText(b.state);

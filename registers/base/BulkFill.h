@@ -42,9 +42,9 @@ struct TBulkChange {
     bool existed = false; // a row was stored before the run
     QStringList oldValues, oldNames;
     QStringList newValues, newNames;
-    bool unchanged = false; // the row already holds the new values: it is left alone
+    bool unchanged = false;    // the row already holds the new values: it is left alone
     bool changedSince = false; // undo found another value than the run wrote: it was kept
-    QStringList currentValues;  // that value
+    QStringList currentValues; // that value
 };
 
 struct TBulkBuilding {
@@ -74,8 +74,8 @@ namespace BulkFill {
 
 // The applying plan: each target gets the non-empty rows of `source`; one statement reads what the
 // targets store.
-TBulkPlan PlanApply(const TStoredRows& rows, const QString& orgInn, int year, const std::vector<TStoredRow>& source,
-                    const std::vector<TBuildRec>& targets);
+TBulkPlan PlanApply(const TStoredRows& rows, const QString& orgInn, int year,
+                    const std::vector<TStoredRow>& source, const std::vector<TBuildRec>& targets);
 // The carrying plan for `year`: one statement reads both years of every target. A building that
 // would get nothing is skipped: "нет данных прошлого года" or "всё уже есть".
 TBulkPlan PlanCarryForward(const TStoredRows& rows, const QString& orgInn, int year,

@@ -1,5 +1,6 @@
 #include "BulkFillDlg.h"
 
+#include "BuildSelection.h"
 #include "CommandDispatcher.h"
 #include "Format.h"
 #include "ServedBuilds.h"
@@ -43,7 +44,8 @@ QString StreetOf(const TBuildRec& b) {
 
 // The values of a row as the register's window shows them: a single value as it is, several with
 // their captions; a looked-up value by its name.
-QString ValuesText(const TStoredRows& rows, const QStringList& values, const QStringList& names, bool existed) {
+QString ValuesText(const TStoredRows& rows, const QStringList& values, const QStringList& names,
+                   bool existed) {
     if (!existed)
         return {};
     QStringList parts;
@@ -215,6 +217,51 @@ TBulkFillDlg::TBulkFillDlg(TSetup setup, QWidget* parent) : QDialog(parent), FSe
     connect(FNoValues, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
 }
 
+TBulkFillDlg::TSetup
+TBulkFillDlg::TSetup::Apply(const TStoredRows& rows, const QString& orgInn, int year, const QString& title,
+                            const QString& sourceGuid, const TVSTree* grid,
+                            const std::function<std::optional<TStoredRow>(const TreeNode&)>& row) {
+    TSetup setup;
+    setup.rows = &rows;
+    setup.orgInn = orgInn;
+    setup.year = year;
+    setup.title = title;
+    setup.sourceGuid = sourceGuid;
+    setup.checked = BuildSelection::Get(orgInn);
+    // A selected row with the rows below it, each once.
+    QSet<const TreeNode*> taken;
+    const std::function<void(const TreeNode&)> takeBelow = [&](const TreeNode& n) {
+        if (taken.contains(&n))
+            return;
+        taken.insert(&n);
+        if (std::optional<TStoredRow> r = row(n))
+            setup.selectedRows.push_back(std::move(*r));
+        for (int i = 0; i < n.ChildCount(); ++i)
+            takeBelow(*n.Child(i));
+    };
+    for (const TreeNode* n : grid->SelectedNodes())
+        takeBelow(*n);
+    const TreeModel* model = grid->Model();
+    for (TreeNode* n = model->GetFirst(); n; n = model->GetNext(n)) {
+        if (std::optional<TStoredRow> r = row(*n))
+            setup.allRows.push_back(std::move(*r));
+    }
+    return setup;
+}
+
+TBulkFillDlg::TSetup TBulkFillDlg::TSetup::CarryForward(const TStoredRows& rows, const QString& orgInn,
+                                                        int year, const QString& title,
+                                                        const QStringList& checked) {
+    TSetup setup;
+    setup.rows = &rows;
+    setup.mode = TBulkMode::CarryForward;
+    setup.orgInn = orgInn;
+    setup.year = year;
+    setup.title = title;
+    setup.checked = checked;
+    return setup;
+}
+
 TBulkFillDlg* TBulkFillDlg::Open(QWidget* owner, TSetup setup,
                                  std::function<void(const QSet<QString>& guids)> onWritten) {
     for (TBulkFillDlg* earlier : owner->findChildren<TBulkFillDlg*>(Qt::FindDirectChildrenOnly))
@@ -262,7 +309,8 @@ TVSTree* TBulkFillDlg::MakeTree(const char* name) {
                        QStringLiteral("), оставлено");
             if (report && (b.state == TBulkState::Done || b.state == TBulkState::Undone ||
                            b.state == TBulkState::UndoPartly))
-                return b.state == TBulkState::Done ? QStringLiteral("записано") : QStringLiteral("возвращено");
+                return b.state == TBulkState::Done ? QStringLiteral("записано")
+                                                   : QStringLiteral("возвращено");
             return c.existed ? QStringLiteral("изменится") : QStringLiteral("добавится");
         }
     };
@@ -271,7 +319,7 @@ TVSTree* TBulkFillDlg::MakeTree(const char* name) {
         const TBulkBuilding& b = FPlan.builds[size_t(r.build)];
         if (r.change < 0)
             return b.state == TBulkState::Refused || b.state == TBulkState::UndoRefused ? QColor(192, 0, 0)
-                                                                                         : QColor();
+                                                                                        : QColor();
         return b.rows[size_t(r.change)].unchanged ? QColor(128, 128, 128) : QColor();
     };
     model->OnIsBold = [this](const TreeNode& n, int column) {
@@ -295,7 +343,8 @@ QWidget* TBulkFillDlg::ExportButtons(TVSTree* tree, const QString& what) {
     l->addWidget(excel);
     l->addWidget(text);
     const QString title = FSetup.title + QStringLiteral(". ") + what;
-    connect(excel, &QPushButton::clicked, this, [tree, title] { RunCommand([&] { VSTExportToExcel(tree, title); }); });
+    connect(excel, &QPushButton::clicked, this,
+            [tree, title] { RunCommand([&] { VSTExportToExcel(tree, title); }); });
     connect(text, &QPushButton::clicked, this,
             [tree, title] { RunCommand([&] { VSTExportToTextAsked(tree, title); }); });
     return box;
@@ -312,7 +361,8 @@ void TBulkFillDlg::reject() {
 void TBulkFillDlg::CheckBuildings(const QStringList& guids) {
     for (int i = 0; i < FBuilds->count(); ++i) {
         QListWidgetItem* item = FBuilds->item(i);
-        item->setCheckState(guids.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(guids.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked
+                                                                                : Qt::Unchecked);
     }
 }
 
@@ -433,7 +483,8 @@ void TBulkFillDlg::UndoRun() {
         kept += b.state == TBulkState::UndoPartly ? 1 : 0;
     FReportCaption->setText(
         kept == 0 ? QStringLiteral("Выполненное отменено")
-                  : Format(QStringLiteral("Выполненное отменено; домов с изменениями после выполнения: %d"), {kept}));
+                  : Format(QStringLiteral("Выполненное отменено; домов с изменениями после выполнения: %d"),
+                           {kept}));
     FReport->Model()->InvalidateAll();
     if (OnWritten)
         OnWritten(written);

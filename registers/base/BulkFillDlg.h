@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -18,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class TVSTree;
+class TreeNode;
 
 // The dialog of "Применить к домам…" and "Перенести из прошлого года", the same for every register:
 //  1. the buildings of the served stock, filtered by street and, with "только без значений", to
@@ -44,6 +46,15 @@ public:
         // The building the values come from (left out of the list), and the buildings checked first.
         QString sourceGuid;
         QStringList checked;
+
+        // Applying from the grid of the building `sourceGuid`: `row` tells a grid row's stored row
+        // (none for a group); the buildings the readiness window selected are checked.
+        static TSetup Apply(const TStoredRows& rows, const QString& orgInn, int year, const QString& title,
+                            const QString& sourceGuid, const TVSTree* grid,
+                            const std::function<std::optional<TStoredRow>(const TreeNode&)>& row);
+        // Carrying forward into `year`, with the buildings `checked` checked.
+        static TSetup CarryForward(const TStoredRows& rows, const QString& orgInn, int year,
+                                   const QString& title, const QStringList& checked);
     };
 
     explicit TBulkFillDlg(TSetup setup, QWidget* parent = nullptr);

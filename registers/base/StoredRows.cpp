@@ -124,8 +124,9 @@ QString SelectSQL(const TStoredRows& rows, const QString& orgInn, const QStringL
         }
         const QString alias = QStringLiteral("LK") + QString::number(i);
         columns << alias + u'.' + v.lookupName;
-        joins += QStringLiteral(" LEFT OUTER JOIN ") + v.lookupTable + u' ' + alias + QStringLiteral(" ON (") +
-                 alias + u'.' + v.lookupKey + QStringLiteral(" = SR.") + v.column + u')';
+        joins += QStringLiteral(" LEFT OUTER JOIN ") + v.lookupTable + u' ' + alias +
+                 QStringLiteral(" ON (") + alias + u'.' + v.lookupKey + QStringLiteral(" = SR.") + v.column +
+                 u')';
     }
     columns << (rows.captionExpr.isEmpty() ? QStringLiteral("''") : rows.captionExpr);
     QString where = ScopeCondition(rows, orgInn, guids, years);
@@ -174,9 +175,10 @@ QString UpsertSQL(const TStoredRows& rows, const QString& orgInn, const QString&
         for (const TStoredValue& v : rows.values)
             updates << v.column + QStringLiteral(" = VALUES(") + v.column + u')';
     }
-    return QStringLiteral("INSERT INTO ") + rows.table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES ") + tuples.join(QStringLiteral(", ")) +
-           QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QStringLiteral(", ")) + u';';
+    return QStringLiteral("INSERT INTO ") + rows.table + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+           tuples.join(QStringLiteral(", ")) + QStringLiteral(" ON DUPLICATE KEY UPDATE ") +
+           updates.join(QStringLiteral(", ")) + u';';
 }
 
 QString DeleteSQL(const TStoredRows& rows, const QString& orgInn, const QString& guid, int year,

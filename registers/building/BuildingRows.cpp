@@ -1,6 +1,7 @@
 #include "BuildingRows.h"
 
 #include "Currency.h"
+#include "Format.h"
 #include "ShownRows.h"
 #include "TypedNumber.h"
 #include "WorkTexts.h"
@@ -17,7 +18,8 @@ const TStoredRows& WorkPlan() {
         r.scope = TStoredScope::BuildingYear;
         r.keyColumn = QStringLiteral("measure_id");
         r.keyCaption = QStringLiteral("Мероприятие");
-        TStoredValue pp{QStringLiteral("PP"), QStringLiteral("периодичность"), TStoredKind::WholeNumber, {}, {}, {}, {}};
+        TStoredValue pp{
+            QStringLiteral("PP"), QStringLiteral("периодичность"), TStoredKind::WholeNumber, {}, {}, {}, {}};
         pp.shown = [](const QString& text) { return PeriodicityText(text.toInt()); };
         TStoredValue pv{QStringLiteral("PV"), QStringLiteral("объем"), TStoredKind::Amount, {}, {}, {}, {}};
         pv.shown = [](const QString& text) { return PlanVolumeText(StoredAmount(text)); };
@@ -59,8 +61,13 @@ const TStoredRows& ServiceOrgs() {
         r.scope = TStoredScope::Building;
         r.keyColumn = QStringLiteral("function_id");
         r.keyCaption = QStringLiteral("Услуга");
-        r.values = {{QStringLiteral("org_PD_INN"), QStringLiteral("организация"), TStoredKind::Inn, {},
-                     QStringLiteral("Organizations"), QStringLiteral("org_inn"), QStringLiteral("org_name")}};
+        r.values = {{QStringLiteral("org_PD_INN"),
+                     QStringLiteral("организация"),
+                     TStoredKind::Inn,
+                     {},
+                     QStringLiteral("Organizations"),
+                     QStringLiteral("org_inn"),
+                     QStringLiteral("org_name")}};
         // The functions the service organizations window lets the user assign.
         r.catalogueJoin = QStringLiteral("INNER JOIN Serv_functions SF ON (SF.function_id = SR.function_id)");
         r.catalogueCondition = QStringLiteral("SF.function_level = 2");
@@ -68,6 +75,12 @@ const TStoredRows& ServiceOrgs() {
         return r;
     }();
     return rows;
+}
+
+TBulkFillDlg::TSetup CarryForwardSetup(const QString& orgInn, int year, const QStringList& checked) {
+    return TBulkFillDlg::TSetup::CarryForward(
+        WorkPlan(), orgInn, year, Format(QStringLiteral("Перенести из прошлого года: план %d года"), {year}),
+        checked);
 }
 
 } // namespace BuildingRows

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BulkFillDlg.h"
 #include "StoredRows.h"
 
 // How the building registers keep their rows, for the commands that fill many buildings at once.
@@ -12,5 +13,8 @@ const TStoredRows& WorkPlan();
 const TStoredRows& Tariffs();
 // "Обслуживающие организации": Serv_PD, per building, keyed by the function; the organization.
 const TStoredRows& ServiceOrgs();
+
+// "Перенести из прошлого года" of the work plan into `year`, with the buildings `checked` checked.
+TBulkFillDlg::TSetup CarryForwardSetup(const QString& orgInn, int year, const QStringList& checked);
 
 } // namespace BuildingRows

@@ -1,6 +1,5 @@
 #include "dBuildOrgs.h"
 
-#include "BuildSelection.h"
 #include "BuildingRows.h"
 #include "BulkFillDlg.h"
 #include "CommandRules.h"
@@ -17,9 +16,6 @@
 #include "VSTree.h"
 
 #include <QHash>
-#include <QSet>
-
-#include <functional>
 #include <QSqlQuery>
 
 namespace {
@@ -30,11 +26,14 @@ constexpr int ColOrg = 1;
 
 TdBuildOrgsForm::TdBuildOrgsForm(TRegisterSession session, QWidget* parent)
     : TRegisterForm(std::move(session),
-                    {{SaveCommand(), CancelCommand(), Separator(),
+                    {{SaveCommand(),
+                      CancelCommand(),
+                      Separator(),
                       {"actApplyToBuilds", QStringLiteral("Применить к домам…"),
                        QStringLiteral("Применить обслуживающие организации этого дома к другим домам"),
                        QStyle::SP_ArrowForward},
-                      Separator(), CloseCommand()},
+                      Separator(),
+                      CloseCommand()},
                      false,
                      true},
                     parent) {
@@ -221,33 +220,16 @@ void TdBuildOrgsForm::actApplyToBuildsExecute() {
     if (!CheckSaved())
         return;
     // The stored assignments: changes the user chose not to save are not applied.
-    auto row = [](const TServOrgRec& r) {
-        return TStoredRow{r.AServID, r.AServName, {r.AOldOrgINN}, {r.AOldOrgName}};
-    };
-    TBulkFillDlg::TSetup setup;
-    setup.rows = &BuildingRows::ServiceOrgs();
-    setup.orgInn = OrgINN();
-    setup.year = FCurrYear;
-    setup.title = QStringLiteral("Применить к домам: обслуживающие организации");
-    setup.sourceGuid = FCurrBuild.AHOUSEGUID;
-    setup.checked = BuildSelection::Get(OrgINN());
-    QSet<const TreeNode*> taken;
-    const std::function<void(const TreeNode&)> takeBelow = [&](const TreeNode& n) {
-        if (taken.contains(&n))
-            return;
-        taken.insert(&n);
-        if (n.Rec<TServOrgRec>().ALevel == 2)
-            setup.selectedRows.push_back(row(n.Rec<TServOrgRec>()));
-        for (int i = 0; i < n.ChildCount(); ++i)
-            takeBelow(*n.Child(i));
-    };
-    for (const TreeNode* n : FVST1->SelectedNodes())
-        takeBelow(*n);
-    FVST1->Model()->ForEach([&](TreeNode& n) {
-        if (n.Rec<TServOrgRec>().ALevel == 2)
-            setup.allRows.push_back(row(n.Rec<TServOrgRec>()));
-    });
-    TBulkFillDlg::Open(this, std::move(setup));
+    TBulkFillDlg::Open(this,
+                       TBulkFillDlg::TSetup::Apply(
+                           BuildingRows::ServiceOrgs(), OrgINN(), FCurrYear,
+                           QStringLiteral("Применить к домам: обслуживающие организации"),
+                           FCurrBuild.AHOUSEGUID, FVST1, [](const TreeNode& n) -> std::optional<TStoredRow> {
+                               const auto& r = n.Rec<TServOrgRec>();
+                               if (r.ALevel != 2)
+                                   return std::nullopt;
+                               return TStoredRow{r.AServID, r.AServName, {r.AOldOrgINN}, {r.AOldOrgName}};
+                           }));
 }
 
 void TdBuildOrgsForm::RevertAll() {

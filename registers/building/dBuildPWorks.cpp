@@ -38,18 +38,17 @@ const QColor UnplannedText(128, 128, 128);
 } // namespace
 
 TdBuildPWorksForm::TdBuildPWorksForm(TRegisterSession session, QWidget* parent)
-    : TRegisterForm(std::move(session),
-                    {{SaveCommand(), CancelCommand(), Separator(),
-                      ActionsMenu({{"actSetOptPP", QStringLiteral("Установить рекомендуемую периодичность"),
-                                    QStringLiteral("Установить рекомендуемую периодичность"),
-                                    QStyle::SP_ArrowForward},
-                                   {"actCarryForward", QStringLiteral("Перенести из прошлого года"),
-                                    QStringLiteral("Перенести план прошлого года в этот год"),
-                                    QStyle::SP_ArrowRight}}),
-                      Separator(), CloseCommand()},
-                     true,
-                     true},
-                    parent) {
+    : TRegisterForm(
+          std::move(session),
+          {{SaveCommand(), CancelCommand(), Separator(),
+            ActionsMenu({{"actSetOptPP", QStringLiteral("Установить рекомендуемую периодичность"),
+                          QStringLiteral("Установить рекомендуемую периодичность"), QStyle::SP_ArrowForward},
+                         {"actCarryForward", QStringLiteral("Перенести из прошлого года"),
+                          QStringLiteral("Перенести план прошлого года в этот год"), QStyle::SP_ArrowRight}}),
+            Separator(), CloseCommand()},
+           true,
+           true},
+          parent) {
     setObjectName(QStringLiteral("dBuildPWorksForm"));
     setWindowTitle(QStringLiteral("Планы мероприятий"));
 
@@ -286,22 +285,18 @@ void TdBuildPWorksForm::actSetOptPPExecute() {
 void TdBuildPWorksForm::actCarryForwardExecute() {
     if (!CheckSaved())
         return;
-    TBulkFillDlg::TSetup setup;
-    setup.rows = &BuildingRows::WorkPlan();
-    setup.mode = TBulkMode::CarryForward;
-    setup.orgInn = OrgINN();
-    setup.year = FCurrYear;
-    setup.title = Format(QStringLiteral("Перенести из прошлого года: план %d года"), {FCurrYear});
-    setup.checked = BuildSelection::Get(OrgINN());
-    if (setup.checked.isEmpty())
-        setup.checked = {FCurrBuild.AHOUSEGUID};
+    QStringList checked = BuildSelection::Get(OrgINN());
+    if (checked.isEmpty())
+        checked = {FCurrBuild.AHOUSEGUID};
     const QString shown = FCurrBuild.AHOUSEGUID;
     const int year = FCurrYear;
-    TBulkFillDlg::Open(this, std::move(setup), [this, shown, year](const QSet<QString>& guids) {
-        // The window shows what was written for its building, unless it moved on meanwhile.
-        if (guids.contains(shown) && FCurrBuild.AHOUSEGUID == shown && FCurrYear == year)
-            RefreshData();
-    });
+    TBulkFillDlg::Open(this, BuildingRows::CarryForwardSetup(OrgINN(), FCurrYear, checked),
+                       [this, shown, year](const QSet<QString>& guids) {
+                           // The window shows what was written for its building, unless it moved on
+                           // meanwhile.
+                           if (guids.contains(shown) && FCurrBuild.AHOUSEGUID == shown && FCurrYear == year)
+                               RefreshData();
+                       });
 }
 
 void TdBuildPWorksForm::SaveChanges() {

@@ -1,6 +1,5 @@
 #include "dBuildRates.h"
 
-#include "BuildSelection.h"
 #include "BuildingRows.h"
 #include "BulkFillDlg.h"
 #include "CommandRules.h"
@@ -62,10 +61,13 @@ QString RatesQuery(const QString& orgInn, const QString& guid) {
 
 TdBuildRatesForm::TdBuildRatesForm(TRegisterSession session, QWidget* parent)
     : TRegisterForm(std::move(session),
-                    {{SaveCommand(), CancelCommand(), Separator(),
+                    {{SaveCommand(),
+                      CancelCommand(),
+                      Separator(),
                       {"actApplyToBuilds", QStringLiteral("Применить к домам…"),
                        QStringLiteral("Применить тарифы этого дома к другим домам"), QStyle::SP_ArrowForward},
-                      Separator(), CloseCommand()},
+                      Separator(),
+                      CloseCommand()},
                      false,
                      true},
                     parent) {
@@ -216,33 +218,15 @@ void TdBuildRatesForm::actApplyToBuildsExecute() {
     if (!CheckSaved())
         return;
     // The stored tariffs: changes the user chose not to save are not applied.
-    auto row = [](const TRateRec& r) {
-        return TStoredRow{r.AFacID, r.AFacCode + u' ' + r.AFacName, {r.AOldR1.toString()}, {}};
-    };
-    TBulkFillDlg::TSetup setup;
-    setup.rows = &BuildingRows::Tariffs();
-    setup.orgInn = OrgINN();
-    setup.year = FCurrYear;
-    setup.title = QStringLiteral("Применить к домам: тарифы");
-    setup.sourceGuid = FCurrBuild.AHOUSEGUID;
-    setup.checked = BuildSelection::Get(OrgINN());
-    QSet<const TreeNode*> taken;
-    const std::function<void(const TreeNode&)> takeBelow = [&](const TreeNode& n) {
-        if (taken.contains(&n))
-            return;
-        taken.insert(&n);
-        if (n.Rec<TRateRec>().AFacType == 1)
-            setup.selectedRows.push_back(row(n.Rec<TRateRec>()));
-        for (int i = 0; i < n.ChildCount(); ++i)
-            takeBelow(*n.Child(i));
-    };
-    for (const TreeNode* n : FVST1->SelectedNodes())
-        takeBelow(*n);
-    FVST1->Model()->ForEach([&](TreeNode& n) {
-        if (n.Rec<TRateRec>().AFacType == 1)
-            setup.allRows.push_back(row(n.Rec<TRateRec>()));
-    });
-    TBulkFillDlg::Open(this, std::move(setup));
+    TBulkFillDlg::Open(
+        this, TBulkFillDlg::TSetup::Apply(
+                  BuildingRows::Tariffs(), OrgINN(), FCurrYear, QStringLiteral("Применить к домам: тарифы"),
+                  FCurrBuild.AHOUSEGUID, FVST1, [](const TreeNode& n) -> std::optional<TStoredRow> {
+                      const auto& r = n.Rec<TRateRec>();
+                      if (r.AFacType != 1)
+                          return std::nullopt;
+                      return TStoredRow{r.AFacID, r.AFacCode + u' ' + r.AFacName, {r.AOldR1.toString()}, {}};
+                  }));
 }
 
 void TdBuildRatesForm::RevertAll() {

@@ -14,8 +14,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QToolBar>
 
 #include <algorithm>
@@ -299,12 +299,5 @@ QStringList TdReadinessForm::SelectedBuildings() const {
 // Carries the work plan forward into the selected buildings; the window shows the result after
 // "Обновить".
 void TdReadinessForm::actCarryForwardExecute() {
-    TBulkFillDlg::TSetup setup;
-    setup.rows = &BuildingRows::WorkPlan();
-    setup.mode = TBulkMode::CarryForward;
-    setup.orgInn = OrgINN();
-    setup.year = FCurrYear;
-    setup.title = Format(QStringLiteral("Перенести из прошлого года: план %d года"), {FCurrYear});
-    setup.checked = SelectedBuildings();
-    TBulkFillDlg::Open(this, std::move(setup));
+    TBulkFillDlg::Open(this, BuildingRows::CarryForwardSetup(OrgINN(), FCurrYear, SelectedBuildings()));
 }

@@ -18,8 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -52,20 +54,23 @@ private:
         return builds;
     }
     QString Rate(int build, int facility, const QString& org = {}) {
-        return db->value(Format("SELECT COALESCE(MAX(R1), 'none') FROM Rates WHERE org_UO_inn = %s AND "
-                                "HOUSEGUID = %s AND facility_id = %d",
-                                {Q(org.isEmpty() ? inn : org), Q(guids[build]), facility}))
+        return db
+            ->value(Format("SELECT COALESCE(MAX(R1), 'none') FROM Rates WHERE org_UO_inn = %s AND "
+                           "HOUSEGUID = %s AND facility_id = %d",
+                           {Q(org.isEmpty() ? inn : org), Q(guids[build]), facility}))
             .toString();
     }
     void SetRate(int build, int facility, const QString& value) {
-        QVERIFY(db->exec(Format("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, %d, "
-                                "%s) ON DUPLICATE KEY UPDATE R1 = VALUES(R1)",
-                                {Q(inn), Q(guids[build]), facility, value})));
+        QVERIFY(
+            db->exec(Format("INSERT INTO Rates (org_UO_inn, HOUSEGUID, facility_id, R1) VALUES (%s, %s, %d, "
+                            "%s) ON DUPLICATE KEY UPDATE R1 = VALUES(R1)",
+                            {Q(inn), Q(guids[build]), facility, value})));
     }
     // The plan rows of a building and year as "measure:PP:PV", by measure.
     QStringList Plan(int build, int year) {
         QSqlQuery q(db->admin());
-        q.exec(Format("SELECT measure_id, PP, CAST(PV AS CHAR) FROM Plan_works WHERE org_UO_inn = %s AND HOUSEGUID = %s AND "
+        q.exec(Format("SELECT measure_id, PP, CAST(PV AS CHAR) FROM Plan_works WHERE org_UO_inn = %s AND "
+                      "HOUSEGUID = %s AND "
                       "year = %d ORDER BY measure_id",
                       {Q(inn), Q(guids[build]), year}));
         return RowTexts(std::move(q));
@@ -82,9 +87,7 @@ private:
         s.year = Year;
         return s;
     }
-    static TBulkFillDlg* Dialog(QWidget* window) {
-        return window->findChild<TBulkFillDlg*>();
-    }
+    static TBulkFillDlg* Dialog(QWidget* window) { return window->findChild<TBulkFillDlg*>(); }
     // The texts of a row of a preview or report grid: what, old, new, state.
     static QString RowText(TVSTree* tree, TreeNode* n) {
         QStringList cells;
@@ -106,19 +109,21 @@ private slots:
         inn = db->value("SELECT org_UO_inn FROM Buildings WHERE org_UO_inn IS NOT NULL GROUP BY org_UO_inn "
                         "ORDER BY COUNT(*) DESC LIMIT 1")
                   .toString();
-        otherInn = db->value(Format("SELECT org_inn FROM Organizations WHERE org_inn <> %s ORDER BY org_inn LIMIT 1",
-                                    {Q(inn)}))
-                       .toString();
+        otherInn =
+            db->value(Format("SELECT org_inn FROM Organizations WHERE org_inn <> %s ORDER BY org_inn LIMIT 1",
+                             {Q(inn)}))
+                .toString();
         QSqlQuery q(db->admin());
-        QVERIFY(q.exec(Format("SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s ORDER BY HOUSEGUID LIMIT 5",
-                              {Q(inn)})));
+        QVERIFY(q.exec(Format(
+            "SELECT HOUSEGUID FROM Buildings WHERE org_UO_inn = %s ORDER BY HOUSEGUID LIMIT 5", {Q(inn)})));
         while (q.next())
             guids << q.value(0).toString();
         QCOMPARE(guids.size(), 5);
         QSqlQuery m(db->admin());
-        QVERIFY(m.exec("SELECT MS.measure_id FROM Measures MS INNER JOIN Facilities FC ON (FC.facility_id = "
-                       "MS.facility_id) WHERE FC.facility_level > 0 AND FC.is_hide = 0 ORDER BY MS.measure_id "
-                       "LIMIT 3"));
+        QVERIFY(
+            m.exec("SELECT MS.measure_id FROM Measures MS INNER JOIN Facilities FC ON (FC.facility_id = "
+                   "MS.facility_id) WHERE FC.facility_level > 0 AND FC.is_hide = 0 ORDER BY MS.measure_id "
+                   "LIMIT 3"));
         while (m.next())
             measures << m.value(0).toInt();
         QCOMPARE(measures.size(), 3);
@@ -132,7 +137,8 @@ private slots:
             quoted << Q(g);
         QVERIFY(db->exec("DELETE FROM Rates WHERE HOUSEGUID IN (" + quoted.join(',') + ")"));
         QVERIFY(db->exec("DELETE FROM Serv_PD WHERE HOUSEGUID IN (" + quoted.join(',') + ")"));
-        QVERIFY(db->exec("DELETE FROM Plan_works WHERE year IN (2014, 2015) AND HOUSEGUID IN (" + quoted.join(',') + ")"));
+        QVERIFY(db->exec("DELETE FROM Plan_works WHERE year IN (2014, 2015) AND HOUSEGUID IN (" +
+                         quoted.join(',') + ")"));
     }
     void cleanup() {
         StopFailingInserts(*db, "Rates");
@@ -183,8 +189,8 @@ private slots:
         SetRate(1, 4, "2.25");
         SetRate(2, 5, "7");
         FailInserts(*db, "Rates", Format("NEW.HOUSEGUID = %s", {Q(guids[2])}));
-        const std::vector<TStoredRow> source{{3, "3 Уборка", {"12.35"}, {}}, {4, "4 Мойка", {"2.25"}, {}},
-                                             {7, "7 Пусто", {"0"}, {}}};
+        const std::vector<TStoredRow> source{
+            {3, "3 Уборка", {"12.35"}, {}}, {4, "4 Мойка", {"2.25"}, {}}, {7, "7 Пусто", {"0"}, {}}};
         const std::vector<TBuildRec> targets = Builds({1, 2, 3});
         const int before = db->dm().monitor().sectionCount();
         TBulkPlan plan = BulkFill::PlanApply(BuildingRows::Tariffs(), inn, Year, source, targets);
@@ -239,7 +245,8 @@ private slots:
     // and keep what they had.
     void cancelInTheMiddle() {
         const std::vector<TStoredRow> source{{3, "3", {"1.5"}, {}}};
-        TBulkPlan plan = BulkFill::PlanApply(BuildingRows::Tariffs(), inn, Year, source, Builds({0, 1, 2, 3}));
+        TBulkPlan plan =
+            BulkFill::PlanApply(BuildingRows::Tariffs(), inn, Year, source, Builds({0, 1, 2, 3}));
         QList<int> seen;
         BulkFill::Run(plan, [&](int index, int) {
             seen << index;
@@ -289,10 +296,11 @@ private slots:
         QCOMPARE(Rate(1, 3), QStringLiteral("12.3500"));
         QCOMPARE(Rate(2, 3), QStringLiteral("12.3500"));
         QCOMPARE(Rate(1, 3, otherInn), QStringLiteral("none"));
-        QCOMPARE(db->value(Format("SELECT COUNT(*) FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID IN (%s, %s)",
-                                  {Q(otherInn), Q(guids[1]), Q(guids[2])}))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            db->value(Format("SELECT COUNT(*) FROM Rates WHERE org_UO_inn = %s AND HOUSEGUID IN (%s, %s)",
+                             {Q(otherInn), Q(guids[1]), Q(guids[2])}))
+                .toInt(),
+            0);
 
         QTemporaryDir dir;
         const QString path = dir.filePath("report.txt");
@@ -310,6 +318,36 @@ private slots:
         QCOMPARE(Rate(2, 3), QStringLiteral("4.5000"));
     }
 
+    // "Отмена" of the dialog while it runs: the building written when it was pressed is finished,
+    // the rest are not started, and the report says so.
+    void cancelFromDialog() {
+        SetRate(0, 3, "2.5");
+        TestSession s = Session(0);
+        RegisterWindow<TdBuildRatesForm> w(s);
+        w.Trigger(w.form.Action("actApplyToBuilds"));
+        TBulkFillDlg* dlg = Dialog(&w.form);
+        QVERIFY(dlg);
+        dlg->CheckBuildings({guids[1], guids[2], guids[3]});
+        dlg->ShowPreview();
+        auto* cancel = dlg->findChild<QPushButton*>("btnCancelRun");
+        QVERIFY(cancel);
+        dlg->OnBuilding = [&](int index, int) {
+            if (index == 1) {
+                QVERIFY(cancel->isEnabled());
+                cancel->click();
+            }
+        };
+        dlg->Execute();
+        QCOMPARE(dlg->Plan().builds[0].state, TBulkState::Done);
+        QCOMPARE(dlg->Plan().builds[1].state, TBulkState::Cancelled);
+        QCOMPARE(dlg->Plan().builds[2].state, TBulkState::Cancelled);
+        QCOMPARE(Rate(1, 3), QStringLiteral("2.5000"));
+        QCOMPARE(Rate(2, 3), QStringLiteral("none"));
+        QCOMPARE(dlg->findChild<QLabel*>("lbReport")->text(),
+                 QStringLiteral("Выполнено домов: 1, отказано: 0, не выполнено: 2"));
+        QVERIFY(!cancel->isEnabled());
+    }
+
     // The service organizations window applies the organizations of the selected section; the
     // list filters by street and to the buildings without values.
     void applyServiceOrgsOfSelection() {
@@ -325,12 +363,14 @@ private slots:
         const int section = f.value(1).toInt();
         QVERIFY(f.next());
         const int fn2 = f.value(0).toInt();
-        QVERIFY(db->exec(Format("INSERT INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) VALUES (%s, %d, %s), "
-                                "(%s, %d, %s), (%s, %d, %s)",
-                                {Q(guids[0]), fn1, Q(org), Q(guids[0]), fn2, Q(org), Q(guids[3]), fn1, Q(inn)})));
+        QVERIFY(
+            db->exec(Format("INSERT INTO Serv_PD (HOUSEGUID, function_id, org_PD_INN) VALUES (%s, %d, %s), "
+                            "(%s, %d, %s), (%s, %d, %s)",
+                            {Q(guids[0]), fn1, Q(org), Q(guids[0]), fn2, Q(org), Q(guids[3]), fn1, Q(inn)})));
         TestSession s = Session(0);
         RegisterWindow<TdBuildOrgsForm> w(s);
-        TreeNode* sec = FindNode<TServOrgRec>(w.model(), [section](const TServOrgRec& r) { return r.AServID == section; });
+        TreeNode* sec = FindNode<TServOrgRec>(
+            w.model(), [section](const TServOrgRec& r) { return r.AServID == section; });
         QVERIFY(sec);
         w.form.VST1()->SetFocusedCell(sec, 0);
         w.Trigger(w.form.Action("actApplyToBuilds"));
@@ -355,7 +395,8 @@ private slots:
                      .toString(),
                  inn);
         const QStringList preview = TreeTexts(dlg->VSTPreview());
-        const QString name = db->value(Format("SELECT org_name FROM Organizations WHERE org_inn = %s", {Q(org)})).toString();
+        const QString name =
+            db->value(Format("SELECT org_name FROM Organizations WHERE org_inn = %s", {Q(org)})).toString();
         QVERIFY2(preview.join('\n').contains(name + " (" + org + ")"), qPrintable(preview.join('\n')));
     }
 
@@ -372,9 +413,8 @@ private slots:
         dlg->ShowPreview();
         dlg->Execute();
         QCOMPARE(Plan(0, Year), QStringList{Format("%d|12|100.5000", {measures[0]})});
-        TreeNode* n = FindNode<TPlanWorkRec>(w.model(), [&](const TPlanWorkRec& r) {
-            return r.IsMeasure() && r.AMeasID == measures[0];
-        });
+        TreeNode* n = FindNode<TPlanWorkRec>(
+            w.model(), [&](const TPlanWorkRec& r) { return r.IsMeasure() && r.AMeasID == measures[0]; });
         QVERIFY(n);
         QCOMPARE(n->Rec<TPlanWorkRec>().APP, 12);
 
