@@ -6,6 +6,7 @@
 #include "MessageSeam.h"
 #include "PlanWorkRec.h"
 #include "RateRec.h"
+#include "Readiness.h"
 #include "RegisterHarness.h"
 #include "ServOrgRec.h"
 #include "SqlMonitor.h"
@@ -144,6 +145,77 @@ private slots:
         StopFailingInserts(*db, "Rates");
         StopFailingUpdates(*db, "Rates");
         QCOMPARE(MessageSeam::pendingAnswers(), 0);
+    }
+
+    // How a description reads, shows and writes values: comma decimals in, point decimals stored,
+    // typos refused rather than turned into 0, an INN kept as text.
+    void valueForms() {
+        struct Case {
+            TStoredKind kind;
+            QString typed, text, shown;
+            bool valid;
+        };
+        const Case cases[] = {
+            {TStoredKind::Amount, "12,35", "12.35", "12,35", true},
+            {TStoredKind::Amount, "0,12346", "0.1235", "0,1235", true},
+            {TStoredKind::Amount, "", "0", "", true},
+            {TStoredKind::Amount, "12.5.1", {}, {}, false},
+            {TStoredKind::WholeNumber, "52", "52", "52", true},
+            {TStoredKind::WholeNumber, "1,5", {}, {}, false},
+            {TStoredKind::Inn, "0123456789", "0123456789", "0123456789", true},
+            {TStoredKind::Inn, "12ab", {}, {}, false},
+        };
+        for (const Case& c : cases) {
+            const TStoredValue v{"V", "v", c.kind, {}, {}, {}, {}};
+            QString text;
+            bool valid = true;
+            try {
+                text = StoredRows::TypedText(c.kind, c.typed);
+            } catch (const EDomarixError&) {
+                valid = false;
+            }
+            QCOMPARE(valid, c.valid);
+            if (!valid)
+                continue;
+            QCOMPARE(text, c.text);
+            QCOMPARE(StoredRows::ShownText(v, text), c.shown);
+        }
+        QCOMPARE(StoredRows::ValueToSQL(TStoredKind::Inn, "0123456789"), QStringLiteral("'0123456789'"));
+        QCOMPARE(StoredRows::ValueToSQL(TStoredKind::Amount, "12.35"), QStringLiteral("12.35"));
+        QVERIFY_THROWS_EXCEPTION(EDomarixError,
+                                 StoredRows::ValueToSQL(TStoredKind::Amount, "1; DROP TABLE Rates"));
+        QVERIFY_THROWS_EXCEPTION(EDomarixError, StoredRows::ValueToSQL(TStoredKind::WholeNumber, "1 OR 1"));
+    }
+
+    // The demo data: this year's completion shows all three colours, and some buildings have last
+    // year's plan and none this year, ready to be carried forward.
+    void demoData() {
+        const QString demoInn =
+            db->value("SELECT org_UO_inn FROM Plan_works GROUP BY org_UO_inn ORDER BY COUNT(*) "
+                      "DESC LIMIT 1")
+                .toString();
+        const QDate today = QDate::currentDate();
+        const TReadiness r = LoadReadiness(demoInn, today.year(), today);
+        const int elapsed = ElapsedMonths(today.year(), today);
+        QSet<int> states;
+        for (const TBuildReadiness& b : r.builds) {
+            if (b.plannedWorks > 0)
+                states << int(ReadinessCell(b, r.org, elapsed, TReadyColumn::Completion).state);
+        }
+        if (elapsed == 0)
+            QCOMPARE(states, QSet<int>{int(TReadyState::NotDue)});
+        else
+            QVERIFY(states.contains(int(TReadyState::Empty)) && states.contains(int(TReadyState::Partly)) &&
+                    states.contains(int(TReadyState::Complete)));
+        std::vector<TBuildRec> stock;
+        for (const TBuildReadiness& b : r.builds)
+            stock.push_back(b.build);
+        const TBulkPlan plan =
+            BulkFill::PlanCarryForward(BuildingRows::WorkPlan(), demoInn, today.year(), stock);
+        int ready = 0;
+        for (const TBulkBuilding& b : plan.builds)
+            ready += b.state == TBulkState::Pending && b.Writes() > 4 ? 1 : 0;
+        QVERIFY2(ready >= 3, qPrintable(QString::number(ready)));
     }
 
     // Last year's rows become this year's only where this year has no row for the measure; a
