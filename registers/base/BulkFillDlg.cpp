@@ -141,6 +141,9 @@ TBulkFillDlg::TBulkFillDlg(TSetup setup, QWidget* parent) : QDialog(parent), FSe
     // 2. The preview.
     auto* pagePreview = new QWidget(FPages);
     auto* lp = new QVBoxLayout(pagePreview);
+    FPreviewCaption = new QLabel(pagePreview);
+    FPreviewCaption->setObjectName(QStringLiteral("lbPreview"));
+    lp->addWidget(FPreviewCaption);
     FPreview = MakeTree("VSTPreview");
     lp->addWidget(FPreview, 1);
     auto* previewButtons = new QHBoxLayout;
@@ -420,6 +423,15 @@ void TBulkFillDlg::ShowPreview() {
         FPlan = BulkFill::PlanCarryForward(*FSetup.rows, FSetup.orgInn, FSetup.year, targets);
     }
     FillTree(FPreview, false);
+    int pending = 0, unchanged = 0, skipped = 0;
+    for (const TBulkBuilding& b : FPlan.builds) {
+        pending += b.state == TBulkState::Pending ? 1 : 0;
+        unchanged += b.state == TBulkState::Unchanged ? 1 : 0;
+        skipped += b.state == TBulkState::Skipped ? 1 : 0;
+    }
+    FPreviewCaption->setText(
+        Format(QStringLiteral("Домов: %d; будет записано: %d, без изменений: %d, пропущено: %d"),
+               {int(FPlan.builds.size()), pending, unchanged, skipped}));
     FPages->setCurrentIndex(1);
 }
 

@@ -114,6 +114,7 @@ private:
     QRadioButton* FSelectedRows = nullptr;
     TVSTree* FPreview;
     TVSTree* FReport;
+    QLabel* FPreviewCaption;
     QLabel* FReportCaption;
     QProgressBar* FProgress;
     QPushButton* FBtnCancelRun;

@@ -482,7 +482,10 @@ private slots:
         TBulkFillDlg* dlg = Dialog(&w.form);
         QVERIFY(dlg);
         QCOMPARE(dlg->CheckedBuildings(), QStringList{guids[0]});
+        dlg->CheckBuildings({guids[0], guids[1]});
         dlg->ShowPreview();
+        QCOMPARE(dlg->findChild<QLabel*>("lbPreview")->text(),
+                 QStringLiteral("Домов: 2; будет записано: 1, без изменений: 0, пропущено: 1"));
         dlg->Execute();
         QCOMPARE(Plan(0, Year), QStringList{Format("%d|12|100.5000", {measures[0]})});
         TreeNode* n = FindNode<TPlanWorkRec>(
