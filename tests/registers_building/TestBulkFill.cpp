@@ -383,11 +383,21 @@ private slots:
         QVERIFY(text.contains("12,35"));
         QCOMPARE(text.count("\r\n"), 4); // two buildings with a row each
 
-        // Undo from the report.
+        // Undo from the report: a tariff someone changed since stays, and the report lists it.
+        SetRate(1, 3, "7.1");
         QVERIFY(dlg->btnUndo()->isEnabled());
         dlg->UndoRun();
-        QCOMPARE(Rate(1, 3), QStringLiteral("none"));
+        QVERIFY(!dlg->btnUndo()->isEnabled());
+        QCOMPARE(Rate(1, 3), QStringLiteral("7.1000"));
         QCOMPARE(Rate(2, 3), QStringLiteral("4.5000"));
+        const QStringList report = TreeTexts(dlg->VSTReport());
+        QVERIFY2(report.contains(BuildAddrText(LoadBuilding(guids[1])) +
+                                 "|||отменено частично: изменено после выполнения строк: 1, оставлены"),
+                 qPrintable(report.join('\n')));
+        QVERIFY2(report.join('\n').contains("|изменено после выполнения (7,1), оставлено"),
+                 qPrintable(report.join('\n')));
+        QVERIFY2(report.contains(BuildAddrText(LoadBuilding(guids[2])) + "|||отменено"),
+                 qPrintable(report.join('\n')));
     }
 
     // "Отмена" of the dialog while it runs: the building written when it was pressed is finished,
