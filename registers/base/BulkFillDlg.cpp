@@ -220,6 +220,12 @@ TBulkFillDlg::TBulkFillDlg(TSetup setup, QWidget* parent) : QDialog(parent), FSe
     connect(FNoValues, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
 }
 
+TBulkFillDlg::~TBulkFillDlg() {
+    // The grids' handlers read the plan: the grids go first.
+    delete FPreview;
+    delete FReport;
+}
+
 TBulkFillDlg::TSetup
 TBulkFillDlg::TSetup::Apply(const TStoredRows& rows, const QString& orgInn, int year, const QString& title,
                             const QString& sourceGuid, const TVSTree* grid,

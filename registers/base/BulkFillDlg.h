@@ -58,6 +58,7 @@ public:
     };
 
     explicit TBulkFillDlg(TSetup setup, QWidget* parent = nullptr);
+    ~TBulkFillDlg() override;
 
     // Opens the dialog over `owner` (a window's earlier one, with its run, is closed first) and
     // shows it; `onWritten` is called after a run or an undo wrote something.
