@@ -13,7 +13,8 @@
 
 namespace {
 
-// A statement longer than this is split (the server's smallest packet limit is far above it).
+// A building's rows longer than this as one statement are split into several (in one transaction):
+// far below the servers' default packet limit (16 MiB in MariaDB, 64 MiB in MySQL 8).
 constexpr qsizetype MaxStatement = 512 * 1024;
 
 QStringList GuidsOf(const std::vector<TBuildRec>& builds) {

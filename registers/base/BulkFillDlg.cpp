@@ -286,7 +286,8 @@ TVSTree* TBulkFillDlg::MakeTree(const char* name) {
     auto* tree = new TVSTree(this);
     tree->setObjectName(QLatin1String(name));
     tree->SetGridLines(true);
-    AddVSTColumn(tree, 320, QStringLiteral("Дом, строка"), 7, VSTFixedColumnOptions, Qt::AlignLeft);
+    AddVSTColumn(tree, 320, QStringLiteral("Дом, ") + FSetup.rows->keyCaption.toLower(), 7,
+                 VSTFixedColumnOptions, Qt::AlignLeft);
     AddVSTColumn(tree, 150, QStringLiteral("Было"), 7, VSTColumnOptions, Qt::AlignLeft);
     AddVSTColumn(tree, 150, QStringLiteral("Станет"), 7, VSTColumnOptions, Qt::AlignLeft);
     AddVSTColumn(tree, 260, QStringLiteral("Состояние"), 7, VSTColumnOptions, Qt::AlignLeft);
@@ -397,8 +398,7 @@ void TBulkFillDlg::ApplyFilter() {
     }
 }
 
-void TBulkFillDlg::FillTree(TVSTree* tree, bool report) {
-    Q_UNUSED(report);
+void TBulkFillDlg::FillTree(TVSTree* tree) {
     TreeModel* model = tree->Model();
     {
         TreeUpdate update(model);
@@ -428,7 +428,7 @@ void TBulkFillDlg::ShowPreview() {
     } else {
         FPlan = BulkFill::PlanCarryForward(*FSetup.rows, FSetup.orgInn, FSetup.year, targets);
     }
-    FillTree(FPreview, false);
+    FillTree(FPreview);
     int pending = 0, unchanged = 0, skipped = 0;
     for (const TBulkBuilding& b : FPlan.builds) {
         pending += b.state == TBulkState::Pending ? 1 : 0;
@@ -457,7 +457,7 @@ void TBulkFillDlg::Execute() {
     FRunning = true;
     FCancel = false;
     FPages->setCurrentIndex(2);
-    FillTree(FReport, true);
+    FillTree(FReport);
     FBtnCancelRun->setEnabled(true);
     FBtnClose->setEnabled(false);
     BulkFill::Run(FPlan, [this](int i, int n) { return Progress(i, n); });

@@ -95,7 +95,7 @@ public:
 
 private:
     void ApplyFilter();
-    void FillTree(TVSTree* tree, bool report);
+    void FillTree(TVSTree* tree);
     TVSTree* MakeTree(const char* name);
     QWidget* ExportButtons(TVSTree* tree, const QString& what);
     bool Progress(int index, int count);

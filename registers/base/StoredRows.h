@@ -50,7 +50,7 @@ struct TStoredRows {
     QString catalogueCondition;
     QString captionExpr;
 
-    // The caption of a key column in the preview.
+    // What a key is, in the preview's first column ("Услуга", "Мероприятие").
     QString keyCaption;
 };
 
