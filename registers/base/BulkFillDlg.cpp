@@ -119,9 +119,13 @@ TBulkFillDlg::TBulkFillDlg(TSetup setup, QWidget* parent) : QDialog(parent), FSe
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
     auto* btnCancel = new QPushButton(QStringLiteral("Отмена"), pageBuilds);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    FBtnUndoLast = new QPushButton(QStringLiteral("Отменить прошлое заполнение"), pageBuilds);
+    FBtnUndoLast->setObjectName(QStringLiteral("btnUndoLast"));
+    FBtnUndoLast->setVisible(false);
     buildButtons->addWidget(btnAll);
     buildButtons->addWidget(btnNone);
     buildButtons->addStretch();
+    buildButtons->addWidget(FBtnUndoLast);
     buildButtons->addWidget(btnPreview);
     buildButtons->addWidget(btnCancel);
     lb->addLayout(buildButtons);
@@ -137,6 +141,7 @@ TBulkFillDlg::TBulkFillDlg(TSetup setup, QWidget* parent) : QDialog(parent), FSe
     connect(btnNone, &QPushButton::clicked, this, [checkVisible] { checkVisible(Qt::Unchecked); });
     connect(btnPreview, &QPushButton::clicked, this, [this] { RunCommand([this] { ShowPreview(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FBtnUndoLast, &QPushButton::clicked, this, [this] { RunCommand([this] { UndoLastRun(); }); });
 
     // 2. The preview.
     auto* pagePreview = new QWidget(FPages);
@@ -273,9 +278,17 @@ TBulkFillDlg::TSetup TBulkFillDlg::TSetup::CarryForward(const TStoredRows& rows,
 
 TBulkFillDlg* TBulkFillDlg::Open(QWidget* owner, TSetup setup,
                                  std::function<void(const QSet<QString>& guids)> onWritten) {
-    for (TBulkFillDlg* earlier : owner->findChildren<TBulkFillDlg*>(Qt::FindDirectChildrenOnly))
+    std::optional<TBulkPlan> lastRun;
+    for (TBulkFillDlg* earlier : owner->findChildren<TBulkFillDlg*>(Qt::FindDirectChildrenOnly)) {
+        if (BulkFill::CanUndo(earlier->FPlan))
+            lastRun = std::move(earlier->FPlan);
+        else if (earlier->FLastRun)
+            lastRun = std::move(earlier->FLastRun);
         delete earlier;
+    }
     auto* dlg = new TBulkFillDlg(std::move(setup), owner);
+    dlg->FLastRun = std::move(lastRun);
+    dlg->FBtnUndoLast->setVisible(dlg->FLastRun.has_value());
     dlg->setWindowFlag(Qt::Dialog);
     dlg->OnWritten = std::move(onWritten);
     dlg->show();
@@ -479,6 +492,17 @@ void TBulkFillDlg::Execute() {
     FReport->Model()->InvalidateAll();
     if (OnWritten && !written.isEmpty())
         OnWritten(written);
+}
+
+void TBulkFillDlg::UndoLastRun() {
+    if (!FLastRun || FPlan.ran)
+        return;
+    FPlan = std::move(*FLastRun);
+    FLastRun.reset();
+    FBtnUndoLast->setVisible(false);
+    FillTree(FReport);
+    FPages->setCurrentIndex(2);
+    UndoRun();
 }
 
 void TBulkFillDlg::UndoRun() {

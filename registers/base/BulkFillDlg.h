@@ -60,8 +60,9 @@ public:
     explicit TBulkFillDlg(TSetup setup, QWidget* parent = nullptr);
     ~TBulkFillDlg() override;
 
-    // Opens the dialog over `owner` (a window's earlier one, with its run, is closed first) and
-    // shows it; `onWritten` is called after a run or an undo wrote something.
+    // Opens the dialog over `owner` and shows it; `onWritten` is called after a run or an undo wrote
+    // something. The window's earlier dialog goes; its run, while it can be taken back, goes with the
+    // new one ("Отменить прошлое заполнение"): the last run can be undone as long as the window is open.
     static TBulkFillDlg* Open(QWidget* owner, TSetup setup,
                               std::function<void(const QSet<QString>& guids)> onWritten = {});
 
@@ -75,6 +76,8 @@ public:
     void ShowPreview();
     void Execute();
     void UndoRun();
+    // Takes back the window's earlier run, showing its report.
+    void UndoLastRun();
     // Asks the run under way to stop after the building being written.
     void CancelRun() { FCancel = true; }
 
@@ -86,6 +89,7 @@ public:
     QCheckBox* cbNoValues() const { return FNoValues; }
     QRadioButton* rbSelectedRows() const { return FSelectedRows; }
     QPushButton* btnUndo() const { return FBtnUndo; }
+    QPushButton* btnUndoLast() const { return FBtnUndoLast; }
 
     // Called before each building of a run (index, count); a test cancels from here.
     std::function<void(int index, int count)> OnBuilding;
@@ -104,6 +108,7 @@ private:
     std::vector<TBuildRec> FStock;
     QSet<QString> FWithValues;
     TBulkPlan FPlan;
+    std::optional<TBulkPlan> FLastRun;
     bool FCancel = false;
     bool FRunning = false;
 
@@ -121,4 +126,5 @@ private:
     QPushButton* FBtnCancelRun;
     QPushButton* FBtnUndo;
     QPushButton* FBtnClose;
+    QPushButton* FBtnUndoLast;
 };

@@ -400,6 +400,36 @@ private slots:
                  qPrintable(report.join('\n')));
     }
 
+    // The last run can be taken back while the window is open, its report closed: the window's next
+    // dialog offers it.
+    void undoAfterReportClosed() {
+        SetRate(0, 3, "3.5");
+        SetRate(2, 3, "1");
+        TestSession s = Session(0);
+        RegisterWindow<TdBuildRatesForm> w(s);
+        w.Trigger(w.form.Action("actApplyToBuilds"));
+        TBulkFillDlg* dlg = Dialog(&w.form);
+        QVERIFY(dlg);
+        QVERIFY(!dlg->btnUndoLast()->isVisibleTo(dlg));
+        dlg->CheckBuildings({guids[1], guids[2]});
+        dlg->ShowPreview();
+        dlg->Execute();
+        QCOMPARE(Rate(2, 3), QStringLiteral("3.5000"));
+        dlg->findChild<QPushButton*>("btnClose")->click();
+        QVERIFY(!dlg->isVisible());
+
+        w.Trigger(w.form.Action("actApplyToBuilds"));
+        QCOMPARE(w.form.findChildren<TBulkFillDlg*>().size(), 1);
+        dlg = Dialog(&w.form);
+        QVERIFY(dlg->btnUndoLast()->isVisibleTo(dlg));
+        dlg->btnUndoLast()->click();
+        QCOMPARE(Rate(1, 3), QStringLiteral("none"));
+        QCOMPARE(Rate(2, 3), QStringLiteral("1.0000"));
+        QCOMPARE(dlg->Plan().builds.size(), size_t(2));
+        QCOMPARE(dlg->Plan().builds[0].state, TBulkState::Undone);
+        QVERIFY(!dlg->btnUndoLast()->isVisibleTo(dlg));
+    }
+
     // "Отмена" of the dialog while it runs: the building written when it was pressed is finished,
     // the rest are not started, and the report says so.
     void cancelFromDialog() {
