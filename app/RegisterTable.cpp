@@ -65,6 +65,7 @@ TRegisterEntry Window(TRegisterId id, const char* command, const char* caption, 
 TImportSession importSession() {
     TImportSession session;
     session.orgINN = [] { return TMainForm::instance()->CurrOrg().AOrgINN; };
+    session.orgName = [] { return TMainForm::instance()->CurrOrg().AOrgName; };
     session.progressStart = [](int maximum) { TMainForm::instance()->ProgressStart(maximum); };
     session.progressStep = [](int amount) { TMainForm::instance()->ProgressStep(amount); };
     session.progressSet = [](int value) { TMainForm::instance()->ProgressSet(value); };
@@ -80,8 +81,8 @@ const std::vector<TRegisterEntry>& RegisterTable() {
     static const std::vector<TRegisterEntry> table{
         Window<TdOrgPhotosForm>(R::Gallery, "actViewOrgPhotos", "Фотогалерея", "Фотогалерея", M::Organization,
                                 true),
-        Window<TdOrgDocsForm>(R::OrgDocs, "actViewOrgDocs", "Отчетные документы", "Документы организации",
-                              M::Organization),
+        Window<TdOrgDocsForm>(R::OrgDocs, "actViewOrgDocs", "Отчетные документы организации",
+                              "Документы организации", M::Organization),
         Window<TdBadWorksForm>(R::Findings, "actViewBadWorks", "Факты выявления ненадлеж. качества работ",
                                "Факты выявления ненадлежащего качества работ", M::Organization),
         Window<TdPurResForm>(R::Purchases, "actViewPurRes", "Закупаемые коммунальные ресурсы",
@@ -97,7 +98,7 @@ const std::vector<TRegisterEntry>& RegisterTable() {
                                   M::Stock),
         Window<TdBuildFWorksForm>(R::WorkCompletion, "actViewBuildFWorks", "Выполнение планов мероприятий",
                                   "Выполнение планов мероприятий", M::Stock),
-        Window<TdBuildDocsForm>(R::BuildingDocs, "actViewBuildDocs", "Отчетные документы",
+        Window<TdBuildDocsForm>(R::BuildingDocs, "actViewBuildDocs", "Отчетные документы домов",
                                 "Документы подомовые", M::Stock),
         Window<TdBuildRedFeesForm>(R::FeeReductions, "actViewBuildRedFees", "Случаи снижения платы",
                                    "Случаи снижения платы", M::Stock),

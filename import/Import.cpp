@@ -28,7 +28,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,6 +40,16 @@ namespace {
 const QColor EvenRowColor(248, 248, 248);
 const QColor LoadedColor(0, 128, 128);
 const QColor FailedColor(128, 0, 0);
+
+// What a receipts archive's upload will send, asked before it is sent.
+QString ReceiptsQuestion(const QString& path, const QString& orgName, const QString& orgINN) {
+    const QFileInfo file(path);
+    const QString org = orgName.isEmpty() ? QStringLiteral("ИНН ") + orgINN
+                                          : orgName + QStringLiteral(" (ИНН ") + orgINN + u')';
+    return Format(QStringLiteral("Передать на портал архив квитанций?\r\n\r\nФайл: %s\r\nРазмер: %s байт\r\n"
+                                 "Организация: %s"),
+                  {QDir::toNativeSeparators(file.absoluteFilePath()), QLocale().toString(file.size()), org});
+}
 
 } // namespace
 
@@ -121,13 +133,28 @@ void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
     FVST1->SetDefaultRowHeight(20);
     FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
     FVST1->setSortingEnabled(false);
-    for (const TImpColumn& c : columns)
-        AddVSTColumn(FVST1, c.width, c.caption, 7, c.fixed ? VSTFixedColumnOptions : VSTColumnOptions,
-                     c.alignment);
+    FCompactDates.clear();
+    for (const TImpColumn& c : columns) {
+        const int column = AddVSTColumn(FVST1, c.width, c.caption, 7,
+                                        c.fixed ? VSTFixedColumnOptions : VSTColumnOptions, c.alignment);
+        if (c.compactDate)
+            FCompactDates.insert(column);
+    }
     TreeModel* model = FVST1->Model();
-    model->OnGetText = [](const TreeNode& n, int column) {
+    model->OnGetText = [this](const TreeNode& n, int column) {
         const TImpRec& r = n.Rec<TImpRec>();
-        return column < r.AFields.size() ? r.AFields.at(column) : r.ANote;
+        // Works rows carry the building's GUID; the user knows the building by its code.
+        if (column == 0 && !FBuildCodes.isEmpty() && !r.AFields.isEmpty())
+            return FBuildCodes.value(r.AFields.at(0), r.AFields.at(0));
+        if (column >= r.AFields.size())
+            return r.ANote;
+        if (FCompactDates.contains(column)) {
+            // Shown as a date; the row keeps the file's text, and a text that is no date shows as is.
+            const QDate date = QDate::fromString(r.AFields.at(column), QStringLiteral("yyyyMMdd"));
+            if (date.isValid())
+                return date.toString(QStringLiteral("dd.MM.yyyy"));
+        }
+        return r.AFields.at(column);
     };
     model->OnGetBackground = [](const TreeNode& n, int) {
         return n.Index() % 2 == 0 ? EvenRowColor : QColor();
@@ -145,6 +172,16 @@ void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
             return QColor();
         }
     };
+    // Beside fixed columns the note (the row's outcome) comes right after them, so that it shows
+    // without scrolling however many columns follow.
+    int lastFixed = -1;
+    for (int c = 0; c < FVST1->ColumnCount(); ++c) {
+        if (FVST1->ColumnOptions(c).testFlag(coFixed))
+            lastFixed = c;
+    }
+    const int note = FVST1->ColumnCount() - 1;
+    if (lastFixed >= 0 && lastFixed < note - 1)
+        FVST1->header()->moveSection(FVST1->header()->visualIndex(note), FVST1->header()->visualIndex(lastFixed) + 1);
     FLayout->addWidget(FVST1, 1);
 }
 
@@ -166,6 +203,7 @@ void TImportForm::actOpenExecute() {
         return;
     FImpMode = mode;
     FFileName.clear();
+    FBuildCodes.clear();
     FAddOnly = false;
     NewGrid({});
     FLBNote->clear();
@@ -193,10 +231,11 @@ void TImportForm::actSaveFailedExecute() {
     const QByteArray text = FailedRowsText(rows, QFileInfo(FFileName).fileName(), &count);
     if (count == 0)
         return;
-    // The input's name keeps the date the load takes from it.
+    // The proposed name keeps the input's mode letter and date, which a load of the corrected rows
+    // takes from it, and is not the input's own, which a hasty Enter would overwrite.
     const QString path = FileDialogSeam::getSaveFileName(
-        this, QStringLiteral("Сохранить строки с ошибками"), QFileInfo(FFileName).fileName(),
-        QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
+        this, QStringLiteral("Сохранить строки с ошибками"), FailedRowsFileName(FFileName),
+        QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("txt"), QStringLiteral("failed rows"));
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path) && !MsgConfirmFmt(QStringLiteral("Файл %s уже существует.\r\nЗаменить его?"),
@@ -247,12 +286,15 @@ void TImportForm::SendReceipts() {
         MsgError(QStringLiteral("Передача архивов квитанций на портал в этой версии программы недоступна"));
         return;
     }
+    if (!MsgConfirm(ReceiptsQuestion(path, FSession.orgName ? FSession.orgName() : QString(), OrgINN())))
+        return;
     FSession.uploadReceipts(path);
 }
 
 void TImportForm::OpenNorvexWorks() {
     // An organization without buildings has no works to read (and an empty list is no query).
-    const QStringList guids = ServedBuildingGuids(OrgINN());
+    QHash<QString, QString> codes;
+    const QStringList guids = ServedBuildingGuids(OrgINN(), &codes);
     if (guids.isEmpty()) {
         MsgError(QStringLiteral("Организация не обслуживает ни одного дома: загружать нечего"));
         return;
@@ -269,7 +311,16 @@ void TImportForm::OpenNorvexWorks() {
     connection.Close();
     FLBNote->setText(QStringLiteral("Отчетный месяц: ") + LocaleMonthText(FDate) +
                      Format(QStringLiteral(", найдено записей в базе: %d"), {int(rows.size())}));
+    FBuildCodes = codes;
     ShowRows(ImpModeColumns(imNorvexWorks), rows);
+    if (rows.isEmpty()) {
+        const QString org = FSession.orgName && !FSession.orgName().isEmpty()
+                                ? FSession.orgName() + QStringLiteral(" (ИНН ") + OrgINN() + u')'
+                                : QStringLiteral("ИНН ") + OrgINN();
+        MsgInfo(Format(QStringLiteral("В базе диспетчерской службы Norvex нет выполненных работ за %s\r\n"
+                                      "по домам организации %s."),
+                       {LocaleMonthText(FDate), org}));
+    }
 }
 
 void TImportForm::actStopExecute() {

@@ -4,7 +4,9 @@
 #include "MDIChild.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -20,6 +22,7 @@ struct TImpColumn;
 // What the import window takes from the main window: the current organization and the progress bar.
 struct TImportSession {
     std::function<QString()> orgINN;
+    std::function<QString()> orgName; // may be empty: the INN names the organization then
     std::function<void(int maximum)> progressStart;
     std::function<void(int amount)> progressStep;
     std::function<void(int value)> progressSet;
@@ -108,6 +111,8 @@ private:
     QAction* FActClose = nullptr;
     // The text file the grid was read from (empty for the other modes).
     QString FFileName;
+    QHash<QString, QString> FBuildCodes; // the works' building codes by GUID
+    QSet<int> FCompactDates;             // columns of YYYYMMDD dates
     // The grid holds saved failed rows: the load adds them and replaces nothing.
     bool FAddOnly = false;
     bool FLoading = false;

@@ -1,5 +1,7 @@
 #include "ImportFileDialog.h"
 
+#include "FileDialogSeam.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -43,8 +45,9 @@ QString ImpOpenFileName(QWidget* parent, const QString& filter, const QString& d
     // The dialog opens where the last file was chosen (the setting "Import/Folder").
     QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
     const QString folder = settings.value(QStringLiteral("Import/Folder")).toString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        dialog.setDirectory(folder);
+    // Never the program's working folder: the user's Documents when no file was chosen yet.
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder
+                                                                        : FileDialogSeam::DocumentsFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();

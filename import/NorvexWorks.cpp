@@ -60,17 +60,20 @@ QString NorvexWorksSQL(const QStringList& guids, const QDate& month) {
     return lines.join(CRLF);
 }
 
-QStringList ServedBuildingGuids(const QString& orgINN) {
+QStringList ServedBuildingGuids(const QString& orgINN, QHash<QString, QString>* codes) {
     TDM* dm = TDM::current();
     if (!dm)
         throw EDatabaseError(QStringLiteral("Нет подключения к серверу баз данных"));
-    QSqlQuery q = dm->query(QStringList{QStringLiteral("SELECT"), QStringLiteral("HOUSEGUID"),
+    QSqlQuery q = dm->query(QStringList{QStringLiteral("SELECT"), QStringLiteral("HOUSEGUID, build_index_2"),
                                         QStringLiteral("FROM Buildings"),
                                         QStringLiteral("WHERE org_UO_inn = ") + StrToSQL(orgINN)}
                                 .join(CRLF));
     QStringList guids;
-    while (q.next())
+    while (q.next()) {
         guids << q.value(0).toString();
+        if (codes && !q.value(1).isNull())
+            codes->insert(guids.last(), q.value(1).toString());
+    }
     return guids;
 }
 

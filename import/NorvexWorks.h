@@ -3,6 +3,7 @@
 #include "ImpRec.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,9 @@ QString NorvexGuidList(const QStringList& guids);
 // measure. Written so that SQL Server and MySQL-family servers both run it.
 QString NorvexWorksSQL(const QStringList& guids, const QDate& month);
 
-// The GUIDs of the buildings the organization serves, from the portal database.
-QStringList ServedBuildingGuids(const QString& orgINN);
+// The GUIDs of the buildings the organization serves, from the portal database; `codes`, when
+// given, receives each building's code (build_index_2) by GUID, for the buildings that have one.
+QStringList ServedBuildingGuids(const QString& orgINN, QHash<QString, QString>* codes = nullptr);
 
 // Runs the works query on an open connection: one import row (status 0) per result row, with the
 // twelve values of the works columns.

@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -31,6 +32,10 @@ QByteArray FailedRowsText(const QList<TImpRec>& rows, const QString& inputName, 
     name.replace(u';', u' ');
     name.replace(breaks, QStringLiteral(" "));
     return ToAnsi(Mark + QStringLiteral(" файла ") + name + QStringLiteral("\r\n") + text);
+}
+
+QString FailedRowsFileName(const QString& inputPath) {
+    return QFileInfo(inputPath).completeBaseName() + QStringLiteral(" ошибки.txt");
 }
 
 bool IsFailedRowsMark(const QString& line) {

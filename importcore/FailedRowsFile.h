@@ -15,6 +15,11 @@
 // row failed.
 QByteArray FailedRowsText(const QList<TImpRec>& rows, const QString& inputName, int* count = nullptr);
 
+// The name proposed for the failed rows of `inputPath`: the input's name without its suffix, then
+// " ошибки.txt" ("A260115.txt" → "A260115 ошибки.txt"): the mode letter and the date stay where the
+// load reads them.
+QString FailedRowsFileName(const QString& inputPath);
+
 // Whether a line is the first line of a file of saved failed rows. Only its first field counts, so
 // the mark survives an editor that pads the lines with separators or drops the notes.
 bool IsFailedRowsMark(const QString& line);

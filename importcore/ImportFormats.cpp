@@ -14,6 +14,9 @@ TImpColumn R(const char* caption, int width) {
 TImpColumn C(const char* caption, int width) {
     return {QString::fromUtf8(caption), width, Qt::AlignHCenter, false};
 }
+TImpColumn CompactDate(const char* caption, int width) {
+    return {QString::fromUtf8(caption), width, Qt::AlignHCenter, false, true};
+}
 TImpColumn Inn() {
     return {InnCaption, 100, Qt::AlignLeft, false};
 }
@@ -37,7 +40,7 @@ const TImpFileFormat& payments() {
     static const TImpFileFormat f{
         imPayments,
         u'P',
-        {Inn(), Acc(), C("Дата поступления", 80), R("Сумма", 80), L("Источник", 200)},
+        {Inn(), Acc(), CompactDate("Дата поступления", 80), R("Сумма", 80), L("Источник", 200)},
         QStringLiteral("TXT-файлы с выгрузкой истории платежей (P*.txt)|P*.txt|Все TXT-файлы|*.TXT"),
         QStringLiteral("История платежей (информация на %s)")};
     return f;

@@ -12,6 +12,8 @@ struct TImpColumn {
     int width = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool fixed = false;
+    // The file writes the column's dates as YYYYMMDD; the grid shows them as dates.
+    bool compactDate = false;
 };
 
 // What a text-file mode (accounts, payments, meters, balances) reads: the first letter of its

@@ -14,7 +14,10 @@
 #include "VSTree.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
@@ -23,6 +26,20 @@ TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
     resize(480, 560);
 
     QVBoxLayout* layout = CreatePickerLayout(this, FActOK, FActCancel);
+
+    auto* tbSearch = new QToolBar(this);
+    tbSearch->setObjectName(QStringLiteral("tbSearch"));
+    auto* lbSearch = new QLabel(QStringLiteral("Поиск (адрес): "), tbSearch);
+    lbSearch->setObjectName(QStringLiteral("lbSearch"));
+    FEdSearch = new QLineEdit(tbSearch);
+    FEdSearch->setObjectName(QStringLiteral("edSearch"));
+    FEdSearch->setClearButtonEnabled(true);
+    lbSearch->setBuddy(FEdSearch);
+    tbSearch->addWidget(lbSearch);
+    tbSearch->addWidget(FEdSearch);
+    layout->addWidget(tbSearch);
+    connect(FEdSearch, &QLineEdit::textChanged, this, &TGetBuildForm::ApplySearch);
+    connect(FEdSearch, &QLineEdit::returnPressed, this, &TGetBuildForm::SearchReturnPressed);
 
     FVST1 = new TVSTree(this);
     FVST1->setObjectName(QStringLiteral("VST1"));
@@ -84,6 +101,30 @@ void TGetBuildForm::LoadBuilds(const QString& orgINN) {
     FLoaded = true;
     FLoadedINN = orgINN;
     UpdateCaption();
+    ApplySearch();
+}
+
+void TGetBuildForm::ApplySearch() {
+    const QStringList words = FEdSearch->text().simplified().split(u' ', Qt::SkipEmptyParts);
+    TreeModel* model = FVST1->Model();
+    for (int i = 0; i < model->RootNodeCount(); ++i) {
+        TreeNode* node = model->RootNode(i);
+        const QString address = BuildAddrText(node->Rec<TBuildRec>());
+        bool shown = true;
+        for (const QString& word : words)
+            shown = shown && address.contains(word, Qt::CaseInsensitive);
+        FVST1->SetHidden(node, !shown);
+        // A hidden row is not the one OK would choose.
+        if (!shown && FVST1->IsSelected(node))
+            FVST1->SetSelected(node, false);
+    }
+}
+
+void TGetBuildForm::SearchReturnPressed() {
+    if (TreeNode* first = FVST1->GetFirstVisible()) {
+        FocusRow(first);
+        FVST1->setFocus();
+    }
 }
 
 void TGetBuildForm::UpdateCaption() {

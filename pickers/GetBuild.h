@@ -5,12 +5,15 @@
 #include <QDialog>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class TVSTree;
 class TreeNode;
 
 // The served housing stock of the current organization: choose one of its buildings, attach a
 // building found in the address tree, or detach one. Every attach and detach is written at once.
+// The search field shows the buildings whose address holds the typed words; Enter in it goes to
+// the first of them.
 class TGetBuildForm : public QDialog {
     Q_OBJECT
 public:
@@ -31,12 +34,15 @@ public:
     QAction* actAdd() const { return FActAdd; }
     QAction* actDel() const { return FActDel; }
     QMenu* pmList() const { return FPmList; }
+    QLineEdit* edSearch() const { return FEdSearch; }
 
 private:
     void LoadBuilds(const QString& orgINN);
     void UpdateCaption();
     TreeNode* FindBuild(const QString& houseGuid) const;
     void FocusRow(TreeNode* node);
+    void ApplySearch();
+    void SearchReturnPressed();
 
     void actOKExecute();
     bool actOKUpdate() const;
@@ -49,6 +55,7 @@ private:
     QAction* FActAdd;
     QAction* FActDel;
     QMenu* FPmList;
+    QLineEdit* FEdSearch;
     TVSTree* FVST1;
     QString FOrgINN;    // the organization whose stock is shown
     QString FLoadedINN; // the organization the list was loaded for; empty before the first load

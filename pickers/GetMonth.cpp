@@ -1,5 +1,6 @@
 #include "GetMonth.h"
 
+#include "DateField.h"
 #include "FormOnce.h"
 #include "HSDialogs.h"
 
@@ -21,7 +22,7 @@ TGetMonthForm::TGetMonthForm(QWidget* parent) : TOkCancelForm(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("Месяц"), Body());
     label->setObjectName(QStringLiteral("lbMonth"));
-    FEdDate = new QDateEdit(Body());
+    FEdDate = new TDateField(Body());
     FEdDate->setObjectName(QStringLiteral("edDate"));
     FEdDate->setDisplayFormat(QStringLiteral("MM/yyyy"));
     FEdDate->setMinimumDate(NoMonth);

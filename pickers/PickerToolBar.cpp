@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +45,38 @@ QVBoxLayout* CreatePickerLayout(QDialog* owner, QAction*& actOK, QAction*& actCa
     return layout;
 }
 
+namespace {
+
+// Enter on a highlighted row of the chooser presses OK.
+class TEnterPressesOK : public QObject {
+public:
+    TEnterPressesOK(QAbstractItemView* chooser, QAction* actOK, std::function<bool()> okUpdate)
+        : QObject(chooser), m_ok(actOK), m_okUpdate(std::move(okUpdate)) {
+        chooser->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // The rule is evaluated when the interface goes idle; the key may come before that.
+        m_ok->setEnabled(m_okUpdate());
+        if (m_ok->isEnabled())
+            m_ok->trigger();
+        return true;
+    }
+
+private:
+    QAction* m_ok;
+    std::function<bool()> m_okUpdate;
+};
+
+} // namespace
+
 void BindOkCancel(QDialog* owner, QAction* actOK, QAction* actCancel, std::function<void()> okExecute,
                   std::function<bool()> okUpdate, QAbstractItemView* chooser) {
     BindCommand(actOK, std::move(okExecute), okUpdate);
@@ -52,4 +85,5 @@ void BindOkCancel(QDialog* owner, QAction* actOK, QAction* actCancel, std::funct
         actOK->setEnabled(okUpdate());
         actOK->trigger();
     });
+    new TEnterPressesOK(chooser, actOK, okUpdate);
 }

@@ -17,7 +17,7 @@ QToolBar* CreateOkCancelBar(QWidget* owner, QAction*& actOK, QAction*& actCancel
 QVBoxLayout* CreatePickerLayout(QDialog* owner, QAction*& actOK, QAction*& actCancel);
 
 // The commands of the toolbar: OK runs `okExecute` while `okUpdate` allows it, Cancel closes the
-// picker with Rejected, and a double click in `chooser` presses OK (its rule evaluated first, since
-// the click may come before the interface goes idle).
+// picker with Rejected, and a double click in `chooser` or Enter on its highlighted row presses OK
+// (its rule evaluated first, since the click may come before the interface goes idle).
 void BindOkCancel(QDialog* owner, QAction* actOK, QAction* actCancel, std::function<void()> okExecute,
                   std::function<bool()> okUpdate, QAbstractItemView* chooser);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -310,7 +311,8 @@ bool UploadReceipts(const QString& path) {
         .File(path);
     const QString reply = Post(QStringLiteral("/fp.php"), body);
     if (reply == QLatin1String("ok")) {
-        MsgInfo(QStringLiteral("Передача файла завершена"));
+        MsgInfo(Format(QStringLiteral("Передача файла завершена:\r\n%s, %s байт"),
+                       {QFileInfo(path).fileName(), QLocale().toString(size)}));
         return true;
     }
     MsgError(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") + hex2str(reply));

@@ -19,7 +19,15 @@ struct Request {
     QString filter;
     QString defaultSuffix; // save dialogs
     QString answer;
+    QString folder; // where the dialog started
 };
+
+// Every dialog has a purpose (what its file is for: "export", "photos"…): it starts in the folder
+// of the file last chosen for that purpose, else in the user's Documents, never in the program's
+// working folder. The folders are kept for the run and, for files chosen in a shown dialog, in the
+// settings (group "Folders").
+QString StartFolder(const QString& purpose);
+QString DocumentsFolder();
 
 // Queues the file name the next dialog returns without being shown (empty: cancelled).
 void setNextFileName(const QString& path);
@@ -30,8 +38,9 @@ void reset();
 
 // A save dialog: the chosen path, empty when cancelled. `filter` is a Qt name filter list
 // separated by ";;".
+// The proposed name, when it has no folder, is put into the start folder.
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-                        const QString& filter, const QString& defaultSuffix);
+                        const QString& filter, const QString& defaultSuffix, const QString& purpose);
 
 // Opens a file with the desktop's default application for its type; false when none could be
 // started.
@@ -43,4 +52,6 @@ void setDocumentOpener(std::function<bool(const QString& path)> opener);
 
 // Asks for an existing file to open; empty when the user cancels. `filter` is in Qt's form
 // ("Все изображения (*.jpg *.jpeg);;…"); empty: any file.
-QString AskOpenFileName(QWidget* parent, const QString& caption = {}, const QString& filter = {});
+// It starts where a file was last chosen for `purpose` (FileDialogSeam::StartFolder).
+QString AskOpenFileName(QWidget* parent, const QString& purpose = {}, const QString& caption = {},
+                        const QString& filter = {});

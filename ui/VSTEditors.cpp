@@ -297,6 +297,16 @@ bool TVSTCustomEditor::EditKeyDown(QKeyEvent* event) {
         tree->SetFocusedCell(node, next);
         return true;
     }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // In a table, Tab goes on to the next editable cell; past the last one the focus leaves the
+        // grid as it would from any control.
+        if (FVSTType != vtTabl || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (tree->FocusNextEditableCell(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)))
+            return true;
+        tree->EndEditNode();
+        return false;
     case Qt::Key_Space:
         if (modifiers == Qt::NoModifier && (FValueKind == 10 || FValueKind == 11)) {
             static_cast<TVSTLookupBox*>(FEdit.data())->EllipsisButton()->click();
@@ -321,7 +331,8 @@ bool TVSTCustomEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ShortcutOverride: {
         // Keys the editor handles must reach it, not the window's shortcuts (a dialog's default button).
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        // Delete edits the text here; the window's "Удалить" must not take it.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Delete) {
             event->accept();
             return true;
         }

@@ -142,7 +142,20 @@ QString XlsColumnName(int column) {
     return name;
 }
 
-bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
+QString XlsSheetName(const QString& title) {
+    QString name = title;
+    for (QChar& c : name) {
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = u' ';
+    }
+    name = name.simplified().left(31);
+    while (name.startsWith(u'\'') || name.endsWith(u'\''))
+        name = name.startsWith(u'\'') ? name.mid(1) : name.chopped(1);
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("Лист1") : name;
+}
+
+bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetName) {
     const std::vector<const TreeNode*> rows = VisibleRows(tree);
     const int columns = tree->ColumnCount();
     // libxlsxwriter takes file and folder names in UTF-8 (an MSVC build of it opens them on Windows
@@ -156,7 +169,13 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path) {
     lxw_workbook* book = workbook_new_opt(QDir::toNativeSeparators(path).toUtf8().constData(), &options);
     if (!book)
         WorkbookFailed();
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    const QByteArray sheetUtf8 = sheetName.isEmpty() ? QByteArray() : XlsSheetName(sheetName).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetUtf8.constData());
+    if (!sheet) {
+        workbook_close(book);
+        QFile::remove(path);
+        WorkbookFailed();
+    }
     lxw_format* header = workbook_add_format(book);
     format_set_bold(header);
     lxw_format* dateFormat = workbook_add_format(book);
@@ -247,7 +266,7 @@ void VSTExportToExcel(TVSTree* tree, const QString& title) {
     QString path = dir.filePath(QStringLiteral("%1 %2.xlsx").arg(title, stamp));
     for (int n = 2; QFile::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1 %2 (%3).xlsx").arg(title, stamp).arg(n));
-    if (!ExportGridToXlsx(tree, path))
+    if (!ExportGridToXlsx(tree, path, title))
         return;
     if (FileDialogSeam::openDocument(path))
         return;
@@ -257,13 +276,15 @@ void VSTExportToExcel(TVSTree* tree, const QString& title) {
         return;
     const QString target = FileDialogSeam::getSaveFileName(
         tree->window(), QStringLiteral("Экспорт в Excel"), QFileInfo(path).fileName(),
-        QStringLiteral("Книги Excel (*.xlsx)"), QStringLiteral("xlsx"));
+        QStringLiteral("Книги Excel (*.xlsx)"), QStringLiteral("xlsx"), QStringLiteral("export"));
     if (target.isEmpty() || QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return;
     if (QFile::exists(target) && !QFile::remove(target))
         throw EDomarixError(QStringLiteral("Ошибка доступа к файлу ") + QDir::toNativeSeparators(target));
     if (!QFile::copy(path, target))
         throw EDomarixError(QStringLiteral("Ошибка доступа к файлу ") + QDir::toNativeSeparators(target));
+    // The copy is the user's; the temporary workbook is not left behind.
+    QFile::remove(path);
 }
 
 bool VSTExportToText(TVSTree* tree, const QString& path, int columnCount) {

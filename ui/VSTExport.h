@@ -26,13 +26,19 @@ TExportCell ExportCell(const TVSTree* tree, const TreeNode& node, int column);
 QString XlsColumnName(int column);
 
 // Writes the grid into a new workbook at `path`: row 1 the column captions, then one row per
-// visible grid row. Raises "Ошибка создания книги Excel" when the workbook cannot be written.
-// False when the user cancelled (the file is then removed).
-bool ExportGridToXlsx(TVSTree* tree, const QString& path);
+// visible grid row, on a sheet named `sheetName` (XlsSheetName; the library's default when empty).
+// Raises "Ошибка создания книги Excel" when the workbook cannot be written. False when the user
+// cancelled (the file is then removed).
+bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetName = {});
 
-// Writes the grid into a new workbook in the temporary folder, named after `title`, and opens it
-// with the desktop's spreadsheet application. When none opens it, the user is told where the
-// workbook was saved ("Excel не найден. …") and may save it elsewhere (a file dialog).
+// A sheet name a workbook accepts: the characters []:*?/\ become blanks, at most 31 characters,
+// no apostrophe at either end; "Лист1" when nothing is left.
+QString XlsSheetName(const QString& title);
+
+// Writes the grid into a new workbook in the temporary folder, named after `title` (its sheet
+// too), and opens it with the desktop's spreadsheet application. When none opens it, the user is
+// told where the workbook was saved ("Excel не найден. …") and may save it elsewhere (a file
+// dialog); the temporary workbook is removed once its copy is saved.
 void VSTExportToExcel(TVSTree* tree, const QString& title);
 
 // Writes one line per visible grid row, the cells joined by ";" (no header, no quoting), lines

@@ -30,6 +30,7 @@ void VSTClearSelection(TVSTree* tree) {
 }
 
 void VSTEditableCells(TVSTree* tree, std::function<bool(const TreeNode&, int)> editable) {
+    tree->OnIsEditableCell = editable;
     tree->OnAfterCellPaint = [editable](QPainter* painter, const TreeNode& n, int column, const QRect& rect) {
         if (editable(n, column))
             DrawBottomDots(painter, rect);

@@ -9,6 +9,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+#include <QToolTip>
 
 TVSTree::TVSTree(QWidget* parent, TreeModel* model)
     : QTreeView(parent), m_model(model ? model : new TreeModel(this)),
@@ -24,6 +28,9 @@ TVSTree::TVSTree(QWidget* parent, TreeModel* model)
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->viewport()->installEventFilter(this);
+    // Tab reaches keyPressEvent, which moves between editable cells (and lets the focus go on
+    // when there are none).
+    setTabKeyNavigation(true);
 
     connect(m_model, &TreeModel::nodeHiddenChanged, this, [this](TreeNode* node) { ApplyRowState(node); });
     connect(m_model, &TreeModel::nodeExpandedChanged, this, [this](TreeNode* node) { ApplyRowState(node); });
@@ -42,9 +49,22 @@ TVSTree::TVSTree(QWidget* parent, TreeModel* model)
     });
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         const int minWidth = ColumnMinWidth(column);
-        if (size < minWidth && !isColumnHidden(column))
+        if (size < minWidth && !isColumnHidden(column)) {
             header()->resizeSection(column, minWidth);
+            return;
+        }
+        if (m_fitting || column < 0 || column >= static_cast<int>(m_columns.size()) || size <= 0)
+            return;
+        // A width set by the user's drag stays; one the window sets is its new least width.
+        ColumnInfo& info = m_columns[static_cast<size_t>(column)];
+        if (m_headerMouseDown)
+            info.userSized = true;
+        else
+            info.baseWidth = size;
     });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TVSTree::ScheduleFit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TVSTree::ScheduleFit);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &TVSTree::ScheduleFit);
 }
 
 TVSTree::~TVSTree() {
@@ -57,12 +77,13 @@ TVSTree::~TVSTree() {
 
 int TVSTree::AddColumn(int width, const QString& caption, int minWidth, TVSTColumnOptions options,
                        Qt::Alignment alignment) {
-    m_columns.push_back({options, minWidth});
+    m_columns.push_back({options, minWidth, std::max(width, minWidth), false});
     const int column = m_model->AddColumn(caption, alignment);
     header()->setSectionResizeMode(column, options.testFlag(coResizable) ? QHeaderView::Interactive
                                                                          : QHeaderView::Fixed);
     header()->resizeSection(column, std::max(width, minWidth));
     setColumnHidden(column, !options.testFlag(coVisible));
+    ScheduleFit();
     if (options.testFlag(coFixed) && !m_frozen)
         m_frozen = new TVSTFrozenColumns(this);
     return column;
@@ -119,6 +140,120 @@ int TVSTree::FixedColumnsWidth() const {
             width += header()->sectionSize(column);
     }
     return width;
+}
+
+int TVSTree::CaptionWidth(int column) const {
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (caption.isEmpty())
+        return 0;
+    QStyleOptionHeader option;
+    option.initFrom(header());
+    option.text = caption;
+    option.section = column;
+    option.fontMetrics = header()->fontMetrics();
+    const QSize text = header()->fontMetrics().size(0, caption);
+    const int margin = header()->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header());
+    int width = text.width() + 2 * margin + 4;
+    if (header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column)
+        width += header()->style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, header()) + margin;
+    return width;
+}
+
+int TVSTree::CellsWidth(int column) const {
+    // The view measures the rows on screen and a bounded number beyond them.
+    return m_model->RootNodeCount() > 0 ? sizeHintForColumn(column) : 0;
+}
+
+void TVSTree::ScheduleFit() {
+    if (m_fitScheduled)
+        return;
+    m_fitScheduled = true;
+    QTimer::singleShot(0, this, [this] { FitColumns(); });
+}
+
+void TVSTree::FitColumns() {
+    m_fitScheduled = false;
+    // An open editor keeps its cell where it is; the grid fits again at its next change.
+    if (m_editor || m_headerMouseDown || !isVisible())
+        return;
+    const int last = LastVisibleColumn();
+    struct Fit {
+        int column;
+        int width;
+        int caption;
+        int cells;
+    };
+    std::vector<Fit> fits;
+    int room = viewport()->width();
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const ColumnInfo& info = m_columns[static_cast<size_t>(column)];
+        const bool stretched = column == last && header()->stretchLastSection();
+        if (info.userSized || stretched) {
+            room -= stretched ? info.baseWidth : header()->sectionSize(column);
+            continue;
+        }
+        room -= info.baseWidth;
+        fits.push_back({column, info.baseWidth, 0, 0});
+    }
+    if (fits.empty())
+        return;
+    // A cell's need is bounded so that one long text does not take the room of all the others.
+    const int cellCap = std::max(viewport()->width() / 2, 80);
+    for (Fit& f : fits) {
+        f.caption = CaptionWidth(f.column);
+        f.cells = std::max(f.caption, std::min(CellsWidth(f.column), cellCap));
+    }
+    for (int pass = 0; pass < 2 && room > 0; ++pass) {
+        int wanted = 0;
+        for (const Fit& f : fits)
+            wanted += std::max((pass == 0 ? f.caption : f.cells) - f.width, 0);
+        if (wanted == 0)
+            continue;
+        const int given = std::min(wanted, room);
+        int spent = 0;
+        for (Fit& f : fits) {
+            const int want = std::max((pass == 0 ? f.caption : f.cells) - f.width, 0);
+            const int add = static_cast<int>(static_cast<qint64>(want) * given / wanted);
+            f.width += add;
+            spent += add;
+        }
+        room -= spent;
+    }
+    m_fitting = true;
+    for (const Fit& f : fits) {
+        if (header()->sectionSize(f.column) != f.width)
+            header()->resizeSection(f.column, f.width);
+    }
+    m_fitting = false;
+}
+
+void TVSTree::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    ScheduleFit();
+}
+
+bool TVSTree::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        // A cell narrower than its text shows the whole text as its tip, unless the window gives one.
+        if (index.isValid() && !index.data(Qt::ToolTipRole).isValid()) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+            if (!text.isEmpty() && needed > visualRect(index).width()) {
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+                return true;
+            }
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 // --- Sorting ------------------------------------------------------------------------------------
@@ -319,7 +454,49 @@ QModelIndex TVSTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     return QTreeView::moveCursor(action, modifiers);
 }
 
+bool TVSTree::FocusNextEditableCell(bool forward) {
+    const auto editable = [this](const TreeNode& node, int column) {
+        if (OnIsEditableCell)
+            return column > 0 && OnIsEditableCell(node, column);
+        return m_model->flags(m_model->IndexOf(&node, column)).testFlag(Qt::ItemIsEditable);
+    };
+    TreeNode* node = FocusedNode();
+    int column = FocusedColumn();
+    if (!node) {
+        node = forward ? GetFirstVisible() : GetLastVisible();
+        column = -1;
+    }
+    const int step = forward ? 1 : -1;
+    for (int rows = 0; node && rows < 100000; ++rows) {
+        int next = column < 0 ? (forward ? FirstVisibleColumn() : LastVisibleColumn())
+                              : NeighbourColumn(column, step);
+        for (; next >= 0; next = NeighbourColumn(next, step)) {
+            if (editable(*node, next)) {
+                if (m_editor)
+                    EndEditNode();
+                // Ending the edit may have rebuilt the rows.
+                if (!m_model->Contains(node))
+                    return false;
+                SetFocusedCell(node, next);
+                return true;
+            }
+        }
+        node = forward ? GetNextVisible(node) : GetPreviousVisible(node);
+        column = -1;
+    }
+    return false;
+}
+
 void TVSTree::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        if (FocusNextEditableCell(forward))
+            event->accept();
+        else
+            event->ignore(); // the focus goes on to the next control of the window
+        return;
+    }
     // Keys the editing control left alone end here: they neither move the focus nor reach the window.
     QWidget* control = m_editor ? m_editor->Control() : nullptr;
     QWidget* focus = QApplication::focusWidget();
@@ -373,12 +550,28 @@ void TVSTree::scrollContentsBy(int dx, int dy) {
 
 void TVSTree::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
+    ScheduleFit();
     if (m_frozen)
         m_frozen->UpdateLayout();
 }
 
 bool TVSTree::eventFilter(QObject* watched, QEvent* event) {
     if (watched == header()->viewport()) {
+        if (event->type() == QEvent::ToolTip) {
+            // A cut caption shows whole as the tip of its section.
+            auto* help = static_cast<QHelpEvent*>(event);
+            const int column = header()->logicalIndexAt(help->pos());
+            if (column >= 0 && CaptionWidth(column) > header()->sectionSize(column)) {
+                QToolTip::showText(help->globalPos(),
+                                   m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                                   header()->viewport());
+                return true;
+            }
+        }
+        if (event->type() == QEvent::MouseButtonPress)
+            m_headerMouseDown = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerMouseDown = false;
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
             m_headerPressPos = e->position().toPoint();

@@ -62,6 +62,9 @@ public:
     std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, const TreeNode& node,
                        int column)>
         OnPaintCell;
+    // The cells a user edits in place (VSTEditableCells); when unset, the cells the model marks
+    // editable. Tab and Shift+Tab move between them.
+    std::function<bool(const TreeNode& node, int column)> OnIsEditableCell;
     // Measured row heights: the height of a row in pixels (0: the default height).
     std::function<int(const TreeNode& node)> OnMeasureRowHeight;
 
@@ -72,6 +75,8 @@ public:
     int DefaultRowHeight() const { return m_defaultRowHeight; }
 
     // --- Columns ---
+    // The width given here is the column's least width while the grid fits its columns: where the
+    // grid has room, a column widens to what its caption and cells need (FitColumns).
     int AddColumn(int width, const QString& caption, int minWidth, TVSTColumnOptions options,
                   Qt::Alignment alignment);
     int ColumnCount() const { return m_model->ColumnCount(); }
@@ -86,6 +91,11 @@ public:
     // columns stay in place over its left edge (TVSTFrozenColumns).
     int FixedColumnsWidth() const;
     TVSTFrozenColumns* FrozenColumns() const { return m_frozen; }
+    // Gives the room the viewport has beyond the columns' own widths to the columns whose caption
+    // or cells are cut: captions first, then cells, each as far as the room goes. A column the user
+    // widened or narrowed by hand keeps its width. Runs by itself after rows come and when the grid
+    // is resized.
+    void FitColumns();
 
     // --- Sorting ---
     int SortColumn() const { return m_sortColumn; }
@@ -134,6 +144,9 @@ public:
     bool CancelEditNode(bool takeFocus = true);
     // True while the active editor is being committed or closed.
     bool IsClosingEditor() const { return m_closingEditor; }
+    // Ends an open edit and focuses the next (or previous) editable cell in reading order: along the
+    // row, then the rows below (above). False, and nothing changes, when there is none.
+    bool FocusNextEditableCell(bool forward);
 
     void SetGridLines(bool on);
     bool GridLines() const { return m_gridLines; }
@@ -158,6 +171,8 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class TVSTEditDelegate;
@@ -165,6 +180,8 @@ private:
     struct ColumnInfo {
         TVSTColumnOptions options;
         int minWidth = 0;
+        int baseWidth = 0; // the width the window gave
+        bool userSized = false;
     };
 
     void ApplyRowState(const TreeNode* node);
@@ -172,6 +189,10 @@ private:
     void SaveViewState();
     void RestoreViewState();
     void EditorReleased();
+    void ScheduleFit();
+    // The width a column's caption needs, and the width its cells need.
+    int CaptionWidth(int column) const;
+    int CellsWidth(int column) const;
 
     TreeModel* m_model;
     TVSTEditDelegate* m_delegate;
@@ -192,6 +213,9 @@ private:
     QString m_searchText;
     QElapsedTimer m_searchTyped;
     int m_headerPressColumn = -1;
+    bool m_headerMouseDown = false;
+    bool m_fitting = false;
+    bool m_fitScheduled = false;
     QPoint m_headerPressPos;
 
     // Selection and focus across a model reset.

@@ -66,11 +66,14 @@ void TRegisterForm::EndCellEdits() {
         EndCellEdit(grid);
 }
 
-bool TRegisterForm::CheckSaved() {
+bool TRegisterForm::CheckSaved(bool nameWindow) {
     EndCellEdits();
     if (!FUnSaved)
         return true;
-    switch (MsgYesNoCancel(Format(FSaveQuestion, {BuildAddrText(FCurrBuild)}))) {
+    QString question = Format(FSaveQuestion, {BuildAddrText(FCurrBuild)});
+    if (nameWindow)
+        question += Format(QStringLiteral("\r\nОкно: %s"), {windowTitle()});
+    switch (MsgYesNoCancel(question)) {
     case mrYes:
         // An error of the save ends the switch with the changes kept.
         Save();

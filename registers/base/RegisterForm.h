@@ -38,7 +38,9 @@ class TRegisterForm : public TMDIChildForm {
 public:
     TRegisterForm(TRegisterSession session, const TRegisterBars& bars, QWidget* parent = nullptr);
 
-    bool ConfirmClose() override { return CheckSaved(); }
+    // Closing may come from elsewhere (another organization chosen, the main window closed): the
+    // question names the window as well as the building.
+    bool ConfirmClose() override { return CheckSaved(true); }
 
     const TBuildRec& CurrBuild() const { return FCurrBuild; }
     void SetCurrBuild(const TBuildRec& build);
@@ -93,7 +95,7 @@ protected:
     // Ends the active cell edit of every grid of the window, so that its text counts.
     void EndCellEdits();
     // Asks the save question when there are unsaved changes; false when the user cancels.
-    bool CheckSaved();
+    bool CheckSaved(bool nameWindow = false);
     // The save command's work: ends the edits, saves, clears FUnSaved.
     void Save();
 

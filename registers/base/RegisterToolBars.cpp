@@ -30,6 +30,12 @@ QAction* MakeAction(QWidget* owner, const TCommandSpec& spec) {
         action->setToolTip(spec.hint);
         action->setStatusTip(spec.hint);
     }
+    if (!spec.key.isEmpty()) {
+        // The window's own key: other open windows have the same commands.
+        action->setShortcut(spec.key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        owner->addAction(action);
+    }
     return action;
 }
 
@@ -55,7 +61,7 @@ void EqualWidths(QToolBar* bar) {
 
 TCommandSpec SaveCommand() {
     return {"actSave", QStringLiteral("Сохранить"), QStringLiteral("Сохранить изменения"),
-            QStyle::SP_DialogSaveButton};
+            QStyle::SP_DialogSaveButton, {}, QKeySequence::Save};
 }
 
 TCommandSpec CancelCommand() {
@@ -77,7 +83,7 @@ TCommandSpec EditCommand(const char* name, const QString& hint) {
 }
 
 TCommandSpec DeleteCommand(const char* name, const QString& hint) {
-    return {name, QStringLiteral("Удалить"), hint, QStyle::SP_TrashIcon};
+    return {name, QStringLiteral("Удалить"), hint, QStyle::SP_TrashIcon, {}, QKeySequence(Qt::Key_Delete)};
 }
 
 TCommandSpec NoteCommand() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStyle>
@@ -12,18 +13,21 @@ class QComboBox;
 class QToolBar;
 class QWidget;
 
-// One command of a register's toolbar: object name, caption, hint and image. A command without a
-// name stands for a separator. A command with items is a drop-down menu of those commands (the menu
-// button gets the name, caption and image; the items become the window's actions).
+// One command of a register's toolbar: object name, caption, hint, image and key. A command without
+// a name stands for a separator. A command with items is a drop-down menu of those commands (the
+// menu button gets the name, caption and image; the items become the window's actions). The key
+// works while the focus is anywhere in the window and the command is enabled; a text box keeps the
+// keys it edits with.
 struct TCommandSpec {
     const char* name = nullptr;
     QString caption;
     QString hint;
     QStyle::StandardPixmap image = QStyle::SP_CustomBase;
     std::vector<TCommandSpec> items = {};
+    QKeySequence key = {};
 };
 
-// The commands the registers share.
+// The commands the registers share. "Сохранить" is Ctrl+S, "Удалить" the Delete key.
 TCommandSpec SaveCommand();
 TCommandSpec CancelCommand();
 TCommandSpec CloseCommand();

@@ -270,7 +270,7 @@ void TDocRegisterForm::actDocAddExecute() {
     if (!group)
         return;
     const TDocGroupRec target = *group;
-    const QString path = AskOpenFileName(this);
+    const QString path = AskOpenFileName(this, QStringLiteral("documents"));
     if (path.isEmpty())
         return;
     TUploadedFile file;
@@ -299,6 +299,7 @@ void TDocRegisterForm::actDocAddExecute() {
     r.AFileSize = qint32(file.size);
     TreeNode* node = FVST1->Model()->AddChild(nullptr, r);
     FVST1->SetFocusedCell(node, 0);
+    DocAdded();
 }
 
 void TDocRegisterForm::actDocDelExecute() {

@@ -58,6 +58,8 @@ protected:
     virtual QString MarksJoin() const { return QString(); }
     // Whether column 0 shows the attached-document image for this row.
     virtual bool ShowsAttached(const TDocRec&) const { return false; }
+    // A document was uploaded and is the focused row now.
+    virtual void DocAdded() {}
 
     // Loads the groups and the documents; the derived window adds its own columns and commands,
     // then calls StartDocs().

@@ -3,6 +3,7 @@
 #include "CommandRules.h"
 #include "DataMod.h"
 #include "Format.h"
+#include "HSDialogs.h"
 #include "SQLUtils.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QSqlQuery>
+#include <QToolBar>
 
 namespace {
 
@@ -52,6 +54,12 @@ TdBuildDocsForm::TdBuildDocsForm(TRegisterSession session, QWidget* parent)
         FActDocAddAll, [this] { actDocAddAllExecute(); }, [this] { return CurrDocRec() != nullptr; });
     BindCommand(
         FActDocDelAll, [this] { actDocDelAllExecute(); }, [this] { return CurrDocRec() != nullptr; });
+    FActDocAddDel->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
+    // On the toolbar too, before "Закрыть".
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("tbCommands")); bar && Action("actClose")) {
+        bar->insertAction(Action("actClose"), FActDocAddDel);
+        bar->insertSeparator(Action("actClose"));
+    }
     pmBuildDoc()->addSeparator();
     pmBuildDoc()->addAction(FActDocAddDel);
     pmBuildDoc()->addSeparator();
@@ -70,6 +78,16 @@ QString TdBuildDocsForm::StatusText(const TDocRec& r) const {
         return QString();
     return r.ADocUsed ? QStringLiteral("Документ отображается на странице дома")
                       : QStringLiteral("Документ не отображается на странице дома");
+}
+
+void TdBuildDocsForm::DocAdded() {
+    const TDocGroupRec* group = CurrDocGroupRec();
+    const TDocRec* r = CurrDocRec();
+    if (!group || !r || group->ADGrType != 1 || !HasBuilding() || r->ADocUsed)
+        return;
+    if (MsgConfirmFmt(QStringLiteral("Прикрепить документ %s.%s к текущему дому\r\n%s?"),
+                      {r->AFileName, r->AFileExt, BuildAddrText(FCurrBuild)}))
+        actDocAddDelExecute();
 }
 
 bool TdBuildDocsForm::actDocAddDelUpdate() const {

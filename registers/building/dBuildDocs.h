@@ -28,6 +28,8 @@ protected:
     void MarkAttachedDocs() override;
     QString MarksJoin() const override;
     bool ShowsAttached(const TDocRec& r) const override { return HasBuilding() && r.ADocUsed; }
+    // A new document of a building section is offered for the current building at once.
+    void DocAdded() override;
 
 private:
     bool actDocAddDelUpdate() const;

@@ -148,6 +148,8 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
             [this](int column, Qt::MouseButton button) { VSTHeaderClickSort(FVST2, column, button); });
     connect(FVST2, &QAbstractItemView::doubleClicked, this,
             [this] { RunCommand([this] { VST2DblClick(); }); });
+    // One click opens a contractor; the add row still wants a double click.
+    connect(FVST2, &QAbstractItemView::clicked, this, [this] { RunCommand([this] { VST2Click(); }); });
 
     FActFactOrgIns = new QAction(InspectorImage(5), AddRowText, this);
     FActFactOrgIns->setObjectName(QStringLiteral("actFactOrgIns"));
@@ -542,6 +544,24 @@ void TdBuildFWorksForm::VST2DblClick() {
         actFactOrgInsExecute();
     else
         SetCurrFactOrg(*rec);
+}
+
+void TdBuildFWorksForm::VST2Click() {
+    const TFactOrgRec* rec = CurrFactOrgRec();
+    if (!rec || rec->ALevel == 2)
+        return;
+    const TFactOrgRec chosen = *rec;
+    SetCurrFactOrg(chosen);
+    if (FCurrFactOrg.AOrgPDINN == chosen.AOrgPDINN)
+        return;
+    // The switch was cancelled: the open contractor's row is highlighted again.
+    for (TreeNode* n = FVST2->Model()->GetFirst(); n; n = FVST2->Model()->GetNext(n)) {
+        const TFactOrgRec& r = n->Rec<TFactOrgRec>();
+        if (r.ALevel < 2 && !FCurrFactOrg.AOrgPDINN.isEmpty() && r.AOrgPDINN == FCurrFactOrg.AOrgPDINN) {
+            FVST2->SetFocusedCell(n, 0);
+            return;
+        }
+    }
 }
 
 void TdBuildFWorksForm::SetCurrFactOrg(const TFactOrgRec& rec) {

@@ -61,6 +61,7 @@ private:
     void actFactOrgInsExecute();
     void actFactOrgDelExecute();
     void VST2DblClick();
+    void VST2Click();
     // Selects and focuses the contractor row with that INN; false when there is none.
     bool FindContractor(const QString& inn);
 

@@ -5,7 +5,7 @@
 namespace {
 
 TScanTransfer& Current() {
-    static TScanTransfer transfer{[] { return AskOpenFileName(nullptr); }, UploadDocFile, DeleteDocFile};
+    static TScanTransfer transfer{[] { return AskOpenFileName(nullptr, QStringLiteral("documents")); }, UploadDocFile, DeleteDocFile};
     return transfer;
 }
 

@@ -55,8 +55,8 @@ const QImage& TdOrgPhotosForm::Placeholder() {
 TdOrgPhotosForm::TdOrgPhotosForm(TRegisterSession session, QWidget* parent)
     : TRegisterForm(
           std::move(session),
-          {{AddCommand("actPhotoAdd", QStringLiteral("Добавить документ")),
-            DeleteCommand("actPhotoDel", QStringLiteral("Удалить документ")), Separator(), CloseCommand()},
+          {{AddCommand("actPhotoAdd", QStringLiteral("Добавить фото")),
+            DeleteCommand("actPhotoDel", QStringLiteral("Удалить фото")), Separator(), CloseCommand()},
            false,
            false},
           parent) {
@@ -351,7 +351,7 @@ void TdOrgPhotosForm::actPhotoAddExecute() {
     if (!albumNode)
         return;
     const QString path =
-        AskOpenFileName(this, QString(),
+        AskOpenFileName(this, QStringLiteral("photos"), QString(),
                         QStringLiteral("Все изображения (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
                                        "JPEG Image File (*.jpeg)"));
     if (path.isEmpty())

@@ -1,5 +1,6 @@
 #include "eOrg.h"
 
+#include "DateField.h"
 #include "FormOnce.h"
 #include "HSDialogs.h"
 #include "OrgStatements.h"
@@ -81,7 +82,7 @@ TeOrgForm::TeOrgForm(QWidget* parent) : TOkCancelForm(parent) {
     SetDigitsOnly(edKPP, 9);
     edOGRN = AddText("edOGRN", 15);
     SetDigitsOnly(edOGRN, 15);
-    edRegDate = new QDateEdit(this);
+    edRegDate = new TDateField(this);
     edRegDate->setObjectName(QStringLiteral("edRegDate"));
     edRegDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edRegDate->setCalendarPopup(true);
@@ -187,7 +188,7 @@ TeOrgForm::TeOrgForm(QWidget* parent) : TOkCancelForm(parent) {
     meAbout = new QPlainTextEdit(tsAbout);
     meAbout->setObjectName(QStringLiteral("meAbout"));
     about->addWidget(meAbout);
-    FPcMain->addTab(tsAbout, QStringLiteral("Об оргнаизации"));
+    FPcMain->addTab(tsAbout, QStringLiteral("Об организации"));
 }
 
 QWidget* TeOrgForm::FieldControl(TOrgCardField field) const {

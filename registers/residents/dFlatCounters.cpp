@@ -1,6 +1,7 @@
 #include "dFlatCounters.h"
 
 #include "CommandRules.h"
+#include "Format.h"
 #include "HSDialogs.h"
 #include "ReadingRows.h"
 #include "VSTDateBox.h"
@@ -56,6 +57,10 @@ TdFlatCountersForm::TdFlatCountersForm(TRegisterSession session, QWidget* parent
     bar->addSeparator();
     FActRequery = bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Выборка"));
     FActRequery->setObjectName(QStringLiteral("actRequery"));
+    bar->addSeparator();
+    FLbCount = BarLabel(QString(), bar);
+    FLbCount->setObjectName(QStringLiteral("lbCount"));
+    bar->addWidget(FLbCount);
     Body()->addWidget(bar);
 
     FVST1 = new TVSTree(this);
@@ -109,9 +114,11 @@ void TdFlatCountersForm::actRequeryExecute() {
         FVST1->Clear();
         FFlags.clear();
     }
+    FLbCount->clear();
     // The readings and the history of their meters for the marks: one statement.
     TReadingsLoad load = LoadReadings(FVST1, ReadingsTable, OrgINN(), typeKey, after);
     FFlags = std::move(load.flags);
+    FLbCount->setText(Format(QStringLiteral("Выбрано показаний: %d"), {FVST1->Model()->RootNodeCount()}));
     if (FVST1->Model()->RootNodeCount() > 0)
         FVST1->Model()->InvalidateAll();
     // A sorted grid stays sorted.

@@ -5,6 +5,7 @@
 #include <QHash>
 
 class QComboBox;
+class QLabel;
 class TVSTDateBox;
 class TVSTree;
 
@@ -21,6 +22,8 @@ public:
     QComboBox* cbCType() const { return FCbCType; }
     TVSTDateBox* edDT1() const { return FEdDT1; }
     QAction* actRequery() const { return FActRequery; }
+    // "Выбрано показаний: N" after a selection; empty before the first.
+    QLabel* lbCount() const { return FLbCount; }
     QAction* actExpExcel() const { return Action("actExpExcel"); }
     QAction* actExpTxt() const { return Action("actExpTxt"); }
     // The column of the readings' marks ("Отметка").
@@ -38,6 +41,7 @@ private:
     QComboBox* FCbCType;
     TVSTDateBox* FEdDT1;
     QAction* FActRequery;
+    QLabel* FLbCount;
     int FFlagColumn = -1;
     // The value index of the reading's id, and the marks of the readings shown by id.
     int FIdVI = -1;

@@ -320,6 +320,8 @@ private slots:
         action(*form, "actGetOrg")->trigger();
         QCOMPARE(MessageSeam::pendingAnswers(), 0);
         QVERIFY(MessageSeam::history().last().text.startsWith("Сохранить изменения"));
+        // The question names the window that asks, not only the building.
+        QVERIFY(MessageSeam::history().last().text.endsWith("\r\nОкно: " + rates->windowTitle()));
         QCOMPARE(form->CurrOrg().AOrgINN, switched ? otherInn : userInn);
         if (switched) {
             QTRY_COMPARE(form->mdiArea()->subWindowList().size(), 0);

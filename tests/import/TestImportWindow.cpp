@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 // The import window over the demo portal database: reading each billing file, loading its rows
@@ -219,6 +222,11 @@ private slots:
         TImportForm form(log.link());
         Open(form, 3, path);
         QCOMPARE(form.LBNote()->text(), QStringLiteral("История платежей (информация на 28.02.2023)"));
+        // Dates show as dates (one that is none, as written); the rows keep the file's text.
+        const TreeModel* m = form.VST1()->Model();
+        QCOMPARE(m->OnGetText(*m->RootNode(0), 2), QStringLiteral("15.01.2023"));
+        QCOMPARE(m->OnGetText(*m->RootNode(1), 2), QStringLiteral("20231315"));
+        QCOMPARE(GridRows(form).at(0)->AFields.at(2), QStringLiteral("20230115"));
         Load(form);
         QCOMPARE(Statuses(form), QList<int>({1, 2, 2, 1}));
         // A date that is no date fails its row, without a message of its own.
@@ -428,8 +436,9 @@ private slots:
             0);
     }
 
-    // The rows that failed go to a file of the input's name and format (with the note as one more
-    // field), which opens again as the same rows.
+    // The rows that failed go to a file in the input's format (with the note as one more field),
+    // proposed under a name of its own that keeps the input's letter and date, which opens again
+    // as the same rows. The dialog starts in the user's Documents, then where the last one was saved.
     void failedRowsSavedForAnotherLoad() {
         const QStringList bad{inn + ";x;" + code1 + ";1;1;1", inn + ";y;" + code1 + ";2;2;2"};
         const QString path = WriteAnsiFile(dir, QStringLiteral("A230228.txt"),
@@ -443,13 +452,15 @@ private slots:
         const QStringList notes = Notes(form);
 
         QTemporaryDir other;
-        const QString saved = QDir(other.path()).filePath(QStringLiteral("A230228.txt"));
+        const QString saved = QDir(other.path()).filePath(QStringLiteral("A230228 ошибки.txt"));
         FileDialogSeam::reset();
         FileDialogSeam::setNextFileName(saved);
         MessageSeam::reset();
         MessageSeam::setNextAnswer(mrOk);
         QVERIFY(TriggerIfEnabled(form.actSaveFailed()));
-        QCOMPARE(FileDialogSeam::history().last().fileName, QStringLiteral("A230228.txt"));
+        QCOMPARE(FileDialogSeam::history().last().fileName, QStringLiteral("A230228 ошибки.txt"));
+        QCOMPARE(FileDialogSeam::history().last().folder, FileDialogSeam::DocumentsFolder());
+        QVERIFY(FileDialogSeam::history().last().folder != QDir::currentPath());
         QCOMPARE(MessageSeam::history().last().text,
                  "Строк с ошибками сохранено: 2\r\n" + QDir::toNativeSeparators(saved));
         QFile f(saved);
@@ -464,6 +475,11 @@ private slots:
         QCOMPARE(Statuses(form), QList<int>({0, 0}));
         QCOMPARE(GridRows(form).at(0)->AFields.join(u';'), bad[0]);
         QCOMPARE(GridRows(form).at(1)->AFields.join(u';'), bad[1]);
+
+        Load(form, form.actDryRun());
+        FileDialogSeam::setNextFileName(QString()); // cancelled
+        QVERIFY(TriggerIfEnabled(form.actSaveFailed()));
+        QCOMPARE(FileDialogSeam::history().last().folder, QFileInfo(saved).absolutePath());
     }
 
     // The saved failed rows, fixed and loaded again, are added: the meters the first load stored
@@ -713,6 +729,9 @@ private slots:
     }
 
     void receiptsArchive() {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
         const QString path = dir.filePath(QStringLiteral("receipts.zip"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -729,18 +748,28 @@ private slots:
             QCOMPARE(MessageSeam::history().size(), 1);
             QCOMPARE(MessageSeam::history().last().kind, mtError);
         }
-        // The archive chosen goes to the portal transfer, which shows the progress and the outcome.
+        // The user is shown what will be sent (file, size, organization) and asked first: No sends
+        // nothing; Yes hands the archive to the portal transfer, which shows the progress and the
+        // outcome.
         QStringList sent;
         TImportSession session = log.link();
+        session.orgName = [] { return QStringLiteral("ООО \"Квитанция\""); };
         session.uploadReceipts = [&sent](const QString& p) {
             sent << p;
             return true;
         };
         TImportForm form(session);
-        MessageSeam::reset();
-        Open(form, 5, path);
-        QCOMPARE(sent, QStringList{path});
-        QVERIFY(MessageSeam::history().isEmpty());
+        const QString question = QStringLiteral("Передать на портал архив квитанций?\r\n\r\nФайл: ") +
+                                 QDir::toNativeSeparators(path) + QStringLiteral("\r\nРазмер: 3") + QChar(0xA0) +
+                                 QStringLiteral("000 байт\r\nОрганизация: ООО \"Квитанция\" (ИНН ") + inn + u')';
+        for (const bool yes : {false, true}) {
+            MessageSeam::reset();
+            MessageSeam::setNextAnswer(yes ? mrYes : mrNo);
+            Open(form, 5, path);
+            QCOMPARE(MessageSeam::history().size(), 1);
+            QCOMPARE(MessageSeam::history().last().text, question);
+            QCOMPARE(sent, yes ? QStringList{path} : QStringList());
+        }
         QCOMPARE(GridRows(form).size(), 0);
     }
 };

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -313,6 +314,13 @@ private slots:
         const QList<const TImpRec*> rows = GridRows(form);
         QCOMPARE(rows.size(), 5);
         QCOMPARE(rows.at(0)->AFields.at(0), guid1);
+        // The building is shown by its code (the row keeps its GUID for the load), and the outcome
+        // column follows the fixed columns, on screen without scrolling.
+        const TreeModel* m = form.VST1()->Model();
+        QCOMPARE(m->OnGetText(*m->RootNode(0), 0), QStringLiteral("1001"));
+        const QHeaderView* header = form.VST1()->header();
+        QCOMPARE(header->visualIndex(12), 4);
+        QCOMPARE(m->headerData(12, Qt::Horizontal).toString(), QStringLiteral("Примечание"));
         QCOMPARE(rows.at(0)->AFields.at(2), QStringLiteral("3533910400"));
         QCOMPARE(rows.at(1)->AFields.mid(2, 7),
                  QStringList({"3539945576", "ООО «Чистый двор»", rows.at(1)->AFields.at(4), "1",
@@ -343,13 +351,18 @@ private slots:
         Load(form);
         QCOMPARE(Works(guid1, "3539945576", 1, "FV1_03, FS_03"), QStringLiteral("15.0000/150.0000"));
 
-        // A month without works.
+        // A month without works: the user is told which month and organization were asked.
         MessageSeam::reset();
         AnswerModePrompt(1);
         Connect(testEnv("DOMARIX_NORVEX_PASS"));
         ChooseMonth(QDate(2022, 1, 1));
+        MessageSeam::setNextAnswer(mrOk);
         QVERIFY(TriggerIfEnabled(form.actOpen()));
         QCOMPARE(form.LBNote()->text(), QStringLiteral("Отчетный месяц: 01.2022, найдено записей в базе: 0"));
+        QCOMPARE(MessageSeam::history().last().text,
+                 QStringLiteral("В базе диспетчерской службы Norvex нет выполненных работ за 01.2022\r\n"
+                                "по домам организации ИНН ") +
+                     inn + u'.');
         QVERIFY(!Enabled(form.actExec()));
     }
 

@@ -5,12 +5,15 @@
 #include "SQLUtils.h"
 #include "TestDb.h"
 #include "VSTExport.h"
+#include "VSTExportDialog.h"
 #include "VSTInspectorTable.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "XlsxReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -167,8 +170,9 @@ private slots:
         QCOMPARE(cells.size(), 28 * 3);
     }
 
-    // "В Excel": the workbook goes to the temporary folder and is opened; without an application
-    // that opens it, the user is told where it was saved and may save it elsewhere.
+    // "В Excel": the workbook goes to the temporary folder and is opened, its sheet named after the
+    // window; without an application that opens it, the user is told where it was saved and may
+    // save it elsewhere, which removes the temporary one.
     void excelOpensTheWorkbook() {
         auto tree = ReadingsGrid();
         QString opened;
@@ -180,6 +184,8 @@ private slots:
         QVERIFY(opened.endsWith(QStringLiteral(".xlsx")));
         QVERIFY(QFileInfo(opened).fileName().startsWith(QStringLiteral("Показания счетчиков")));
         QCOMPARE(ReadXlsxSheet(opened).value(QStringLiteral("B3")).value, QStringLiteral("4402"));
+        QVERIFY(QString::fromUtf8(XlsxEntry(opened, QStringLiteral("xl/workbook.xml")))
+                    .contains(QStringLiteral("<sheet name=\"Показания счетчиков\"")));
         QFile::remove(opened);
 
         QString written;
@@ -196,8 +202,7 @@ private slots:
                      question.contains(QDir::toNativeSeparators(written)),
                  qPrintable(question));
         QCOMPARE(ReadXlsxSheet(elsewhere).value(QStringLiteral("B3")).value, QStringLiteral("4402"));
-        QVERIFY(QFile::exists(written)); // the first stays where the user was told it is
-        QFile::remove(written);
+        QVERIFY(!QFile::exists(written)); // saved elsewhere: no copy left in the temporary folder
 
         // "Нет": no file dialog; the workbook stays in the temporary folder.
         MessageSeam::setNextAnswer(mrNo);
@@ -206,6 +211,51 @@ private slots:
         QVERIFY(QFile::exists(written));
         QFile::remove(written);
         FileDialogSeam::reset();
+    }
+
+    // "В текстовый файл" opens what it wrote; when nothing opens text files, it says where it
+    // wrote and opens the folder if the user wants. The dialog starts in the user's Documents.
+    void textFileAskedAndShown() {
+        auto tree = ReadingsGrid();
+        const QString path = dir.filePath(QStringLiteral("asked.txt"));
+        for (const bool opens : {true, false}) {
+            QStringList asked;
+            FileDialogSeam::reset();
+            MessageSeam::reset();
+            FileDialogSeam::setDocumentOpener([&asked, opens](const QString& p) {
+                asked << p;
+                return opens || QFileInfo(p).isDir();
+            });
+            FileDialogSeam::setNextFileName(path);
+            QFile::remove(path);
+            if (!opens)
+                MessageSeam::setNextAnswer(mrYes);
+            VSTExportToTextAsked(tree.get(), QStringLiteral("Показания счетчиков"));
+            QCOMPARE(FileDialogSeam::history().last().folder, FileDialogSeam::DocumentsFolder());
+            QVERIFY(QFile::exists(path));
+            if (opens) {
+                QCOMPARE(asked, QStringList{path});
+                QVERIFY(MessageSeam::history().isEmpty());
+            } else {
+                QCOMPARE(asked, (QStringList{path, dir.path()}));
+                QVERIFY(MessageSeam::history().last().text.contains(QDir::toNativeSeparators(path)));
+            }
+        }
+        FileDialogSeam::reset();
+        MessageSeam::reset();
+    }
+
+    // Sheet names a workbook refuses are made acceptable.
+    void sheetNames() {
+        const QList<std::pair<QString, QString>> cases{
+            {QStringLiteral("Показания счетчиков"), QStringLiteral("Показания счетчиков")},
+            {QStringLiteral("Дом [1]: кв/1*?"), QStringLiteral("Дом 1 кв 1")},
+            {QStringLiteral("'кавычки'"), QStringLiteral("кавычки")},
+            {QStringLiteral("Очень длинное название окна программы"), QStringLiteral("Очень длинное название окна про")},
+            {QStringLiteral("[]"), QStringLiteral("Лист1")},
+        };
+        for (const auto& [title, sheet] : cases)
+            QCOMPARE(XlsSheetName(title), sheet);
     }
 
     // The text file: one line per visible row, every column, ";"-joined without quoting, CR LF,

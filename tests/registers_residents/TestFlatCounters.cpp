@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -202,6 +203,7 @@ private slots:
         QFETCH(QStringList, numbers);
         TestSession s = Session();
         RegisterWindow<TdFlatCountersForm> w(s);
+        QVERIFY(w.form.lbCount()->text().isEmpty()); // nothing selected yet
         Choose(w.form, type, after);
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actRequery());
@@ -209,6 +211,7 @@ private slots:
         QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         QCOMPARE(Column(w.model(), ColNo), numbers);
         QCOMPARE(w.Enabled(w.form.actExpExcel()), !numbers.isEmpty());
+        QCOMPARE(w.form.lbCount()->text(), QStringLiteral("Выбрано показаний: ") + QString::number(numbers.size()));
     }
 
     // A header click sorts for real: numbers as numbers, dates as dates; again: descending; a new
@@ -372,6 +375,7 @@ private slots:
         TestSession s = Session();
         s.inn = HistoryOrg;
         RegisterWindow<TdFlatCountersForm> w(s);
+        QVERIFY(w.form.lbCount()->text().isEmpty()); // nothing selected yet
         Choose(w.form, type, after);
         const int before = db->dm().monitor().sectionCount();
         w.Trigger(w.form.actRequery());

@@ -456,7 +456,10 @@ void TestPortalTransfer::receiptsArchive() {
     const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(3000, 'z');
     MessageSeam::setNextAnswer(mrOk);
     QVERIFY(UploadReceipts(m_portal.localFileWith("receipts.zip", zip)));
-    QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Передача файла завершена"));
+    // The message names what was sent (the size as the locale writes numbers).
+    QCOMPARE(MessageSeam::history().last().text,
+             QStringLiteral("Передача файла завершена:\r\nreceipts.zip, ") + QLocale().toString(zip.size()) +
+                 QStringLiteral(" байт"));
     // Kept outside the files the portal serves: residents' receipts are nobody else's to read.
     const QString folder =
         QDir(m_portal.server->workDir()).filePath("files/receipts/" + PortalFilesFixture::DemoOrg);
