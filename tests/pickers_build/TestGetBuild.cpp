@@ -1,12 +1,15 @@
 #include "BuildRec.h"
 #include "BuildCompare.h"
 #include "BuildFixtures.h"
+#include "CommandRules.h"
 #include "GetBuild.h"
 #include "MessageSeam.h"
 #include "ModalDriver.h"
 #include "SQLUtils.h"
+#include "TypeText.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 
 // The served housing stock on the demo database, driven through the dialog's actions and lists.
@@ -163,6 +166,51 @@ private slots:
         QVERIFY(!SelectServedBuild(untouched, ownINN));
         QCOMPARE(untouched.AHOUSEGUID, QStringLiteral("прежний"));
         QVERIFY(stillSelected && stillSelected->AHOUSEGUID == guid);
+    }
+
+    // The search field shows the buildings whose address holds the typed words, and a row it
+    // hides is no longer chosen; Enter in it goes to the first row shown, and Enter on a
+    // highlighted row chooses it as OK does.
+    void searchAndEnterChooseTheRow() {
+        TBuildRec chosen;
+        QString wanted;
+        QStringList shown;
+        int listed = 0;
+        bool firstHidden = false;
+        bool okAfterHiding = false;
+        WhenModal<TGetBuildForm>([&](TGetBuildForm* f) {
+            TVSTree* grid = f->VST1();
+            TreeModel* m = grid->Model();
+            listed = m->RootNodeCount();
+            const TBuildRec& target = m->RootNode(listed - 1)->Rec<TBuildRec>();
+            wanted = target.AHOUSEGUID;
+            grid->SetFocusedCell(m->RootNode(0), 0);
+            // Lower case and words in another order find it too.
+            TypeText(f->edSearch(), target.AAddrBuild.toLower() + u' ' + target.AAddrStrNm.toLower());
+            for (TreeNode* n = grid->GetFirstVisible(); n; n = grid->GetNextVisible(n))
+                shown << n->Rec<TBuildRec>().AHOUSEGUID;
+            firstHidden = !shown.contains(m->RootNode(0)->Rec<TBuildRec>().AHOUSEGUID);
+            CommandRules::instance().evaluate();
+            okAfterHiding = f->actOK()->isEnabled();
+            QTest::keyClick(f->edSearch(), Qt::Key_Return);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        QVERIFY(SelectServedBuild(chosen, ownINN));
+        QVERIFY(listed > 1);
+        QVERIFY(shown.contains(wanted));
+        QVERIFY(shown.size() < listed);
+        QCOMPARE(okAfterHiding, !firstHidden); // the highlighted first row, hidden, is not chosen
+        QCOMPARE(chosen.AHOUSEGUID, shown.first());
+        // Clearing the field shows the whole list again.
+        int visible = 0;
+        WhenModal<TGetBuildForm>([&](TGetBuildForm* f) {
+            f->edSearch()->clear();
+            for (TreeNode* n = f->VST1()->GetFirstVisible(); n; n = f->VST1()->GetNextVisible(n))
+                ++visible;
+            f->actCancel()->trigger();
+        });
+        QVERIFY(!SelectServedBuild(chosen, ownINN));
+        QCOMPARE(visible, listed);
     }
 
     void addUnservedBuilding() {

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QToolBar>
 
 namespace {
 
@@ -45,10 +46,20 @@ private:
     int DocFiles(const QString& org = Org) {
         return QDir(portal.areaPath(org + "/docs")).entryList(QDir::Files).size();
     }
-    // Uploads a file into the selected group through the add command.
-    TreeNode* Add(RegisterWindow<TdBuildDocsForm>& w, const QString& name, qint64 size) {
+    // Uploads a file into the selected group through the add command, answering the offer to attach
+    // it to the current building with `attach` (NoAnswer: no offer expected).
+    static constexpr int NoAnswer = -1;
+    TreeNode* Add(RegisterWindow<TdBuildDocsForm>& w, const QString& name, qint64 size, int attach = mrNo) {
         FileDialogSeam::setNextFileName(portal.localFile(name, size));
+        if (attach != NoAnswer)
+            MessageSeam::setNextAnswer(attach);
         w.Trigger(w.form.Action("actDocAdd"));
+        if (attach != NoAnswer) {
+            if (MessageSeam::history().isEmpty() ||
+                !MessageSeam::history().last().text.startsWith(QStringLiteral("Прикрепить документ ")))
+                return nullptr;
+            MessageSeam::reset();
+        }
         return w.form.CurrDocNode();
     }
 
@@ -245,6 +256,45 @@ private slots:
         QVERIFY(MessageSeam::history().isEmpty());
     }
 
+    // A new document of a building section is offered for the current building: Yes attaches it
+    // (one statement more), No leaves it unattached; without a building nothing is asked. The
+    // attach command is on the toolbar too.
+    void newDocumentOfferedForTheCurrentBuilding() {
+        TestSession s = Session();
+        RegisterWindow<TdBuildDocsForm> w(s);
+        w.form.SelectDocGroup(3);
+        const auto attachedHere = [&](const TreeNode* node) {
+            return Count(Format("SELECT COUNT(*) FROM Build_docs WHERE HOUSEGUID = %s AND doc_guid = %s",
+                                {StrToSQL(guidA), StrToSQL(node->Rec<TDocRec>().ADocGUID)}));
+        };
+        FileDialogSeam::setNextFileName(portal.localFile(QStringLiteral("Предложен.pdf"), 30));
+        MessageSeam::setNextAnswer(mrYes);
+        w.Trigger(w.form.Action("actDocAdd"));
+        TreeNode* yes = w.form.CurrDocNode();
+        QVERIFY(yes);
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history().last().text,
+                 QStringLiteral("Прикрепить документ Предложен.pdf к текущему дому\r\n") +
+                     BuildAddrText(LoadBuilding(guidA)) + u'?');
+        QCOMPARE(attachedHere(yes), 1);
+        QCOMPARE(w.model()->OnGetText(*yes, ColStatus), QStringLiteral("Документ отображается на странице дома"));
+
+        TreeNode* no = Add(w, QStringLiteral("Не прикреплен.pdf"), 30, mrNo);
+        QVERIFY(no);
+        QCOMPARE(attachedHere(no), 0);
+        QCOMPARE(w.model()->OnGetText(*no, ColStatus),
+                 QStringLiteral("Документ не отображается на странице дома"));
+
+        const auto* bar = w.form.findChild<QToolBar*>(QStringLiteral("tbCommands"));
+        QVERIFY(bar && bar->actions().contains(w.form.actDocAddDel()));
+
+        TestSession without = Session(false);
+        RegisterWindow<TdBuildDocsForm> other(without);
+        other.form.SelectDocGroup(3);
+        QVERIFY(Add(other, QStringLiteral("Без дома.pdf"), 30, NoAnswer));
+        QVERIFY(MessageSeam::history().isEmpty());
+    }
+
     // The row cannot be written: the uploaded file is deleted again.
     void uploadWithFailingRowLeavesNoFile() {
         TestSession s = Session();
@@ -255,7 +305,7 @@ private slots:
         const int rows = Count("SELECT COUNT(*) FROM Documents");
         FailInserts(*db, "Documents", "1");
         MessageSeam::setNextAnswer(mrOk); // the error box
-        Add(w, QStringLiteral("refused.txt"), 100);
+        Add(w, QStringLiteral("refused.txt"), 100, NoAnswer);
         QVERIFY(MessageSeam::history().last().text.contains("refused by test"));
         QCOMPARE(Count("SELECT COUNT(*) FROM Documents"), rows);
         QCOMPARE(DocFiles(), files);

@@ -604,6 +604,42 @@ private slots:
         QCOMPARE(Stored(1).section('|', 28, 28), QStringLiteral("55.0000"));
     }
 
+    // One click on a contractor opens it; one on the add row adds nothing. A click that the user
+    // cancels at the unsaved-changes question leaves the open contractor highlighted.
+    void singleClickOpensAContractor() {
+        for (const QString& contractor : {inn, pdInn})
+            ExecSQLScript(Format(
+                "INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES (%d, %s, %s, %s)",
+                {year, StrToSQL(inn), StrToSQL(guidA), StrToSQL(contractor)}));
+        TestSession s = Session();
+        RegisterWindow<TdBuildFWorksForm> w(s);
+        TVSTree* list = w.form.VST2();
+        const auto click = [list](int row) {
+            const QModelIndex index = list->Model()->IndexOf(list->Model()->RootNode(row), 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        };
+        QCOMPARE(ListTexts(list).size(), 3);
+        click(0);
+        QCOMPARE(w.form.CurrFactOrg().AOrgPDINN, inn);
+        QCOMPARE(w.form.LBFactOrg()->text(), orgName);
+        QVERIFY(w.model()->RootNodeCount() > 0);
+        click(2); // the add row
+        QCOMPARE(w.form.CurrFactOrg().AOrgPDINN, inn);
+        QCOMPARE(ListTexts(list).size(), 3);
+
+        Expand(w, Facility(w.model(), 3));
+        QVERIFY(TypeIntoCell(w.form.VST1(), Measure(w.model(), 1), ColCosts, "55"));
+        MessageSeam::setNextAnswer(mrCancel);
+        click(1);
+        QCOMPARE(w.form.CurrFactOrg().AOrgPDINN, inn);
+        QCOMPARE(w.form.CurrFactOrgRec()->AOrgPDINN, inn);
+        MessageSeam::setNextAnswer(mrNo);
+        click(1);
+        QCOMPARE(w.form.CurrFactOrg().AOrgPDINN, pdInn);
+        QCOMPARE(w.form.LBFactOrg()->text(), pdName);
+        QCOMPARE(MessageSeam::pendingAnswers(), 0);
+    }
+
     // A building switch closes the contractor and lists the contractors of the other building.
     void buildingSwitchResetsContractor() {
         TestSession s = Session();

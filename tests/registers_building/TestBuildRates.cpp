@@ -123,6 +123,34 @@ private slots:
         QVERIFY(!w.form.UnSaved());
     }
 
+    // The keyboard: Tab goes on to the next editable cell (past the groups, which have none); Ctrl+S
+    // saves as "Сохранить" does.
+    void keyboard() {
+        TestSession s = Session();
+        RegisterWindow<TdBuildRatesForm> w(s);
+        TreeModel* m = w.model();
+        TVSTree* grid = w.form.VST1();
+        grid->SetFocusedCell(Facility(m, 3), ColTariff);
+        QVERIFY(grid->IsEditing());
+        TreeNode* next = grid->GetNextVisible(Facility(m, 3));
+        while (next && !m->flags(m->IndexOf(next, ColTariff)).testFlag(Qt::ItemIsEditable))
+            next = grid->GetNextVisible(next);
+        QVERIFY(next);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(grid->IsEditing());
+        QCOMPARE(grid->EditNodeAt(), next);
+        QCOMPARE(grid->EditColumn(), ColTariff);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(grid->EditNodeAt(), Facility(m, 3));
+
+        QVERIFY(TypeIntoCell(grid, Facility(m, 3), ColTariff, "8,5"));
+        QVERIFY(w.form.UnSaved());
+        w.Press(grid, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(guidA, 3), QStringLiteral("8.5000"));
+        QVERIFY(!w.form.UnSaved());
+        QVERIFY(MessageSeam::history().isEmpty());
+    }
+
     // A zero tariff is written as a row with 0, not deleted; a cell passed through unchanged
     // writes nothing; groups never get an editor.
     void zeroIsStoredAndUntouchedCellsWriteNothing() {

@@ -307,16 +307,30 @@ private slots:
         QTRY_VERIFY(!Bull(w.model(), bOther));
     }
 
+    // "Удалить" on the toolbar and the Delete key in the grid do the same, with the same question.
+    void deleteAnnouncement_data() {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("toolbar") << false;
+        QTest::newRow("Delete key") << true;
+    }
     void deleteAnnouncement() {
+        QFETCH(bool, key);
         TestSession s = Session();
         RegisterWindow<TdBulletinsForm> w(s);
         w.form.VST1()->SetFocusedCell(Bull(w.model(), bChosen), 2);
+        const auto remove = [&] {
+            if (key)
+                w.Press(w.form.VST1(), Qt::Key_Delete);
+            else
+                w.Trigger(w.form.actBullDel());
+        };
         MessageSeam::setNextAnswer(mrNo);
-        w.Trigger(w.form.actBullDel());
+        remove();
+        QCOMPARE(MessageSeam::history().size(), 1);
         QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Удалить объявление \"Собрание\"?"));
         QVERIFY(Bull(w.model(), bChosen));
         MessageSeam::setNextAnswer(mrYes);
-        w.Trigger(w.form.actBullDel());
+        remove();
         QVERIFY(!Bull(w.model(), bChosen));
         QCOMPARE(
             Value(Format(QStringLiteral("SELECT COUNT(*) FROM Bulletins WHERE bull_id = %d"), {bChosen})),

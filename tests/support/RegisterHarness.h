@@ -96,6 +96,12 @@ template <class Form> struct RegisterWindow {
         CommandRules::instance().evaluate();
         return a->isEnabled();
     }
+    // Presses a key with the focus in `target`, as the user would once the interface went idle.
+    void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        CommandRules::instance().evaluate();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
     bool exposed = false;
     Form& form;
     QPointer<Form> guard;

@@ -1,10 +1,13 @@
+#include "DateField.h"
 #include "GridFixture.h"
 #include "VSTFrozenColumns.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -28,6 +31,104 @@ void ClickHeader(TVSTree* tree, int column, Qt::MouseButton button = Qt::LeftBut
 class TestVSTUtils : public QObject {
     Q_OBJECT
 private slots:
+    // Where the window has room, a column widens to what its caption and its cells need (captions
+    // first), never below the width it was given; without room the given widths hold and a cut
+    // cell or caption shows its whole text as its tip. A column the user sized keeps its size.
+    void columnsFitTheirTexts() {
+        const QString caption = QStringLiteral("Дата принятия показаний счетчика");
+        const QString value = QStringLiteral("Очень длинное значение ячейки, которое не помещается");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* tree = new TVSTree(&window);
+        layout->addWidget(tree);
+        AddVSTColumn(tree, 40, caption, 7, VSTColumnOptions, Qt::AlignLeft);
+        AddVSTColumn(tree, 40, QStringLiteral("Знач."), 7, VSTColumnOptions, Qt::AlignLeft);
+        AddVSTColumn(tree, 90, QStringLiteral("Итог"), 7, VSTColumnOptions, Qt::AlignRight);
+        tree->Model()->OnGetText = [&value](const TreeNode&, int c) {
+            return c == 1 ? value : QStringLiteral("1");
+        };
+        tree->Model()->AddChild(nullptr, 0);
+        const QHeaderView* header = tree->header();
+        const QFontMetrics fm = tree->fontMetrics();
+        const QFontMetrics hfm = header->fontMetrics();
+
+        window.resize(1000, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(header->sectionSize(0) > hfm.horizontalAdvance(caption));
+        QTRY_VERIFY(header->sectionSize(1) > fm.horizontalAdvance(value));
+        QCOMPARE(header->sectionSize(2), 90); // wide enough already
+
+        window.resize(150, 300);
+        QTRY_COMPARE(header->sectionSize(0), 40);
+        QCOMPARE(header->sectionSize(1), 40);
+        QCOMPARE(header->sectionSize(2), 90);
+        const QRect cell = tree->visualRect(tree->Model()->IndexOf(tree->Model()->RootNode(0), 1));
+        QHelpEvent tip(QEvent::ToolTip, cell.center(), tree->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(tree->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), value);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        const QPoint onCaption(header->sectionViewportPosition(0) + 10, header->height() / 2);
+        QHelpEvent captionTip(QEvent::ToolTip, onCaption, header->viewport()->mapToGlobal(onCaption));
+        QApplication::sendEvent(header->viewport(), &captionTip);
+        QTRY_COMPARE(QToolTip::text(), caption);
+        QToolTip::hideText();
+
+        // A drag on the header's divider: the width stays the user's when the window grows.
+        const int divider = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(divider, header->height() / 2));
+        QTest::mouseMove(header->viewport(), QPoint(divider + 30, header->height() / 2));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(divider + 30, header->height() / 2));
+        const int dragged = header->sectionSize(2);
+        QVERIFY(dragged > 90);
+        window.resize(1000, 300);
+        QTRY_VERIFY(header->sectionSize(1) > fm.horizontalAdvance(value));
+        QCOMPARE(header->sectionSize(2), dragged);
+    }
+
+    // A date box is one Tab stop: Tab leaves it from its day section for the next control.
+    void dateFieldIsOneTabStop() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* date = new TDateField(&window);
+        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        auto* next = new QLineEdit(&window);
+        layout->addWidget(date);
+        layout->addWidget(next);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        date->setFocus();
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        QTRY_VERIFY(date->hasFocus());
+        QTest::keyClick(date, Qt::Key_Tab);
+        QTRY_VERIFY(next->hasFocus());
+        QTest::keyClick(next, Qt::Key_Backtab);
+        QTRY_VERIFY(date->hasFocus());
+    }
+
+    // Tab moves from an editable cell to the next one along the row, then down; Shift+Tab back;
+    // after the last one the focus leaves the grid for the next control.
+    void tabMovesBetweenEditableCells() {
+        TestGrid grid(2, 3, 500, 200);
+        grid.editorFor = [](const TCell& cell, int) { return CreateTextEditor(vtTabl, cell.value, 0); };
+        QVERIFY(grid.Show());
+        const auto at = [&] { return QStringLiteral("%1,%2").arg(grid.RowOf(grid.tree->EditNodeAt())).arg(grid.tree->EditColumn()); };
+        grid.Focus(0, 1);
+        QVERIFY(grid.tree->IsEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(at(), QStringLiteral("0,2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // column 0 is never edited
+        QCOMPARE(at(), QStringLiteral("1,1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(at(), QStringLiteral("0,2"));
+        grid.Focus(1, 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!grid.tree->IsEditing());
+        QTRY_COMPARE(QApplication::focusWidget(), grid.outside);
+    }
+
     void addColumn() {
         TVSTree tree;
         QCOMPARE(AddVSTColumn(&tree, 120, "Услуга", 7, VSTFixedColumnOptions, Qt::AlignLeft), 0);
