@@ -172,15 +172,15 @@ void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
             return QColor();
         }
     };
-    // Beside fixed columns the note (the row's outcome) comes right after them, so that it shows
-    // without scrolling however many columns follow.
+    // The works have more columns than a window shows: the note (the row's outcome) comes right
+    // after the fixed columns, so that it shows without scrolling.
     int lastFixed = -1;
     for (int c = 0; c < FVST1->ColumnCount(); ++c) {
         if (FVST1->ColumnOptions(c).testFlag(coFixed))
             lastFixed = c;
     }
     const int note = FVST1->ColumnCount() - 1;
-    if (lastFixed >= 0 && lastFixed < note - 1)
+    if (FImpMode == imNorvexWorks && lastFixed >= 0 && lastFixed < note - 1)
         FVST1->header()->moveSection(FVST1->header()->visualIndex(note), FVST1->header()->visualIndex(lastFixed) + 1);
     FLayout->addWidget(FVST1, 1);
 }

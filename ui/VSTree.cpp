@@ -205,13 +205,15 @@ void TVSTree::FitColumns() {
         f.caption = CaptionWidth(f.column);
         f.cells = std::max(f.caption, std::min(CellsWidth(f.column), cellCap));
     }
-    for (int pass = 0; pass < 2 && room > 0; ++pass) {
+    // A caption is never cut: it gets its width even where that makes the grid scroll. The cells
+    // share what room is left.
+    for (int pass = 0; pass < 2; ++pass) {
         int wanted = 0;
         for (const Fit& f : fits)
             wanted += std::max((pass == 0 ? f.caption : f.cells) - f.width, 0);
-        if (wanted == 0)
+        if (wanted == 0 || (pass == 1 && room <= 0))
             continue;
-        const int given = std::min(wanted, room);
+        const int given = pass == 0 ? wanted : std::min(wanted, room);
         int spent = 0;
         for (Fit& f : fits) {
             const int want = std::max((pass == 0 ? f.caption : f.cells) - f.width, 0);

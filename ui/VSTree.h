@@ -91,10 +91,11 @@ public:
     // columns stay in place over its left edge (TVSTFrozenColumns).
     int FixedColumnsWidth() const;
     TVSTFrozenColumns* FrozenColumns() const { return m_frozen; }
-    // Gives the room the viewport has beyond the columns' own widths to the columns whose caption
-    // or cells are cut: captions first, then cells, each as far as the room goes. A column the user
-    // widened or narrowed by hand keeps its width. Runs by itself after rows come and when the grid
-    // is resized.
+    // Widens the columns whose caption or cells are cut: every caption to its whole width (the grid
+    // scrolls when they need more than it has), then the cells as far as the room the viewport has
+    // beyond the columns' own widths goes. A column is never narrower than the width it was given;
+    // one the user widened or narrowed by hand keeps its width. Runs by itself after rows come and
+    // when the grid is resized.
     void FitColumns();
 
     // --- Sorting ---

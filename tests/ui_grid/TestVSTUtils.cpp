@@ -31,9 +31,10 @@ void ClickHeader(TVSTree* tree, int column, Qt::MouseButton button = Qt::LeftBut
 class TestVSTUtils : public QObject {
     Q_OBJECT
 private slots:
-    // Where the window has room, a column widens to what its caption and its cells need (captions
-    // first), never below the width it was given; without room the given widths hold and a cut
-    // cell or caption shows its whole text as its tip. A column the user sized keeps its size.
+    // A column widens to its whole caption, and where the window has room to what its cells need;
+    // never below the width it was given. Without room the cells keep the given width and a cut
+    // cell shows its whole text as its tip. A column the user sized by hand keeps its size, and its
+    // caption, when cut, shows whole as the tip of its section.
     void columnsFitTheirTexts() {
         const QString caption = QStringLiteral("Дата принятия показаний счетчика");
         const QString value = QStringLiteral("Очень длинное значение ячейки, которое не помещается");
@@ -42,7 +43,7 @@ private slots:
         auto* tree = new TVSTree(&window);
         layout->addWidget(tree);
         AddVSTColumn(tree, 40, caption, 7, VSTColumnOptions, Qt::AlignLeft);
-        AddVSTColumn(tree, 40, QStringLiteral("Знач."), 7, VSTColumnOptions, Qt::AlignLeft);
+        AddVSTColumn(tree, 40, QStringLiteral("Зн"), 7, VSTColumnOptions, Qt::AlignLeft);
         AddVSTColumn(tree, 90, QStringLiteral("Итог"), 7, VSTColumnOptions, Qt::AlignRight);
         tree->Model()->OnGetText = [&value](const TreeNode&, int c) {
             return c == 1 ? value : QStringLiteral("1");
@@ -50,41 +51,43 @@ private slots:
         tree->Model()->AddChild(nullptr, 0);
         const QHeaderView* header = tree->header();
         const QFontMetrics fm = tree->fontMetrics();
-        const QFontMetrics hfm = header->fontMetrics();
+        const int captionWidth = header->fontMetrics().horizontalAdvance(caption);
 
         window.resize(1000, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(header->sectionSize(0) > hfm.horizontalAdvance(caption));
+        QTRY_VERIFY(header->sectionSize(0) > captionWidth);
         QTRY_VERIFY(header->sectionSize(1) > fm.horizontalAdvance(value));
         QCOMPARE(header->sectionSize(2), 90); // wide enough already
 
         window.resize(150, 300);
-        QTRY_COMPARE(header->sectionSize(0), 40);
-        QCOMPARE(header->sectionSize(1), 40);
+        QTRY_COMPARE(header->sectionSize(1), 40);
+        QVERIFY(header->sectionSize(0) > captionWidth); // a caption is never cut
         QCOMPARE(header->sectionSize(2), 90);
         const QRect cell = tree->visualRect(tree->Model()->IndexOf(tree->Model()->RootNode(0), 1));
         QHelpEvent tip(QEvent::ToolTip, cell.center(), tree->viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(tree->viewport(), &tip);
         QTRY_COMPARE(QToolTip::text(), value);
         QToolTip::hideText();
-        QTRY_VERIFY(!QToolTip::isVisible());
-        const QPoint onCaption(header->sectionViewportPosition(0) + 10, header->height() / 2);
+
+        // The user narrows the first column by dragging its divider: it stays so when the window
+        // grows, while the others fit again; its cut caption shows as the tip.
+        tree->horizontalScrollBar()->setValue(0);
+        const int y = header->height() / 2;
+        const int divider = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(divider, y));
+        QTest::mouseMove(header->viewport(), QPoint(60, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(60, y));
+        const int dragged = header->sectionSize(0);
+        QVERIFY(dragged < captionWidth);
+        window.resize(1000, 300);
+        QTRY_VERIFY(header->sectionSize(1) > fm.horizontalAdvance(value));
+        QCOMPARE(header->sectionSize(0), dragged);
+        const QPoint onCaption(header->sectionViewportPosition(0) + 10, y);
         QHelpEvent captionTip(QEvent::ToolTip, onCaption, header->viewport()->mapToGlobal(onCaption));
         QApplication::sendEvent(header->viewport(), &captionTip);
         QTRY_COMPARE(QToolTip::text(), caption);
         QToolTip::hideText();
-
-        // A drag on the header's divider: the width stays the user's when the window grows.
-        const int divider = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
-        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(divider, header->height() / 2));
-        QTest::mouseMove(header->viewport(), QPoint(divider + 30, header->height() / 2));
-        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(divider + 30, header->height() / 2));
-        const int dragged = header->sectionSize(2);
-        QVERIFY(dragged > 90);
-        window.resize(1000, 300);
-        QTRY_VERIFY(header->sectionSize(1) > fm.horizontalAdvance(value));
-        QCOMPARE(header->sectionSize(2), dragged);
     }
 
     // A date box is one Tab stop: Tab leaves it from its day section for the next control.
