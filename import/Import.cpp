@@ -181,7 +181,8 @@ void TImportForm::NewGrid(const QList<TImpColumn>& columns) {
     }
     const int note = FVST1->ColumnCount() - 1;
     if (FImpMode == imNorvexWorks && lastFixed >= 0 && lastFixed < note - 1)
-        FVST1->header()->moveSection(FVST1->header()->visualIndex(note), FVST1->header()->visualIndex(lastFixed) + 1);
+        FVST1->header()->moveSection(FVST1->header()->visualIndex(note),
+                                     FVST1->header()->visualIndex(lastFixed) + 1);
     FLayout->addWidget(FVST1, 1);
 }
 

@@ -47,7 +47,7 @@ QString ImpOpenFileName(QWidget* parent, const QString& filter, const QString& d
     const QString folder = settings.value(QStringLiteral("Import/Folder")).toString();
     // Never the program's working folder: the user's Documents when no file was chosen yet.
     dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder
-                                                                        : FileDialogSeam::DocumentsFolder());
+                                                                       : FileDialogSeam::DocumentsFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();

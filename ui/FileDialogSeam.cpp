@@ -39,7 +39,8 @@ void Remember(const QString& purpose, const QString& path, bool shown) {
     const QString folder = QFileInfo(path).absolutePath();
     folders().insert(purpose, folder);
     if (shown)
-        QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix")).setValue(SettingsKey(purpose), folder);
+        QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"))
+            .setValue(SettingsKey(purpose), folder);
 }
 
 std::function<bool(const QString&)>& opener() {
@@ -59,7 +60,9 @@ QString DocumentsFolder() {
 QString StartFolder(const QString& purpose) {
     QString folder = folders().value(purpose);
     if (folder.isEmpty())
-        folder = QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix")).value(SettingsKey(purpose)).toString();
+        folder = QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"))
+                     .value(SettingsKey(purpose))
+                     .toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : DocumentsFolder();
 }
 
@@ -85,9 +88,8 @@ void reset() {
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
                         const QString& filter, const QString& defaultSuffix, const QString& purpose) {
     const QString folder = StartFolder(purpose);
-    const QString proposed = fileName.isEmpty() || QFileInfo(fileName).isAbsolute()
-                                 ? fileName
-                                 : QDir(folder).filePath(fileName);
+    const QString proposed =
+        fileName.isEmpty() || QFileInfo(fileName).isAbsolute() ? fileName : QDir(folder).filePath(fileName);
     QString answer;
     const bool shown = queued().isEmpty();
     if (!shown) {
@@ -107,7 +109,8 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
 }
 
 // Takes the queued name, or shows the dialog when none is queued.
-static QString AskOpen(QWidget* parent, const QString& purpose, const QString& caption, const QString& filter) {
+static QString AskOpen(QWidget* parent, const QString& purpose, const QString& caption,
+                       const QString& filter) {
     const QString folder = StartFolder(purpose);
     const bool shown = queued().isEmpty();
     const QString answer =

@@ -170,7 +170,8 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetNa
     if (!book)
         WorkbookFailed();
     const QByteArray sheetUtf8 = sheetName.isEmpty() ? QByteArray() : XlsSheetName(sheetName).toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetUtf8.constData());
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetUtf8.constData());
     if (!sheet) {
         workbook_close(book);
         QFile::remove(path);

@@ -60,8 +60,12 @@ void EqualWidths(QToolBar* bar) {
 } // namespace
 
 TCommandSpec SaveCommand() {
-    return {"actSave", QStringLiteral("Сохранить"), QStringLiteral("Сохранить изменения"),
-            QStyle::SP_DialogSaveButton, {}, QKeySequence::Save};
+    return {"actSave",
+            QStringLiteral("Сохранить"),
+            QStringLiteral("Сохранить изменения"),
+            QStyle::SP_DialogSaveButton,
+            {},
+            QKeySequence::Save};
 }
 
 TCommandSpec CancelCommand() {

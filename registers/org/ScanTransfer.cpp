@@ -5,7 +5,8 @@
 namespace {
 
 TScanTransfer& Current() {
-    static TScanTransfer transfer{[] { return AskOpenFileName(nullptr, QStringLiteral("documents")); }, UploadDocFile, DeleteDocFile};
+    static TScanTransfer transfer{[] { return AskOpenFileName(nullptr, QStringLiteral("documents")); },
+                                  UploadDocFile, DeleteDocFile};
     return transfer;
 }
 

@@ -759,9 +759,10 @@ private slots:
             return true;
         };
         TImportForm form(session);
-        const QString question = QStringLiteral("Передать на портал архив квитанций?\r\n\r\nФайл: ") +
-                                 QDir::toNativeSeparators(path) + QStringLiteral("\r\nРазмер: 3") + QChar(0xA0) +
-                                 QStringLiteral("000 байт\r\nОрганизация: ООО \"Квитанция\" (ИНН ") + inn + u')';
+        const QString question =
+            QStringLiteral("Передать на портал архив квитанций?\r\n\r\nФайл: ") +
+            QDir::toNativeSeparators(path) + QStringLiteral("\r\nРазмер: 3") + QChar(0xA0) +
+            QStringLiteral("000 байт\r\nОрганизация: ООО \"Квитанция\" (ИНН ") + inn + u')';
         for (const bool yes : {false, true}) {
             MessageSeam::reset();
             MessageSeam::setNextAnswer(yes ? mrYes : mrNo);

@@ -251,7 +251,8 @@ private slots:
             {QStringLiteral("Показания счетчиков"), QStringLiteral("Показания счетчиков")},
             {QStringLiteral("Дом [1]: кв/1*?"), QStringLiteral("Дом 1 кв 1")},
             {QStringLiteral("'кавычки'"), QStringLiteral("кавычки")},
-            {QStringLiteral("Очень длинное название окна программы"), QStringLiteral("Очень длинное название окна про")},
+            {QStringLiteral("Очень длинное название окна программы"),
+             QStringLiteral("Очень длинное название окна про")},
             {QStringLiteral("[]"), QStringLiteral("Лист1")},
         };
         for (const auto& [title, sheet] : cases)

@@ -1,6 +1,6 @@
-#include "BuildRec.h"
 #include "BuildCompare.h"
 #include "BuildFixtures.h"
+#include "BuildRec.h"
 #include "CommandRules.h"
 #include "GetBuild.h"
 #include "MessageSeam.h"

@@ -277,7 +277,8 @@ private slots:
                  QStringLiteral("Прикрепить документ Предложен.pdf к текущему дому\r\n") +
                      BuildAddrText(LoadBuilding(guidA)) + u'?');
         QCOMPARE(attachedHere(yes), 1);
-        QCOMPARE(w.model()->OnGetText(*yes, ColStatus), QStringLiteral("Документ отображается на странице дома"));
+        QCOMPARE(w.model()->OnGetText(*yes, ColStatus),
+                 QStringLiteral("Документ отображается на странице дома"));
 
         TreeNode* no = Add(w, QStringLiteral("Не прикреплен.pdf"), 30, mrNo);
         QVERIFY(no);

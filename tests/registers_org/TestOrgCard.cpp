@@ -295,13 +295,17 @@ private slots:
 
     // Texts longer than a box's typing limit are shown whole (a box never cuts what it is given);
     // the limit still holds what is typed into a box whose text is short.
+    // Long texts show whole; the tabs' captions are spelt right.
     void longTextsAreShownWhole() {
         TOrgRec org = FullCard(QStringLiteral("7707083893"));
         org.AOrgName = QString(75, u'Ж');
         org.AFAX = QStringLiteral("+7 (4822) 11-22-33 доб. 45");
         org.AWT7 = QString();
         QString name, fax, wt7;
+        QStringList tabs;
         WhenModal<TeOrgForm>([&](TeOrgForm* f) {
+            for (int i = 0; i < f->pcMain()->count(); ++i)
+                tabs << f->pcMain()->tabText(i);
             name = Find<QLineEdit>(f, "edName")->text();
             fax = Find<QLineEdit>(f, "edFAX")->text();
             Retype(f, "edWT7", QStringLiteral("10:00-14:00 и ещё"));
@@ -312,6 +316,7 @@ private slots:
         QCOMPARE(name, org.AOrgName);
         QCOMPARE(fax, org.AFAX);
         QCOMPARE(wt7, QStringLiteral("10:00-14:00"));
+        QVERIFY2(tabs.contains(QStringLiteral("Об организации")), qPrintable(tabs.join(u'|')));
     }
 
     void cancelLeavesDatabaseAndRecord() {

@@ -211,7 +211,8 @@ private slots:
         QCOMPARE(db->dm().monitor().sectionCount() - before, 1);
         QCOMPARE(Column(w.model(), ColNo), numbers);
         QCOMPARE(w.Enabled(w.form.actExpExcel()), !numbers.isEmpty());
-        QCOMPARE(w.form.lbCount()->text(), QStringLiteral("Выбрано показаний: ") + QString::number(numbers.size()));
+        QCOMPARE(w.form.lbCount()->text(),
+                 QStringLiteral("Выбрано показаний: ") + QString::number(numbers.size()));
     }
 
     // A header click sorts for real: numbers as numbers, dates as dates; again: descending; a new

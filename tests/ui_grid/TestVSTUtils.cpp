@@ -117,7 +117,11 @@ private slots:
         TestGrid grid(2, 3, 500, 200);
         grid.editorFor = [](const TCell& cell, int) { return CreateTextEditor(vtTabl, cell.value, 0); };
         QVERIFY(grid.Show());
-        const auto at = [&] { return QStringLiteral("%1,%2").arg(grid.RowOf(grid.tree->EditNodeAt())).arg(grid.tree->EditColumn()); };
+        const auto at = [&] {
+            return QStringLiteral("%1,%2")
+                .arg(grid.RowOf(grid.tree->EditNodeAt()))
+                .arg(grid.tree->EditColumn());
+        };
         grid.Focus(0, 1);
         QVERIFY(grid.tree->IsEditing());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
