@@ -4,7 +4,7 @@
 #include "ImportTestKit.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
-#include "RegisterWindows.h"
+#include "RegisterTable.h"
 #include "SQLUtils.h"
 #include "SessionParams.h"
 #include "TestDb.h"
@@ -87,7 +87,7 @@ private slots:
 
     void meterReadings() {
         auto form = OpenMainForm();
-        auto* w = qobject_cast<TdFlatCountersForm*>(form->OpenRegister(16));
+        auto* w = qobject_cast<TdFlatCountersForm*>(form->OpenRegister(int(TRegisterId::MeterReadings)));
         QVERIFY(w);
         w->edDT1()->clear();
         CommandRules::instance().evaluate();
@@ -101,7 +101,7 @@ private slots:
 
     void readiness() {
         auto form = OpenMainForm();
-        QWidget* w = form->OpenRegister(17);
+        QWidget* w = form->OpenRegister(int(TRegisterId::Readiness));
         QVERIFY(qobject_cast<TdReadinessForm*>(w));
         QTest::qWait(50);
         Shot(form.get(), QStringLiteral("readiness"));
@@ -112,7 +112,7 @@ private slots:
     // The meters file has the most and the longest captions of the files.
     void importOfMeters() {
         auto form = OpenMainForm();
-        auto* w = qobject_cast<TImportForm*>(form->OpenRegister(15));
+        auto* w = qobject_cast<TImportForm*>(form->OpenRegister(int(TRegisterId::Import)));
         QVERIFY(w);
         const QString path = WriteAnsiFile(files, QStringLiteral("M230301.txt"),
                                            {inn + QStringLiteral(";990001;77;СГВ-15 123456;1;Счетчик горячей "
