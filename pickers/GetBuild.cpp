@@ -14,10 +14,8 @@
 #include "VSTree.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
@@ -27,17 +25,8 @@ TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
 
     QVBoxLayout* layout = CreatePickerLayout(this, FActOK, FActCancel);
 
-    auto* tbSearch = new QToolBar(this);
-    tbSearch->setObjectName(QStringLiteral("tbSearch"));
-    auto* lbSearch = new QLabel(QStringLiteral("Поиск (адрес): "), tbSearch);
-    lbSearch->setObjectName(QStringLiteral("lbSearch"));
-    FEdSearch = new QLineEdit(tbSearch);
-    FEdSearch->setObjectName(QStringLiteral("edSearch"));
+    FEdSearch = AddSearchBar(this, layout, QStringLiteral("Поиск (адрес): "));
     FEdSearch->setClearButtonEnabled(true);
-    lbSearch->setBuddy(FEdSearch);
-    tbSearch->addWidget(lbSearch);
-    tbSearch->addWidget(FEdSearch);
-    layout->addWidget(tbSearch);
     connect(FEdSearch, &QLineEdit::textChanged, this, &TGetBuildForm::ApplySearch);
     connect(FEdSearch, &QLineEdit::returnPressed, this, &TGetBuildForm::SearchReturnPressed);
 

@@ -29,21 +29,14 @@ TGetOrgForm::TGetOrgForm(QWidget* parent) : QDialog(parent) {
 
     QVBoxLayout* layout = CreatePickerLayout(this, FActOK, FActCancel);
 
-    auto* tbSearch = new QToolBar(this);
-    tbSearch->setObjectName(QStringLiteral("tbSearch"));
-    auto* lbSearch = new QLabel(QStringLiteral("Поиск (название, ИНН): "), tbSearch);
-    lbSearch->setObjectName(QStringLiteral("lbSearch"));
-    FEdSearch = new QLineEdit(tbSearch);
-    FEdSearch->setObjectName(QStringLiteral("edSearch"));
+    QToolBar* tbSearch = nullptr;
+    FEdSearch = AddSearchBar(this, layout, QStringLiteral("Поиск (название, ИНН): "), &tbSearch);
     FActFind =
         new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Найти"), this);
     FActFind->setObjectName(QStringLiteral("actFind"));
     FActFind->setToolTip(QStringLiteral("Найти"));
-    tbSearch->addWidget(lbSearch);
-    tbSearch->addWidget(FEdSearch);
     tbSearch->addAction(FActFind);
     tbSearch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(tbSearch);
 
     FVST1 = new TVSTree(this);
     FVST1->setObjectName(QStringLiteral("VST1"));

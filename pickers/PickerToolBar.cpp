@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,6 +37,22 @@ QToolBar* CreateOkCancelBar(QWidget* owner, QAction*& actOK, QAction*& actCancel
     for (QToolButton* b : buttons)
         b->setMinimumWidth(width);
     return bar;
+}
+
+QLineEdit* AddSearchBar(QWidget* owner, QVBoxLayout* layout, const QString& caption, QToolBar** bar) {
+    auto* tbSearch = new QToolBar(owner);
+    tbSearch->setObjectName(QStringLiteral("tbSearch"));
+    auto* lbSearch = new QLabel(caption, tbSearch);
+    lbSearch->setObjectName(QStringLiteral("lbSearch"));
+    auto* edSearch = new QLineEdit(tbSearch);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    lbSearch->setBuddy(edSearch);
+    tbSearch->addWidget(lbSearch);
+    tbSearch->addWidget(edSearch);
+    layout->addWidget(tbSearch);
+    if (bar)
+        *bar = tbSearch;
+    return edSearch;
 }
 
 QVBoxLayout* CreatePickerLayout(QDialog* owner, QAction*& actOK, QAction*& actCancel) {

@@ -5,6 +5,7 @@
 class QAbstractItemView;
 class QAction;
 class QDialog;
+class QLineEdit;
 class QToolBar;
 class QVBoxLayout;
 class QWidget;
@@ -12,6 +13,10 @@ class QWidget;
 // The toolbar of the pickers: "ОК" and "Отмена" (Esc), image above caption, equal widths.
 // The actions are owned by `owner`, named actOK and actCancel.
 QToolBar* CreateOkCancelBar(QWidget* owner, QAction*& actOK, QAction*& actCancel);
+
+// The search row of a picker, added to `layout`: the label `lbSearch` with `caption` and the field
+// `edSearch` (returned); the bar is named tbSearch.
+QLineEdit* AddSearchBar(QWidget* owner, QVBoxLayout* layout, const QString& caption, QToolBar** bar = nullptr);
 
 // The column layout of a picker window: no margins or spacing, the toolbar on top.
 QVBoxLayout* CreatePickerLayout(QDialog* owner, QAction*& actOK, QAction*& actCancel);
