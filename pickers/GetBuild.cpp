@@ -44,6 +44,10 @@ TGetBuildForm::TGetBuildForm(QWidget* parent) : QDialog(parent) {
     FActDel = new QAction(QStringLiteral("Удалить дом из перечня"), this);
     FActDel->setObjectName(QStringLiteral("actDel"));
     FActDel->setToolTip(QStringLiteral("Удалить дом из перечня обслуживаемых домов"));
+    // The Delete key in the list, with the same question.
+    FActDel->setShortcut(QKeySequence(Qt::Key_Delete));
+    FActDel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(FActDel);
     FPmList = new QMenu(this);
     FPmList->setObjectName(QStringLiteral("pmList"));
     FPmList->addAction(FActAdd);

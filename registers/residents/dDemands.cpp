@@ -136,6 +136,9 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
     del->setObjectName(QStringLiteral("actDemNoteDel"));
     del->setToolTip(QStringLiteral("Удалить ответ"));
     del->setStatusTip(del->toolTip());
+    del->setShortcut(QKeySequence(Qt::Key_Delete));
+    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(del);
     BindCommand(
         del, [this] { actDemNoteDelExecute(); }, [this] { return CanDeleteNote(FVST1->GetFirstSelected()); });
     FPmDemands = VSTContextMenu(FVST1, QStringLiteral("pmDemands"), {actDemNoteIns(), del});

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 
 // The import window over the demo portal database: reading each billing file, loading its rows
@@ -25,6 +26,7 @@ class TestImportWindow : public QObject {
 
     std::unique_ptr<TestDb> db;
     QTemporaryDir dir;
+    QTemporaryDir settingsDir;
     const QString inn = QStringLiteral("0276412185");
     QString code1, code2, guid1, otherGuid, acc1, acc2;
 
@@ -65,6 +67,8 @@ class TestImportWindow : public QObject {
 
 private slots:
     void initTestCase() {
+        // The folders dialogs start in are settings: the user's own stay out of the test.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
         QVERIFY2(db->isOpen(), qPrintable(db->error()));
         QSqlQuery q = db->dm().query(

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,7 @@ private:
     QString town;
     QString heat, cold; // names of the meter types 3 and 1
     QTemporaryDir dir;
+    QTemporaryDir settingsDir;
 
     // The meter readings grid (table 3) of the organization: two readings, the second hidden.
     std::unique_ptr<TVSTree> ReadingsGrid() {
@@ -50,6 +52,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // The folders dialogs start in are settings: the user's own stay out of the test.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QVERIFY(dir.isValid());
         db = std::make_unique<TestDb>(TestDb::Content::Demo);
         guid = GetSQLStrFmt("SELECT MIN(HOUSEGUID) FROM Buildings WHERE addr_street <> ''", {});

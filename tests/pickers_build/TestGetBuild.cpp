@@ -8,6 +8,7 @@
 #include "SQLUtils.h"
 #include "TypeText.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -292,15 +293,22 @@ private slots:
         QCOMPARE(Owner(guid), owner);
     }
 
+    // The context menu's command and the Delete key in the list ask the same.
     void deleteAsksFirst_data() {
         QTest::addColumn<int>("answer");
-        QTest::newRow("Yes") << int(mrYes);
-        QTest::newRow("No") << int(mrNo);
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Yes") << int(mrYes) << false;
+        QTest::newRow("No") << int(mrNo) << false;
+        QTest::newRow("Yes, Delete key") << int(mrYes) << true;
+        QTest::newRow("No, Delete key") << int(mrNo) << true;
     }
     void deleteAsksFirst() {
         QFETCH(int, answer);
+        QFETCH(bool, key);
         TGetBuildForm f;
         f.ShowOrg(singleINN);
+        f.show();
+        QApplication::setActiveWindow(&f);
         QCOMPARE(f.VST1()->Model()->RootNodeCount(), 1);
         TreeNode* row = f.VST1()->Model()->RootNode(0);
         const TBuildRec build = row->Rec<TBuildRec>();
@@ -309,7 +317,12 @@ private slots:
         QVERIFY(f.actDel()->isEnabled());
 
         MessageSeam::setNextAnswers({answer});
-        f.actDel()->trigger();
+        if (key) {
+            f.VST1()->setFocus();
+            QTest::keyClick(f.VST1(), Qt::Key_Delete);
+        } else {
+            f.actDel()->trigger();
+        }
         QCOMPARE(MessageSeam::history().size(), 1);
         QCOMPARE(MessageSeam::history().first().text,
                  QStringLiteral("Удалить здание %1\r\nиз списка обслуживаемых домов?")

@@ -381,15 +381,20 @@ private slots:
         QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Удалить Ваш ответ?"));
         QCOMPARE(r1->ChildCount(), 2);
 
+        // The Delete key in the grid does what the command does, question included.
         MessageSeam::setNextAnswer(mrYes);
-        w.Trigger(w.form.actDemNoteDel());
+        w.Press(w.form.VST1(), Qt::Key_Delete);
+        QCOMPARE(MessageSeam::history().size(), 2);
         QCOMPARE(
             Rows(Format(QStringLiteral("SELECT dnote_text FROM Demand_notes WHERE demand_id = %d"), {d1})),
             QStringList{QStringLiteral("Принято")});
         QCOMPARE(r1->ChildCount(), 1);
         QCOMPARE(w.form.VST1()->GetFirstSelected(), others);
-        // Another user's reply, now the latest, still cannot be withdrawn.
+        // Another user's reply, now the latest, still cannot be withdrawn, by the key neither.
         QVERIFY(!w.Enabled(w.form.actDemNoteDel()));
+        w.Press(w.form.VST1(), Qt::Key_Delete);
+        QCOMPARE(MessageSeam::history().size(), 2);
+        QCOMPARE(r1->ChildCount(), 1);
         QCOMPARE(
             Value(Format(QStringLiteral("SELECT demand_status FROM Demands WHERE demand_id = %d"), {d1})),
             QStringLiteral("0"));
