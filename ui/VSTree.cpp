@@ -62,9 +62,15 @@ TVSTree::TVSTree(QWidget* parent, TreeModel* model)
         else
             info.baseWidth = size;
     });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TVSTree::ScheduleFit);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TVSTree::ScheduleFit);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &TVSTree::ScheduleFit);
+    // The cells are measured again when rows come or go; a resize only shares the room anew.
+    const auto rowsChanged = [this] {
+        m_cellWidths.clear();
+        ScheduleFit();
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
 }
 
 TVSTree::~TVSTree() {
@@ -83,6 +89,7 @@ int TVSTree::AddColumn(int width, const QString& caption, int minWidth, TVSTColu
                                                                          : QHeaderView::Fixed);
     header()->resizeSection(column, std::max(width, minWidth));
     setColumnHidden(column, !options.testFlag(coVisible));
+    m_cellWidths.clear();
     ScheduleFit();
     if (options.testFlag(coFixed) && !m_frozen)
         m_frozen = new TVSTFrozenColumns(this);
@@ -159,9 +166,15 @@ int TVSTree::CaptionWidth(int column) const {
     return width;
 }
 
-int TVSTree::CellsWidth(int column) const {
-    // The view measures the rows on screen and a bounded number beyond them.
-    return m_model->RootNodeCount() > 0 ? sizeHintForColumn(column) : 0;
+int TVSTree::CellsWidth(int column) {
+    // The view measures the rows on screen and a bounded number beyond them; the widths are kept
+    // until the rows change.
+    if (m_cellWidths.size() != static_cast<size_t>(ColumnCount()))
+        m_cellWidths.assign(static_cast<size_t>(ColumnCount()), -1);
+    int& width = m_cellWidths[static_cast<size_t>(column)];
+    if (width < 0)
+        width = m_model->RootNodeCount() > 0 ? sizeHintForColumn(column) : 0;
+    return width;
 }
 
 void TVSTree::ScheduleFit() {

@@ -193,7 +193,7 @@ private:
     void ScheduleFit();
     // The width a column's caption needs, and the width its cells need.
     int CaptionWidth(int column) const;
-    int CellsWidth(int column) const;
+    int CellsWidth(int column);
 
     TreeModel* m_model;
     TVSTEditDelegate* m_delegate;
@@ -217,6 +217,7 @@ private:
     bool m_headerMouseDown = false;
     bool m_fitting = false;
     bool m_fitScheduled = false;
+    std::vector<int> m_cellWidths; // measured widths of the cells by column, -1: not yet
     QPoint m_headerPressPos;
 
     // Selection and focus across a model reset.
