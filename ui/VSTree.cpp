@@ -28,6 +28,8 @@ TVSTree::TVSTree(QWidget* parent, TreeModel* model)
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->viewport()->installEventFilter(this);
+    // The cells' widths are measured on the rows in view: a long grid opens as fast as a short one.
+    header()->setResizeContentsPrecision(0);
     // Tab reaches keyPressEvent, which moves between editable cells (and lets the focus go on
     // when there are none).
     setTabKeyNavigation(true);
@@ -167,8 +169,8 @@ int TVSTree::CaptionWidth(int column) const {
 }
 
 int TVSTree::CellsWidth(int column) {
-    // The view measures the rows on screen and a bounded number beyond them; the widths are kept
-    // until the rows change.
+    // The view measures the rows on screen (the header's precision); the widths are kept until the
+    // rows change.
     if (m_cellWidths.size() != static_cast<size_t>(ColumnCount()))
         m_cellWidths.assign(static_cast<size_t>(ColumnCount()), -1);
     int& width = m_cellWidths[static_cast<size_t>(column)];
@@ -212,19 +214,24 @@ void TVSTree::FitColumns() {
     }
     if (fits.empty())
         return;
-    // A cell's need is bounded so that one long text does not take the room of all the others.
-    const int cellCap = std::max(viewport()->width() / 2, 80);
-    for (Fit& f : fits) {
-        f.caption = CaptionWidth(f.column);
-        f.cells = std::max(f.caption, std::min(CellsWidth(f.column), cellCap));
-    }
+    for (Fit& f : fits)
+        f.caption = f.cells = CaptionWidth(f.column);
     // A caption is never cut: it gets its width even where that makes the grid scroll. The cells
-    // share what room is left.
+    // share what room is left; rows that wrap their texts show them whole already and are not
+    // measured.
     for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            if (room <= 0 || wordWrap() || OnMeasureRowHeight)
+                break;
+            // A cell's need is bounded so that one long text does not take the room of all the others.
+            const int cellCap = std::max(viewport()->width() / 2, 80);
+            for (Fit& f : fits)
+                f.cells = std::max(f.caption, std::min(CellsWidth(f.column), cellCap));
+        }
         int wanted = 0;
         for (const Fit& f : fits)
             wanted += std::max((pass == 0 ? f.caption : f.cells) - f.width, 0);
-        if (wanted == 0 || (pass == 1 && room <= 0))
+        if (wanted == 0)
             continue;
         const int given = pass == 0 ? wanted : std::min(wanted, room);
         int spent = 0;
