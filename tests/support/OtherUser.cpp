@@ -7,17 +7,8 @@
 
 OtherUser::OtherUser(const TestDb& db)
     : m_connection(QStringLiteral("other-user-") + QUuid::createUuid().toString(QUuid::Id128)) {
-    const ConnectionParams p = db.params();
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
-    c.setHostName(p.host);
-    c.setPort(p.port);
-    c.setUserName(p.user);
-    c.setPassword(p.password);
-    c.setDatabaseName(p.database);
-    if (!c.open()) {
-        m_error = c.lastError().text();
+    if (!db.openProgramConnection(m_connection, &m_error))
         return;
-    }
     exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
 }
 

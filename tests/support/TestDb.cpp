@@ -50,15 +50,22 @@ TestDb::TestDb(Content content, Access access)
         return;
     }
     m_plainConnection = QStringLiteral("testdb-") + m_name;
+    openProgramConnection(m_plainConnection, &m_error);
+}
+
+bool TestDb::openProgramConnection(const QString& connectionName, QString* error) const {
     const ConnectionParams p = params();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_plainConnection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
     db.setHostName(p.host);
     db.setPort(p.port);
     db.setUserName(p.user);
     db.setPassword(p.password);
     db.setDatabaseName(p.database);
-    if (!db.open())
-        m_error = db.lastError().text();
+    if (db.open())
+        return true;
+    if (error)
+        *error = db.lastError().text();
+    return false;
 }
 
 TestDb::~TestDb() {

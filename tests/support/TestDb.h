@@ -32,6 +32,9 @@ public:
     TDM& dm() { return *m_dm; }
     // Connection values of the program's account for this database.
     ConnectionParams params() const;
+    // Opens a Qt connection of that name with the program's account to this database; false (and
+    // `error`) when it does not open.
+    bool openProgramConnection(const QString& connectionName, QString* error = nullptr) const;
 
     // Whether the connection (of the data module or the plain one) is open; error() tells why not.
     bool isOpen() const;
