@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
     cmake g++ make pkg-config python3
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-mysql libqt6sql6-odbc libmariadb-dev
-    libquazip1-qt6-dev libxlsxwriter-dev libssl-dev qtkeychain-qt6-dev
+    libquazip1-qt6-dev libxlsxwriter-dev libssl-dev qtkeychain-qt6-dev zlib1g-dev
     unixodbc-dev tdsodbc odbc-mariadb
     mariadb-server mariadb-client tinyproxy xvfb xauth openssl
     dbus-daemon gnome-keyring

@@ -8,9 +8,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
+#include "ZipArchive.h"
 
 namespace {
 
@@ -55,35 +53,30 @@ bool commitReplacing(QSaveFile& out, const QString& path, bool moveAsideFirst) {
     return true;
 }
 
-// Copies the current entry of the archive to the path; the path keeps its old contents unless
-// the whole entry was read with a matching checksum and written. *budget is the number of bytes
-// still allowed; what is written is taken from it.
-WriteResult writeEntry(QuaZip& zip, const QString& path, QFile::Permissions permissions, qint64* budget,
-                       bool moveAsideFirst) {
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly))
-        return WriteResult::Failed;
+// Copies an entry of the archive to the path; the path keeps its old contents unless the whole
+// entry was read with a matching checksum and written. *budget is the number of bytes still
+// allowed; what is written is taken from it.
+WriteResult writeEntry(ZipArchive& zip, const ZipArchive::Entry& entry, const QString& path,
+                       QFile::Permissions permissions, qint64* budget, bool moveAsideFirst) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return WriteResult::Failed;
-    char buffer[ChunkSize];
-    qint64 read = 0;
-    while ((read = entry.read(buffer, ChunkSize)) > 0) {
-        *budget -= read;
+    WriteResult stop = WriteResult::Failed;
+    const bool read = zip.read(entry, [&](const char* data, qint64 count) {
+        *budget -= count;
         if (*budget < 0) {
-            out.cancelWriting();
-            return WriteResult::TooLarge;
+            stop = WriteResult::TooLarge;
+            return false;
         }
-        if (out.write(buffer, read) != read) {
-            const bool full = out.error() == QFileDevice::ResourceError;
-            out.cancelWriting();
-            return full ? WriteResult::DiskFull : WriteResult::Failed;
+        if (out.write(data, count) != count) {
+            stop = out.error() == QFileDevice::ResourceError ? WriteResult::DiskFull : WriteResult::Failed;
+            return false;
         }
-    }
-    entry.close();
-    if (read < 0 || entry.getZipError() != UNZ_OK) {
+        return true;
+    });
+    if (!read) {
         out.cancelWriting();
-        return WriteResult::Failed;
+        return stop;
     }
     if (!commitReplacing(out, path, moveAsideFirst))
         return out.error() == QFileDevice::ResourceError ? WriteResult::DiskFull : WriteResult::Failed;
@@ -99,22 +92,16 @@ bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
     m_written.clear();
     // What earlier updates had to leave aside is no longer in use by now, as a rule.
     removeLeftAside(folder);
-    QuaZip zip(archivePath);
-    // Names without the Unicode flag are in the OEM code page of Russian Windows.
-    zip.setFileNameCodec("IBM866");
-    if (!zip.open(QuaZip::mdUnzip))
+    ZipArchive zip(archivePath);
+    if (!zip.open())
         return false;
 
     // Every entry is checked before anything is written.
-    QList<QuaZipFileInfo64> entries;
     QSet<QString> seen;
     bool refused = false;
     qint64 declaredSize = 0;
     bool tooLarge = false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            return false;
+    for (const ZipArchive::Entry& info : zip.entries()) {
         // Links are not recreated (one could point anywhere); two entries for one file would
         // overwrite each other.
         if (!isSafeRelativeName(info.name) || info.isSymbolicLink() || !insertNew(seen, info.name)) {
@@ -122,13 +109,12 @@ bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
             emit entryRefused(info.name);
         }
         // Sizes as the archive declares them; what is really written is counted again below.
-        if (info.uncompressedSize > quint64(m_sizeLimit - declaredSize))
+        if (info.size > quint64(m_sizeLimit - declaredSize))
             tooLarge = true;
         else
-            declaredSize += qint64(info.uncompressedSize);
-        entries.append(info);
+            declaredSize += qint64(info.size);
     }
-    if (zip.getZipError() != UNZ_OK || refused)
+    if (refused)
         return false;
     if (tooLarge) {
         emit sizeLimitExceeded();
@@ -137,9 +123,7 @@ bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
 
     bool complete = true;
     qint64 budget = m_sizeLimit;
-    int index = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
-        const QuaZipFileInfo64& info = entries.at(index);
+    for (const ZipArchive::Entry& info : zip.entries()) {
         const QString path = resolveInside(folder, info.name);
         if (path.isEmpty()) {
             emit entryRefused(info.name);
@@ -160,10 +144,10 @@ bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
             continue;
         }
         const QFile::Permissions permissions =
-            info.getPermissions() &
+            info.permissions() &
             (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
              QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        switch (writeEntry(zip, path, permissions, &budget, m_moveAside)) {
+        switch (writeEntry(zip, info, path, permissions, &budget, m_moveAside)) {
         case WriteResult::Written:
             m_written.append(path);
             emit fileExtracted(info.name);
@@ -180,10 +164,8 @@ bool ZipExtractor::extract(const QString& archivePath, const QString& folder) {
         case WriteResult::TooLarge:
             emit fileFailed(info.name);
             emit sizeLimitExceeded();
-            zip.close();
             return false;
         }
     }
-    zip.close();
     return complete;
 }

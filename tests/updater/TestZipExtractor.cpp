@@ -32,6 +32,7 @@ private slots:
     void refusesDuplicateNames_data();
     void refusesDuplicateNames();
     void failedFileFailsTheArchive();
+    void damagedDataIsNotWritten();
     void sizeLimit();
     void replacesRunningProgramMovingItAside();
     void asideNames();
@@ -186,6 +187,38 @@ void TestZipExtractor::failedFileFailsTheArchive() {
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QString("core.dll"));
     QCOMPARE(extractor.writtenPaths(), QStringList{folder + "/setup.exe"});
+}
+
+// An entry whose data was damaged on the way (it no longer inflates, or fails its checksum) leaves
+// the file it would replace as it was; the other entries are still unpacked.
+void TestZipExtractor::damagedDataIsNotWritten() {
+    QTemporaryDir work;
+    const QString folder = work.filePath("program");
+    QVERIFY(QDir().mkpath(folder));
+    QFile old(folder + "/big.txt");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QByteArray big;
+    for (int i = 0; i < 5000; ++i)
+        big += QByteArray::number(i) + " строка\n";
+    QByteArray bytes = zipBytes({{"big.txt", big}, {"small.txt", "small"}});
+    // The first entry's data starts after its local header (30 bytes and the name).
+    for (int offset : {30 + 7 + 5, 30 + 7 + 40})
+        bytes[offset] = char(bytes[offset] ^ 0x55);
+    const QString archive = work.filePath("release.zip");
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ZipExtractor extractor;
+    QSignalSpy failed(&extractor, &ZipExtractor::fileFailed);
+    QVERIFY(!extractor.extract(archive, folder));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString("big.txt"));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(extractor.writtenPaths(), QStringList{folder + "/small.txt"});
 }
 
 void TestZipExtractor::sizeLimit() {
