@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The proxy password lives in the system's credential store (QtKeychain), never in the settings.
+// The proxy password lives in the system's credential store (Windows' Credential Manager; elsewhere
+// through QtKeychain, the Secret Service), never in the settings.
 // When no store is reachable the password is simply not kept: reading gives an empty text.
 namespace ProxyPasswordStore {
 
