@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 
 namespace {
@@ -49,9 +50,15 @@ bool TDatabaseSession::ConnectDatabase() {
     } else {
         if (!StartBridge(*m_bridge, m_bridgePort))
             return false;
-        WaitForBridge(m_bridgePort, BridgeStartTimeout);
+        // Ours names the port it took (another when this one was taken); a bridge left from an
+        // earlier start, which does not, is waited for at the usual port.
+        int port = ReadBridgePort(*m_bridge, BridgeStartTimeout);
+        if (port == 0) {
+            port = m_bridgePort;
+            WaitForBridge(port, BridgeStartTimeout);
+        }
         params.host = QStringLiteral("127.0.0.1");
-        params.port = m_bridgePort;
+        params.port = port;
     }
     try {
         m_dm.open(params);

@@ -22,7 +22,8 @@ public:
     // The portal database's name, "ostrel".
     QString databaseName() const { return m_databaseName; }
     void setDatabaseName(const QString& name) { m_databaseName = name; }
-    // The bridge's local port: 9071, on Windows by session (OwnBridgePort()).
+    // The local port the bridge is asked for: 9071, on Windows by session (OwnBridgePort()); the
+    // bridge takes a free one when that one is taken.
     int bridgePort() const { return m_bridgePort; }
     void setBridgePort(int port) { m_bridgePort = port; }
     // The id of the bridge process this session started while it runs, 0 when none.

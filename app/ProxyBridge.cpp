@@ -71,9 +71,11 @@ bool StartBridge(QProcess& bridge, int localPort) {
 
     StopBridge(bridge);
     bridge.setProgram(BridgeProgram(AppPrm.AAppDir));
-    bridge.setArguments(BridgeArguments(ConPrm, targetHost, AppPrm.ASQLPort, localPort));
+    bridge.setArguments(QStringList{QString::fromLatin1(BridgeAttachedOption)} +
+                        BridgeArguments(ConPrm, targetHost, AppPrm.ASQLPort, localPort));
     bridge.setWorkingDirectory(AppPrm.AAppDir);
-    bridge.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its log goes where ours goes; its standard output names its port.
+    bridge.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bridge.start();
     if (bridge.waitForStarted()) {
         const QByteArray input = BridgeInput(ConPrm);
@@ -81,7 +83,6 @@ bool StartBridge(QProcess& bridge, int localPort) {
             bridge.write(input);
             bridge.waitForBytesWritten();
         }
-        bridge.closeWriteChannel();
     }
 
     const int n = CountProcesses(QString::fromLatin1(BridgeProcessName));
@@ -89,14 +90,30 @@ bool StartBridge(QProcess& bridge, int localPort) {
     return n > 0;
 }
 
+int ReadBridgePort(QProcess& bridge, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!bridge.canReadLine()) {
+        if (bridge.state() != QProcess::Running || deadline.hasExpired())
+            return 0;
+        bridge.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    const QByteArray line = bridge.readLine().trimmed();
+    if (!line.startsWith("port "))
+        return 0;
+    bool ok = false;
+    const int port = line.mid(5).toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : 0;
+}
+
 void StopBridge(QProcess& bridge) {
     if (bridge.state() == QProcess::NotRunning)
         return;
-    // A console program on Windows has no window to be asked through: then it is ended.
-    bridge.terminate();
-    if (!bridge.waitForFinished(3000)) {
+    // The end of its standard input ends the bridge. (A console program on Windows has no window
+    // that terminate() could ask, and waiting for that was a frozen window.)
+    bridge.closeWriteChannel();
+    if (!bridge.waitForFinished(2000)) {
         bridge.kill();
-        bridge.waitForFinished(3000);
+        bridge.waitForFinished(2000);
     }
 }
 

@@ -42,12 +42,22 @@ QByteArray BridgeInput(const TConPrm& con);
 QString BridgeCommandLine(const TConPrm& con, const QString& targetHost, int targetPort,
                           int localPort = BridgeLocalPort);
 
+// The bridge's own option placed before the values: it is attached to this program (it ends when
+// its standard input, held open by `bridge`, ends; it takes a free port when `localPort` cannot be
+// had and names the port it listens on, see ReadBridgePort).
+inline constexpr const char* BridgeAttachedOption = "--attached";
+
 // Starts the bridge for the session (ConPrm's proxy, the portal host, AppPrm.ASQLPort) as the
-// process `bridge` (which ends it when destroyed; one it ran before is stopped first) and reports
-// whether a process of the bridge runs afterwards; tells the user what it does. A bridge left
-// running from an earlier start counts.
+// process `bridge` (one it ran before is stopped first) and reports whether a process of the
+// bridge runs afterwards; tells the user what it does. A bridge left running from an earlier start
+// counts. The bridge's standard input stays open while `bridge` runs it: when this program ends, in
+// whatever way, the bridge ends too.
 bool StartBridge(QProcess& bridge, int localPort = BridgeLocalPort);
-// Ends the bridge process: asked to end, then ended.
+// The port the started bridge listens on, as it reports it once it listens; 0 when it does not say
+// so within `timeoutMs` (it ended, or is not ours).
+int ReadBridgePort(QProcess& bridge, int timeoutMs);
+// Ends the bridge process: its standard input is closed, on which it ends by itself at once; it is
+// killed only when it has not ended a while later.
 void StopBridge(QProcess& bridge);
 
 // Waits up to `timeoutMs` until the bridge accepts connections on its local port.

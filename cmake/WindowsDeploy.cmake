@@ -1,36 +1,87 @@
 # Install rules of a Windows build: the three programs side by side in one folder (Domarix starts
-# the updater and the relay from its own folder), the Qt libraries and plugins put next to them by
-# windeployqt, and the DLLs of the other libraries.
+# the updater and the relay from its own folder), every DLL they load next to them, and Qt's plugins
+# in the subfolders Qt looks for them in.
 #
-#   cmake --install build --prefix C:/Domarix-dist
+#   cmake --install build --prefix C:/Domarix-dist        (cpack makes the setup of the same folder)
 #
-# DOMARIX_DEPLOY_EXTRA_FILES names DLLs that no program links but that are loaded at run time:
-# the OpenSSL libraries (loaded by Qt's TLS backend). libmariadb.dll, which Domarix links, comes with
-# the runtime dependencies when its folder is on CMAKE_PREFIX_PATH or PATH; else name it here too,
-# e.g. -DDOMARIX_DEPLOY_EXTRA_FILES="C:/mariadb/lib/libmariadb.dll;C:/openssl/bin/libssl-3-x64.dll;C:/openssl/bin/libcrypto-3-x64.dll".
-set(DOMARIX_DEPLOY_EXTRA_FILES "" CACHE STRING "Run-time DLLs to install next to the programs")
+# The linked DLLs (Qt's, QuaZip's and the Qt Core5Compat it needs, QtKeychain's, libxlsxwriter's,
+# libmariadb's, OpenSSL's, zlib and, for MinGW, the compiler's runtime) are found by CMake's runtime
+# dependency search in the bin and lib folders of the prefixes (CMAKE_PREFIX_PATH, the cross build's
+# CMAKE_FIND_ROOT_PATH) and of Qt; the system's own DLLs are left out. Qt's plugins are installed by
+# name: windeployqt is not used, as it takes every Qt6*.dll for a Qt module (and stops at
+# qt6keychain.dll) and is not built for a cross-compiled Qt.
+#
+# DOMARIX_DEPLOY_EXTRA_FILES names further files to put next to the programs (DLLs loaded at run time
+# that nothing links, such as OpenSSL's for Qt's OpenSSL TLS backend).
+set(DOMARIX_DEPLOY_EXTRA_FILES "" CACHE STRING "Run-time files to install next to the programs")
+
+# The folders the DLLs are looked for in.
+set(domarix_dll_folders "")
+foreach(prefix IN LISTS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
+    foreach(sub IN ITEMS bin lib lib/mariadb)
+        if(IS_DIRECTORY "${prefix}/${sub}")
+            list(APPEND domarix_dll_folders "${prefix}/${sub}")
+        endif()
+    endforeach()
+endforeach()
+foreach(config IN ITEMS RELEASE RELWITHDEBINFO NONE DEBUG)
+    get_target_property(domarix_qt_core Qt6::Core IMPORTED_LOCATION_${config})
+    if(domarix_qt_core)
+        get_filename_component(domarix_qt_bin "${domarix_qt_core}" DIRECTORY)
+        list(APPEND domarix_dll_folders "${domarix_qt_bin}")
+        break()
+    endif()
+endforeach()
+if(MINGW)
+    # libstdc++-6.dll and libgcc_s_seh-1.dll lie with the compiler's own libraries.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+        OUTPUT_VARIABLE domarix_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${domarix_libstdcxx}")
+        get_filename_component(domarix_runtime_folder "${domarix_libstdcxx}" DIRECTORY)
+        list(APPEND domarix_dll_folders "${domarix_runtime_folder}")
+    endif()
+endif()
+list(REMOVE_DUPLICATES domarix_dll_folders)
+
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_HOST_WIN32)
+    # The imports of the Windows programs, read on the build machine.
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL "objdump")
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${CMAKE_OBJDUMP}")
+endif()
 
 install(TARGETS Domarix updater Ferrolink
     RUNTIME_DEPENDENCIES
-        # The libraries of QuaZip, QtKeychain, libxlsxwriter, libmariadb, OpenSSL and zlib; the system's own
-        # and Qt's (windeployqt's part) are left out.
-        PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^Qt6"
-        POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*" ".*[Ww]in[Ss]x[Ss]/.*"
-        DIRECTORIES ${CMAKE_PREFIX_PATH} $ENV{PATH}
+        # Only the libraries that come with the programs; everything else is the system's.
+        PRE_INCLUDE_REGEXES
+            "^[Qq][Tt]6" "^(lib)?quazip" "^(lib)?xlsxwriter" "^libmariadb" "^lib(ssl|crypto)-3"
+            "^zlib" "^libz" "^libbz2" "^libstdc\\+\\+" "^libgcc_s" "^libwinpthread"
+        PRE_EXCLUDE_REGEXES ".*"
+        DIRECTORIES ${domarix_dll_folders}
     RUNTIME DESTINATION .)
+
+# Qt's plugins: the Windows platform, the Vista style, the ODBC driver of the Norvex import, the TLS
+# backends and the image formats of the photo gallery.
+set(domarix_qt_plugins
+    QWindowsIntegrationPlugin platforms
+    QWindowsVistaStylePlugin styles
+    QODBCDriverPlugin sqldrivers
+    QSchannelBackendPlugin tls
+    QCertOnlyBackendPlugin tls
+    QOpenSslBackendPlugin tls
+    QJpegPlugin imageformats
+    QGifPlugin imageformats
+    QICOPlugin imageformats)
+while(domarix_qt_plugins)
+    list(POP_FRONT domarix_qt_plugins plugin folder)
+    if(TARGET Qt6::${plugin})
+        install(FILES $<TARGET_FILE:Qt6::${plugin}> DESTINATION ${folder})
+    elseif(plugin STREQUAL "QWindowsIntegrationPlugin")
+        message(FATAL_ERROR "Qt has no Windows platform plugin (Qt6::QWindowsIntegrationPlugin)")
+    endif()
+endwhile()
 if(DOMARIX_DEPLOY_EXTRA_FILES)
     install(FILES ${DOMARIX_DEPLOY_EXTRA_FILES} DESTINATION .)
 endif()
 
-get_target_property(domarix_qmake Qt6::qmake IMPORTED_LOCATION)
-get_filename_component(domarix_qt_bin "${domarix_qmake}" DIRECTORY)
-find_program(WINDEPLOYQT_EXECUTABLE windeployqt HINTS "${domarix_qt_bin}" REQUIRED)
-# The Qt libraries, the platform and style plugins and the SQL driver plugins (QMYSQL, QODBC).
-install(CODE "
-    execute_process(
-        COMMAND \"${WINDEPLOYQT_EXECUTABLE}\" --dir \"\${CMAKE_INSTALL_PREFIX}\" --no-translations
-                --no-system-d3d-compiler --no-opengl-sw --compiler-runtime
-                \"\${CMAKE_INSTALL_PREFIX}/Domarix.exe\" \"\${CMAKE_INSTALL_PREFIX}/updater.exe\"
-                \"\${CMAKE_INSTALL_PREFIX}/Ferrolink.exe\"
-        COMMAND_ERROR_IS_FATAL ANY)
-")
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsSetup.cmake)

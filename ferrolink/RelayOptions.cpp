@@ -20,6 +20,9 @@ bool readPort(const QString& text, const char* what, bool allowZero, quint16* ou
 
 std::optional<RelayOptions> RelayOptions::parse(const QStringList& argsIn, QString* error) {
     QStringList args = argsIn;
+    const bool attached = !args.isEmpty() && args.first() == QLatin1String(AttachedOption);
+    if (attached)
+        args.removeFirst();
     if (args.size() == 7 && args[3] == QLatin1String("1"))
         args.insert(5, QString()); // login given, password empty
     if (args.size() != 8) {
@@ -29,6 +32,7 @@ std::optional<RelayOptions> RelayOptions::parse(const QStringList& argsIn, QStri
         return std::nullopt;
     }
     RelayOptions o;
+    o.attached = attached;
     o.proxyHost = args[0];
     if (o.proxyHost.isEmpty() || o.proxyHost == QLatin1String("-")) {
         *error = QStringLiteral("no proxy host given");

@@ -9,5 +9,7 @@ RelayServer::RelayServer(const RelayOptions& options, QObject* parent) : QObject
 }
 
 bool RelayServer::listen() {
-    return m_server.listen(QHostAddress::LocalHost, m_options.localPort);
+    if (m_server.listen(QHostAddress::LocalHost, m_options.localPort))
+        return true;
+    return m_options.attached && m_options.localPort != 0 && m_server.listen(QHostAddress::LocalHost, 0);
 }

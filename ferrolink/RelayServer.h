@@ -22,7 +22,8 @@ class RelayServer : public QObject {
 public:
     explicit RelayServer(const RelayOptions& options, QObject* parent = nullptr);
 
-    // Listens on 127.0.0.1 at the local port of the options.
+    // Listens on 127.0.0.1 at the local port of the options; for an attached relay at any free port
+    // when that one cannot be had.
     bool listen();
     quint16 port() const { return m_server.serverPort(); }
     QString errorString() const { return m_server.errorString(); }

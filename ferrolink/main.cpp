@@ -1,13 +1,16 @@
 // Ferrolink: relays a local port to a database server through an HTTP proxy.
-// Usage: Ferrolink PROXY_HOST PROXY_PORT LOCAL_PORT AUTH LOGIN PASSWORD TARGET_HOST TARGET_PORT
-// (PASSWORD "-" with AUTH 1: the password is the first line of standard input)
+// Usage: Ferrolink [--attached] PROXY_HOST PROXY_PORT LOCAL_PORT AUTH LOGIN PASSWORD TARGET_HOST TARGET_PORT
+// (PASSWORD "-" with AUTH 1: the password is the first line of standard input; --attached: see
+// RelayOptions.h)
+#include "ParentLink.h"
 #include "RelayLog.h"
 #include "RelayOptions.h"
 #include "RelayServer.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QMetaObject>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -15,20 +18,10 @@ namespace {
 // Blanks the password in the process's own copy of the command line, so that process lists that
 // read it back show stars instead.
 void hidePassword(int argc, char* argv[], const RelayOptions& options) {
-    if (!options.proxyAuth || options.passwordFromInput || options.proxyPassword.isEmpty() || argc < 7)
+    const int index = options.attached ? 7 : 6;
+    if (!options.proxyAuth || options.passwordFromInput || options.proxyPassword.isEmpty() || argc <= index)
         return;
-    std::memset(argv[6], '*', std::strlen(argv[6]));
-}
-
-// The first line of standard input, without its line end (UTF-8).
-QString readPasswordLine() {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return QString();
-    QByteArray line = input.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
+    std::memset(argv[index], '*', std::strlen(argv[index]));
 }
 
 } // namespace
@@ -44,7 +37,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     if (options->passwordFromInput)
-        options->proxyPassword = readPasswordLine();
+        options->proxyPassword = readInputLine();
     hidePassword(argc, argv, *options);
     if (options->proxyIsLocalPort()) {
         relayLog(QStringLiteral("the proxy %1:%2 is this relay's own local port")
@@ -67,5 +60,19 @@ int main(int argc, char* argv[]) {
                  .arg(options->proxyHost)
                  .arg(options->proxyPort)
                  .arg(options->proxyAuth ? QStringLiteral(" as ") + options->proxyLogin : QString()));
+    if (options->attached) {
+        // The starting program reads the port from here (it may differ from LOCAL_PORT).
+        std::printf("port %u\n", unsigned(server.port()));
+        std::fflush(stdout);
+        watchInputEnd([] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    relayLog(QStringLiteral("standard input ended: the starting program is gone or done"));
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     return app.exec();
 }

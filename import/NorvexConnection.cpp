@@ -2,6 +2,7 @@
 
 #include "DataMod.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QUuid>
@@ -20,15 +21,17 @@
 
 namespace {
 
-// Microsoft's ODBC driver for SQL Server on Windows (it takes the port after the server name, 1433
-// when none is given), FreeTDS elsewhere.
+// Microsoft's newest ODBC driver for SQL Server on Windows (it takes the port after the server
+// name, 1433 when none is given), FreeTDS elsewhere.
+QString defaultTemplate() {
 #ifdef Q_OS_WIN
-const char* const DefaultTemplate =
-    "DRIVER={ODBC Driver 17 for SQL Server};SERVER={server};DATABASE={database}";
+    return QStringLiteral("DRIVER={") + NewestSqlServerDriver(InstalledOdbcDrivers()) +
+           QStringLiteral("};SERVER={server};DATABASE={database}");
 #else
-const char* const DefaultTemplate =
-    "DRIVER={FreeTDS};SERVER={server};PORT=1433;DATABASE={database};TDS_Version=7.4;ClientCharset=UTF-8";
+    return QStringLiteral(
+        "DRIVER={FreeTDS};SERVER={server};PORT=1433;DATABASE={database};TDS_Version=7.4;ClientCharset=UTF-8");
 #endif
+}
 
 QSettings settings() {
     return QSettings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
@@ -72,7 +75,34 @@ bool diagRecord(SQLHDBC dbc, SQLSMALLINT i, QString* state, SQLINTEGER* native, 
     return true;
 }
 
+// The description (name) of the next installed driver; false after the last.
+bool nextDriver(SQLHENV env, SQLUSMALLINT direction, QString* name) {
+    SQLWCHAR description[256] = {0};
+    SQLWCHAR attributes[1024] = {0};
+    SQLSMALLINT descriptionLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    if (!SQL_SUCCEEDED(SQLDriversW(env, direction, description, SQLSMALLINT(std::size(description)),
+                                   &descriptionLength, attributes, SQLSMALLINT(std::size(attributes)),
+                                   &attributesLength)))
+        return false;
+    *name = QString::fromUtf16(reinterpret_cast<const char16_t*>(description));
+    return true;
+}
+
 #else
+
+bool nextDriver(SQLHENV env, SQLUSMALLINT direction, QString* name) {
+    SQLCHAR description[256] = {0};
+    SQLCHAR attributes[1024] = {0};
+    SQLSMALLINT descriptionLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    if (!SQL_SUCCEEDED(SQLDrivers(env, direction, description, SQLSMALLINT(std::size(description)),
+                                  &descriptionLength, attributes, SQLSMALLINT(std::size(attributes)),
+                                  &attributesLength)))
+        return false;
+    *name = QString::fromUtf8(reinterpret_cast<const char*>(description));
+    return true;
+}
 
 SQLRETURN driverConnect(SQLHDBC dbc, const QString& connectionString) {
     QByteArray cs = connectionString.toUtf8();
@@ -142,6 +172,35 @@ Diagnosis diagnose(const QString& connectionString) {
 
 } // namespace
 
+QStringList InstalledOdbcDrivers() {
+    QStringList drivers;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return drivers;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    QString name;
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST; nextDriver(env, direction, &name);
+         direction = SQL_FETCH_NEXT)
+        drivers.append(name);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return drivers;
+}
+
+QString NewestSqlServerDriver(const QStringList& drivers) {
+    static const QRegularExpression versioned(QStringLiteral("^ODBC Driver (\\d+) for SQL Server$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString newest = QStringLiteral("SQL Server");
+    int newestVersion = 0;
+    for (const QString& driver : drivers) {
+        const QRegularExpressionMatch match = versioned.match(driver);
+        if (match.hasMatch() && match.captured(1).toInt() > newestVersion) {
+            newestVersion = match.captured(1).toInt();
+            newest = driver;
+        }
+    }
+    return newest;
+}
+
 TNorvexConnection::TNorvexConnection()
     : m_name(QStringLiteral("norvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
@@ -153,9 +212,7 @@ TNorvexConnection::~TNorvexConnection() {
 }
 
 QString TNorvexConnection::ConnectionTemplate() {
-    return settings()
-        .value(QStringLiteral("Norvex/ConnectionString"), QString::fromLatin1(DefaultTemplate))
-        .toString();
+    return settings().value(QStringLiteral("Norvex/ConnectionString"), defaultTemplate()).toString();
 }
 
 QString TNorvexConnection::DefaultPassword() {

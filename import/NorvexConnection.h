@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 // What the connect dialog asks for (SQL Server authentication).
 struct TNorvexParams {
@@ -29,9 +30,17 @@ private:
     QString m_state;
 };
 
+// The names of the ODBC drivers installed on this machine, as the driver manager lists them.
+QStringList InstalledOdbcDrivers();
+// The newest "ODBC Driver NN for SQL Server" among the driver names (the highest NN; version 18 and
+// later encrypt the connection and check the server's certificate by default); "SQL Server", the
+// driver Windows itself comes with, when there is none.
+QString NewestSqlServerDriver(const QStringList& drivers);
+
 // The connection to the Norvex dispatch database, through Qt's ODBC driver. The ODBC connection
-// string comes from the setting "Norvex/ConnectionString" (default: Microsoft's "ODBC Driver 17
-// for SQL Server" on Windows, the FreeTDS driver elsewhere), with {server} and {database} replaced
+// string comes from the setting "Norvex/ConnectionString" (default: the newest of Microsoft's
+// installed "ODBC Driver NN for SQL Server" on Windows, see NewestSqlServerDriver, the FreeTDS driver
+// elsewhere), with {server} and {database} replaced
 // by the dialog's values; the user name and the password are added to it. Values are enclosed in
 // braces, so that none can add attributes.
 //

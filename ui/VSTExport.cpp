@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileDialogSeam.h"
 #include "HSDialogs.h"
+#include "NarrowPath.h"
 #include "NumberText.h"
 #include "VSTDateBox.h"
 #include "VSTInspectorTable.h"
@@ -158,10 +159,17 @@ QString XlsSheetName(const QString& title) {
 bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetName) {
     const std::vector<const TreeNode*> rows = VisibleRows(tree);
     const int columns = tree->ColumnCount();
-    // libxlsxwriter takes file and folder names in UTF-8 (an MSVC build of it opens them on Windows
-    // with the wide calls); the local 8-bit encoding would be the ANSI code page there and mangle
-    // a Cyrillic name.
-    QByteArray tmpDir = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
+    // libxlsxwriter takes the workbook's name in UTF-8 (on Windows it opens it with the wide calls),
+    // but opens its temporary files in the folder given here with the narrow calls, which on
+    // Windows take the ANSI code page (NarrowPath.h).
+    const QString tempFolder = QDir::toNativeSeparators(QDir::tempPath());
+    QByteArray tmpDir = NarrowFolderName(tempFolder);
+    if (tmpDir.isEmpty())
+        throw EDomarixError(
+            QStringLiteral("Путь к папке временных файлов\r\n") + tempFolder +
+            QStringLiteral("\r\nсодержит символы, которых нет в кодовой странице Windows, и у "
+                           "папки нет короткого имени: книгу Excel создать нельзя. Укажите "
+                           "в переменных среды TMP и TEMP папку с латинскими буквами в пути."));
     lxw_workbook_options options{};
     // Rows go to the file as they are written, so that a large grid needs little memory.
     options.constant_memory = LXW_TRUE;

@@ -30,8 +30,9 @@ QString canonicalExistingPart(QString path) {
 }
 
 // Whether Windows would not take a part of a path as the file of that name: a device name (CON,
-// PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, the superscript digits too) with or without an extension,
-// or a part ending in a dot or a space, which Windows drops. "." (this folder) is no such part.
+// PRN, AUX, NUL, CONIN$, CONOUT$, COM1–COM9, LPT1–LPT9, the superscript digits too) with or without
+// an extension, or a part ending in a dot or a space, which Windows drops. "." (this folder) is no
+// such part.
 bool isReservedOnWindows(const QString& part) {
     if (part.isEmpty() || part == QLatin1String("."))
         return false;
@@ -42,8 +43,9 @@ bool isReservedOnWindows(const QString& part) {
     while (stem.endsWith(QLatin1Char(' ')))
         stem.chop(1);
     stem = stem.toUpper();
-    static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                                        QStringLiteral("NUL")};
+    static const QStringList devices = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                        QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     if (devices.contains(stem))
         return true;
     if (stem.size() != 4 || !(stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
@@ -60,8 +62,9 @@ bool isSafeRelativeName(const QString& name) {
         startsWithDriveLetter(name))
         return false;
     for (const QChar c : name) {
-        // A colon names a drive or, after a file name, one of its alternate data streams.
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char(':'))
+        // A colon names a drive or, after a file name, one of its alternate data streams; the
+        // others are wildcards, redirections and quotes no Windows file name may hold.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u":<>\"|?*").contains(c))
             return false;
     }
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,17 +71,21 @@ private slots:
         QTest::addColumn<bool>("https");
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("portTaken"); // another program listens on the bridge's usual port
         QTest::newRow("no proxy authentication") << false << ""
-                                                 << "";
+                                                 << "" << false;
         QTest::newRow("Basic proxy authentication") << false << "plogin"
-                                                    << "Proxy-Pw-9";
+                                                    << "Proxy-Pw-9" << false;
         QTest::newRow("https, Basic proxy authentication") << true << "plogin"
-                                                           << "Proxy-Pw-9";
+                                                           << "Proxy-Pw-9" << false;
+        QTest::newRow("bridge port taken") << false << "plogin"
+                                           << "Proxy-Pw-9" << true;
     }
     void signInAndConnectThroughProxy() {
         QFETCH(bool, https);
         QFETCH(QString, login);
         QFETCH(QString, password);
+        QFETCH(bool, portTaken);
         QVERIFY2(!https || (m_portal->tlsPort() != 0 && !m_caFile.isEmpty()),
                  "the local portal has no TLS certificate: start it again with portal-start.sh");
         QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
@@ -100,7 +105,13 @@ private slots:
         TDM dm;
         auto session = std::make_unique<TDatabaseSession>(dm);
         session->setDatabaseName(m_db->name());
-        session->setBridgePort(freeLoopbackPort());
+        QTcpServer otherProgram;
+        if (portTaken) {
+            QVERIFY(otherProgram.listen(QHostAddress::LocalHost, 0));
+            session->setBridgePort(otherProgram.serverPort());
+        } else {
+            session->setBridgePort(freeLoopbackPort());
+        }
         MessageSeam::setNextAnswers({mrOk, mrOk, mrOk});
         const TSignInEnd end = PortalSignIn(*session, [] { return false; });
         const qint64 bridge = session->bridgePid();

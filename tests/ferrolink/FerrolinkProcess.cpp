@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 FerrolinkProcess::~FerrolinkProcess() {
@@ -26,7 +27,8 @@ bool FerrolinkProcess::start(QString* error) {
         m_process.write(m_input);
         m_process.waitForBytesWritten(5000);
     }
-    m_process.closeWriteChannel();
+    if (!m_keepInputOpen)
+        m_process.closeWriteChannel();
     if (waitForLog(QStringLiteral("listening on 127.0.0.1:")))
         return true;
     *error = QStringLiteral("Ferrolink is not listening; its log:\n") + log();
@@ -57,4 +59,11 @@ bool FerrolinkProcess::waitForLog(const QString& text, int timeoutMs) const {
         QThread::msleep(20);
     }
     return false;
+}
+
+quint16 FerrolinkProcess::reportedPort() const {
+    static const QRegularExpression line(QStringLiteral("^port (\\d+)$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(log());
+    return match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
 }

@@ -70,6 +70,8 @@ private slots:
     void refusesBadCommandLines_data();
     void refusesBadCommandLines();
     void busyLocalPortEndsTheRelay();
+    void attachedRelay_data();
+    void attachedRelay();
     void loginWithEmptyPasswordFillsSevenValues();
     void passwordHiddenFromProcessList();
     void hostileSetups_data();
@@ -229,6 +231,62 @@ void TestFerrolink::busyLocalPortEndsTheRelay() {
     QCOMPARE(relay.runToEnd(), 1);
     QVERIFY2(relay.log().contains(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(taken.serverPort())),
              qPrintable(relay.log()));
+}
+
+void TestFerrolink::attachedRelay_data() {
+    QTest::addColumn<bool>("portTaken");
+    QTest::addColumn<bool>("passwordOnInput");
+    QTest::newRow("the port asked for is free") << false << false;
+    QTest::newRow("the port asked for is taken") << true << false;
+    QTest::newRow("taken port, password on standard input") << true << true;
+}
+
+void TestFerrolink::attachedRelay() {
+    // Started as Domarix starts it: takes a free port when the one asked for is taken, names it,
+    // relays, and ends by itself (exit code 0, no signal) once its standard input closes.
+    QFETCH(bool, portTaken);
+    QFETCH(bool, passwordOnInput);
+    const QString proxyUser = QStringLiteral("relayuser");
+    const QString proxyPass = QStringLiteral("Relay-Pass-8812");
+    TinyproxyProcess proxy({quint16(m_env.dbPort)}, proxyUser, proxyPass);
+    QString error;
+    QVERIFY2(proxy.start(&error), qPrintable(error));
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    const quint16 asked = portTaken ? taken.serverPort() : freeLoopbackPort();
+    FerrolinkProcess relay(QStringList{"--attached"} +
+                           relayArguments(proxy.port(), asked, proxyUser,
+                                          passwordOnInput ? QStringLiteral("-") : proxyPass,
+                                          quint16(m_env.dbPort)));
+    if (passwordOnInput)
+        relay.setInput(proxyPass.toUtf8() + "\n");
+    relay.keepInputOpen();
+    QVERIFY2(relay.start(&error), qPrintable(error));
+    QVERIFY2(relay.waitForLog("\nport "), qPrintable(relay.log()));
+#ifdef Q_OS_LINUX
+    // The option before the values moves the password's place: still blanked.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(relay.pid()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    QVERIFY(!cmdline.readAll().contains(proxyPass.toUtf8()));
+#endif
+    const quint16 port = relay.reportedPort();
+    QVERIFY2(port != 0, qPrintable(relay.log()));
+    if (portTaken)
+        QVERIFY(port != asked);
+    else
+        QCOMPARE(port, asked);
+
+    QString user;
+    const QString failure = queryThrough(port, m_env, &user);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure + "\nrelay log:\n" + relay.log()));
+    QVERIFY(user.startsWith(m_env.dbUser + "@"));
+    QVERIFY(!relay.log().contains(proxyPass));
+
+    relay.closeInput();
+    QVERIFY2(relay.waitForEnd(5000), "the relay kept running after its standard input closed");
+    QCOMPARE(relay.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(relay.exitCode(), 0);
+    QVERIFY2(relay.log().contains("standard input ended"), qPrintable(relay.log()));
 }
 
 void TestFerrolink::loginWithEmptyPasswordFillsSevenValues() {

@@ -128,6 +128,36 @@ private slots:
         }
     }
 
+    // The Windows default names the newest of Microsoft's drivers that is installed.
+    void newestSqlServerDriver_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("17 and 18") << QStringList{"ODBC Driver 17 for SQL Server", "SQL Server",
+                                                  "ODBC Driver 18 for SQL Server"}
+                                   << "ODBC Driver 18 for SQL Server";
+        QTest::newRow("numbers, not text order")
+            << QStringList{"ODBC Driver 9 for SQL Server", "ODBC Driver 13 for SQL Server"}
+            << "ODBC Driver 13 for SQL Server";
+        QTest::newRow("only the one Windows has")
+            << QStringList{"SQL Server", "MariaDB Unicode"} << "SQL Server";
+        QTest::newRow("nothing installed") << QStringList{} << "SQL Server";
+        QTest::newRow("look-alikes do not count")
+            << QStringList{"ODBC Driver 19 for SQL Server (test)", "ODBC Driver X for SQL Server",
+                           "ODBC Driver 11 for SQL Server"}
+            << "ODBC Driver 11 for SQL Server";
+    }
+    void newestSqlServerDriver() {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, chosen);
+        QCOMPARE(NewestSqlServerDriver(installed), chosen);
+    }
+    // The list comes from the driver manager (here unixODBC with the drivers the tests install).
+    void installedDriversFromTheDriverManager() {
+        const QStringList drivers = InstalledOdbcDrivers();
+        QVERIFY2(drivers.contains("FreeTDS") && drivers.contains("MariaDB Unicode"),
+                 qPrintable(drivers.join(", ")));
+    }
+
     void defaultPasswordIsASetting() {
         TNorvexConnection connection;
         TConnectNorvexDlgForm dialog(connection);

@@ -55,6 +55,16 @@ void TestSafePath::names_data() {
     QTest::newRow("trailing space") << "setup.exe " << false;
     QTest::newRow("folder with trailing dot") << "lib./core.dll" << false;
     QTest::newRow("folder with trailing space") << "lib /core.dll" << false;
+    QTest::newRow("console input") << "CONIN$" << false;
+    QTest::newRow("console output, lower case, extension") << "lib/conout$.txt" << false;
+    QTest::newRow("less than") << "a<b.txt" << false;
+    QTest::newRow("greater than in a folder") << "lib>/core.dll" << false;
+    QTest::newRow("double quote") << "\"setup\".exe" << false;
+    QTest::newRow("pipe") << "a|b.dll" << false;
+    QTest::newRow("question mark") << "setup?.exe" << false;
+    QTest::newRow("asterisk") << "*.dll" << false;
+    QTest::newRow("CONIN without the dollar is a plain name") << "conin.txt" << true;
+    QTest::newRow("dollar in a plain name") << "price$.txt" << true;
     QTest::newRow("COM0 is a plain name") << "COM0" << true;
     QTest::newRow("COM10 is a plain name") << "COM10.txt" << true;
     QTest::newRow("LPT alone is a plain name") << "LPT.txt" << true;
