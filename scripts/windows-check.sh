@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Checks the Windows setup under Wine (Debian's wine64) on Xvfb, in a fresh Wine prefix:
+#
+#   scripts/windows-check.sh SETUP STATE_DIR OUT_DIR
+#
+# SETUP is Domarix_<version>_setup.exe; STATE_DIR the state folder of a running local portal
+# (portal/scripts/portal-start.sh); OUT_DIR receives the Wine prefix, the report (report.txt, one line
+# a step: PASS, FAIL, or WINE for a step Wine itself cannot do, with the reason) and the screenshots.
+# The test programs built for Windows (build-windows/windows-tests, DOMARIX_BUILD_WINDOWS_TESTS) run
+# too when they are there. Exits non-zero when a step failed.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+setup=$(realpath "$1")
+state=$(realpath "$2")
+out=$(mkdir -p "$3" && realpath "$3")
+tests_dir=$(dirname "$setup")/windows-tests
+
+report="$out/report.txt"
+: >"$report"
+failed=0
+pass() { echo "PASS $*" | tee -a "$report"; }
+fail() { echo "FAIL $*" | tee -a "$report"; failed=1; }
+wine_limit() { echo "WINE $*" | tee -a "$report"; }
+step() { echo "-- $*"; }
+
+# shellcheck disable=SC1091
+. "$state/portal.env"
+
+export WINEPREFIX="$out/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+xvfb_pid=""
+proxy_pid=""
+cleanup() {
+    wineserver -k 2>/dev/null
+    [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+for n in $(seq 90 130); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+sleep 1
+
+shot() { import -window root "$out/$1.png" 2>/dev/null && echo "   screenshot $out/$1.png"; }
+win_path() { winepath -w "$1" 2>/dev/null; }
+
+step "fresh Wine prefix"
+start=$SECONDS
+wineboot --init >/dev/null 2>&1
+wineserver -w
+echo "   made in $((SECONDS - start)) s"
+
+step "setup /S"
+start=$SECONDS
+wine "$setup" /S >/dev/null 2>&1
+wineserver -w
+app="$WINEPREFIX/drive_c/Program Files/Domarix"
+missing=()
+for f in Domarix.exe updater.exe Ferrolink.exe Uninstall.exe Qt6Core.dll Qt6Core5Compat.dll qt6keychain.dll \
+    libmariadb.dll libcrypto-3-x64.dll libxlsxwriter.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll \
+    sqldrivers/qsqlodbc.dll tls/qschannelbackend.dll imageformats/qjpeg.dll; do
+    [ -f "$app/$f" ] || missing+=("$f")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    pass "setup /S installed the programs, DLLs and plugins into C:\\Program Files\\Domarix ($((SECONDS - start)) s)"
+else
+    fail "setup /S: missing in C:\\Program Files\\Domarix: ${missing[*]}"
+fi
+key=$(tr -d ' \n' <"$state/demo-release-key.pub")
+if wine reg query 'HKLM\Software\Velmont\Domarix\Updater' /v PublicKey /reg:64 2>/dev/null | tr -d '\r' |
+    grep -qi "$key"; then
+    pass "the release key is in HKLM\\Software\\Velmont\\Domarix\\Updater (64-bit view)"
+else
+    fail "the release key is not in HKLM\\Software\\Velmont\\Domarix\\Updater (64-bit view)"
+fi
+
+step "test programs"
+if [ -d "$tests_dir" ]; then
+    prefix=$("$top/scripts/windows-toolchain.sh" --prefix --no-apt)
+    export WINEPATH="$(win_path "$prefix/bin");$(win_path "$app")"
+    export QT_PLUGIN_PATH="$(win_path "$prefix/plugins")" QT_QPA_PLATFORM=offscreen
+    for program in "$tests_dir"/*.exe; do
+        name=$(basename "$program" .exe)
+        if wine "$program" >"$out/$name.log" 2>&1; then
+            pass "$name under Wine ($(grep -m1 -o 'Totals:.*' "$out/$name.log"))"
+        else
+            fail "$name under Wine (log: $out/$name.log)"
+        fi
+    done
+    unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM
+else
+    fail "no Windows test programs in $tests_dir"
+fi
+
+step "the relay through an HTTP proxy"
+proxy_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+printf 'Port %s\nListen 127.0.0.1\nAllow 127.0.0.1\nConnectPort %s\nBasicAuth relayuser Relay-Pw-7\nLogLevel Info\n' \
+    "$proxy_port" "$DOMARIX_DB_PORT" >"$out/tinyproxy.conf"
+tinyproxy -d -c "$out/tinyproxy.conf" >"$out/tinyproxy.log" 2>&1 &
+proxy_pid=$!
+sleep 1
+rm -f "$out/relay.in"
+mkfifo "$out/relay.in"
+# Started as Domarix starts it: attached, the password on standard input, the usual port asked for.
+wine "$app/Ferrolink.exe" --attached 127.0.0.1 "$proxy_port" 9071 1 relayuser - 127.0.0.1 "$DOMARIX_DB_PORT" \
+    <"$out/relay.in" >"$out/relay.out" 2>"$out/relay.log" &
+relay_pid=$!
+exec 7>"$out/relay.in"
+echo "Relay-Pw-7" >&7
+for _ in $(seq 100); do grep -q '^port ' "$out/relay.out" 2>/dev/null && break; sleep 0.2; done
+relay_port=$(sed -n 's/^port \([0-9]*\).*/\1/p' "$out/relay.out" | head -1)
+if [ -n "$relay_port" ] &&
+    mariadb -h 127.0.0.1 -P "$relay_port" -u "$DOMARIX_DB_USER" -p"$DOMARIX_DB_PASS" -N -e 'SELECT 1' ostrel 2>>"$out/relay.log" |
+    grep -q '^1$'; then
+    pass "Ferrolink.exe relays the database through the proxy (port $relay_port)"
+else
+    fail "Ferrolink.exe did not relay (log: $out/relay.log)"
+fi
+exec 7>&-
+ended=0
+for _ in $(seq 50); do kill -0 "$relay_pid" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
+if [ $ended -eq 1 ] && grep -q 'standard input ended' "$out/relay.log"; then
+    pass "Ferrolink.exe ends when its standard input closes"
+else
+    fail "Ferrolink.exe kept running after its standard input closed"
+    kill "$relay_pid" 2>/dev/null
+fi
+
+step "Domarix: sign-in over https, main window"
+export DOMARIX_PORTAL_URL="https://127.0.0.1:$DOMARIX_PORTAL_TLS_PORT"
+DOMARIX_PORTAL_CA_FILE=$(win_path "$DOMARIX_PORTAL_CA_FILE")
+export DOMARIX_PORTAL_CA_FILE
+wine "$app/Domarix.exe" >"$out/domarix.log" 2>&1 &
+if dialog=$(timeout 60 xdotool search --sync --name 'Авторизация доступа' 2>/dev/null | head -1) && [ -n "$dialog" ]; then
+    shot sign-in
+    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    xdotool type --delay 50 user
+    xdotool key Tab
+    xdotool type --delay 50 user
+    xdotool key Return
+    # Information boxes after the sign-in are confirmed with Enter until the main window is there.
+    main=""
+    for _ in $(seq 60); do
+        main=$(xdotool search --onlyvisible --name '^Domarix' 2>/dev/null | head -1)
+        [ -n "$main" ] && break
+        xdotool key Return 2>/dev/null
+        sleep 1
+    done
+    if [ -n "$main" ]; then
+        sleep 2
+        shot main-window
+        pass "Domarix signed in over https with the demo authority; main window shown (main-window.png)"
+    else
+        shot sign-in-failed
+        fail "Domarix: no main window after the sign-in (sign-in-failed.png, $out/domarix.log)"
+    fi
+else
+    shot no-dialog
+    fail "Domarix: the sign-in dialog did not appear (no-dialog.png, $out/domarix.log)"
+fi
+wineserver -k 2>/dev/null
+sleep 1
+
+step "uninstall /S"
+wine reg add 'HKCU\Software\Velmont\Domarix\Check' /v Kept /d yes /f >/dev/null 2>&1
+wine "$app/Uninstall.exe" /S >/dev/null 2>&1
+wineserver -w
+sleep 2
+if [ ! -f "$app/Domarix.exe" ] &&
+    wine reg query 'HKCU\Software\Velmont\Domarix\Check' /v Kept 2>/dev/null | grep -q yes; then
+    pass "the uninstaller removed the programs and left the user's settings"
+else
+    fail "uninstall: programs left behind or the user's settings removed"
+fi
+
+for missing_step in "open every register window" "a tariff with a comma decimal saved and read back" \
+    "meter readings exported to xlsx in a Cyrillic folder" "a Windows-1251 billing sample loaded" \
+    "the works import over ODBC" "an update to a newer signed release while Domarix runs" \
+    "Domarix through the relay and the test proxy"; do
+    fail "not automated yet: $missing_step"
+done
+echo "report: $report"
+exit $failed
