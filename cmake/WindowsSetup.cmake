@@ -38,7 +38,6 @@ set(domarix_close_programs [=[
   Sleep 1500
   nsExec::Exec '"$SYSDIR\taskkill.exe" /F /FI "SESSION eq $1" /IM Domarix.exe'
   nsExec::Exec '"$SYSDIR\taskkill.exe" /F /FI "SESSION eq $1" /IM Ferrolink.exe'
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /F /FI "SESSION eq $1" /IM updater.exe'
   Sleep 500
 ]=])
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "${domarix_close_programs}")

@@ -154,6 +154,18 @@ if dialog=$(timeout 60 xdotool search --sync --name 'Авторизация до
         sleep 2
         shot main-window
         pass "Domarix signed in over https with the demo authority; main window shown (main-window.png)"
+        # The first register of the menu "Жилфонд" through the keyboard: Alt to the menu bar, the
+        # second menu, its first command.
+        xdotool windowactivate --sync "$main" 2>/dev/null
+        xdotool key --delay 300 alt Right Down Return
+        sleep 8
+        shot register
+        changed=$(compare -metric AE "$out/main-window.png" "$out/register.png" null: 2>&1 | cut -d' ' -f1)
+        if [ "${changed:-0}" -gt 20000 ] 2>/dev/null; then
+            pass "a register window opened from the menu (register.png, $changed pixels changed)"
+        else
+            fail "no register window opened from the menu (register.png unchanged)"
+        fi
     else
         shot sign-in-failed
         fail "Domarix: no main window after the sign-in (sign-in-failed.png, $out/domarix.log)"
@@ -177,7 +189,7 @@ else
     fail "uninstall: programs left behind or the user's settings removed"
 fi
 
-for missing_step in "open every register window" "a tariff with a comma decimal saved and read back" \
+for missing_step in "open every other register window" "a tariff with a comma decimal saved and read back" \
     "meter readings exported to xlsx in a Cyrillic folder" "a Windows-1251 billing sample loaded" \
     "the works import over ODBC" "an update to a newer signed release while Domarix runs" \
     "Domarix through the relay and the test proxy"; do

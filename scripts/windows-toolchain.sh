@@ -12,7 +12,8 @@
 #   scripts/windows-toolchain.sh --prefix   only print the prefix (nothing is built)
 #   scripts/windows-toolchain.sh --no-apt   skip the apt step (packages already there)
 #
-# Environment: DOMARIX_WIN_CACHE (default ~/.cache/domarix), JOBS (default: number of cores).
+# Environment: DOMARIX_WIN_CACHE (default ~/.cache/domarix), JOBS (default: number of cores),
+# PARTS (only these parts, e.g. "openssl mariadb").
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -84,31 +85,54 @@ toolchain_key() {
     echo "qt$(src_version qt6-base | sed 's/[+~-].*//')-$(printf '%s' "$text" | sha256sum | cut -c1-10)"
 }
 
+# Fetches a Debian source package into the folder (extra apt-get arguments after it, such as
+# --download-only). Tries the versions apt knows, newest first: a mirror may lack the newest's files.
+download_source() {
+    local pkg=$1 dir=$2 version
+    shift 2
+    for version in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -rV | uniq); do
+        rm -rf "${dir:?}"/*
+        if (cd "$dir" && apt-get source -qq "$@" "$pkg=$version" >/dev/null 2>&1); then
+            return 0
+        fi
+    done
+    echo "apt-get source $pkg failed" >&2
+    return 1
+}
+
 # Unpacks a Debian source package (with Debian's patches) and prints its folder.
 fetch_source() {
     local pkg=$1 dir="$root/src/$1"
     if [ ! -f "$dir/.unpacked" ]; then
         rm -rf "$dir" && mkdir -p "$dir"
-        (cd "$dir" && apt-get source -qq "$pkg" >/dev/null 2>&1) || { echo "apt-get source $pkg failed" >&2; return 1; }
+        download_source "$pkg" "$dir"
         touch "$dir/.unpacked"
     fi
     find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
 }
 
-# Runs one part unless its stamp exists; prints and records how long it took.
+# Runs one part unless its stamp exists; prints and records how long it took. A part named in
+# PARTS (when set) only; two runs at once build a part once (the second waits for the first).
 part() {
     local name=$1
     shift
-    if [ -f "$root/stamps/$name" ]; then
-        log "$name: done before ($(cat "$root/stamps/$name"))"
+    if [ -n "${PARTS:-}" ] && [[ " $PARTS " != *" $name "* ]]; then
         return 0
     fi
-    log "$name: building"
-    local start=$SECONDS
-    "$@"
-    local took=$((SECONDS - start))
-    printf '%dm%02ds\n' $((took / 60)) $((took % 60)) >"$root/stamps/$name"
-    log "$name: done in $(cat "$root/stamps/$name")"
+    local lock
+    exec {lock}>"$root/stamps/.$name.lock"
+    flock "$lock"
+    if [ -f "$root/stamps/$name" ]; then
+        log "$name: done before ($(cat "$root/stamps/$name"))"
+    else
+        log "$name: building"
+        local start=$SECONDS
+        "$@"
+        local took=$((SECONDS - start))
+        printf '%dm%02ds\n' $((took / 60)) $((took % 60)) >"$root/stamps/$name"
+        log "$name: done in $(cat "$root/stamps/$name")"
+    fi
+    exec {lock}>&-
 }
 
 cmake_part() { # name source-dir [cmake args...]
@@ -167,7 +191,7 @@ build_mariadb() {
     local dir="$root/src/mariadb"
     if [ ! -f "$dir/.unpacked" ]; then
         rm -rf "$dir" && mkdir -p "$dir"
-        (cd "$dir" && apt-get source -qq --download-only libmariadb-dev >/dev/null 2>&1)
+        download_source libmariadb-dev "$dir" --download-only
         local orig
         orig=$(ls "$dir"/mariadb_*.orig.tar.* | head -1)
         tar -C "$dir" -xf "$orig" --wildcards '*/libmariadb/*'
@@ -187,6 +211,11 @@ build_mariadb() {
 build_xlsxwriter() {
     local src
     src=$(fetch_source libxlsxwriter)
+    # The packager opens the workbook with minizip's Win32 file functions on every Windows compiler,
+    # but the CMake file compiles them for MSVC only.
+    perl -0pi -e 's/if\(MSVC\)(\s*list\(APPEND LXW_SOURCES third_party\/minizip\/iowin32\.c\))/if(WIN32)$1/' \
+        "$src/CMakeLists.txt"
+    grep -q 'if(WIN32)' "$src/CMakeLists.txt"
     cmake_part xlsxwriter "$src" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
 }
 
