@@ -54,7 +54,7 @@ install(TARGETS Domarix updater Ferrolink
     RUNTIME_DEPENDENCIES
         # Only the libraries that come with the programs; everything else is the system's.
         PRE_INCLUDE_REGEXES
-            "^[Qq][Tt]6" "^(lib)?quazip" "^(lib)?xlsxwriter" "^libmariadb" "^lib(ssl|crypto)-3"
+            "^[Qq][Tt]6" "^(lib)?qt6keychain" "^(lib)?quazip" "^(lib)?xlsxwriter" "^libmariadb" "^lib(ssl|crypto)-3"
             "^zlib" "^libz" "^libbz2" "^libstdc\\+\\+" "^libgcc_s" "^libwinpthread"
         PRE_EXCLUDE_REGEXES ".*"
         DIRECTORIES ${domarix_dll_folders}

@@ -40,6 +40,9 @@ sudo_cmd=()
 apt_get() { "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
 log() { printf '[%(%H:%M:%S)T] %s\n' -1 "$*"; }
+# Names the part that stopped the run.
+current_part=""
+trap 'rc=$?; [ $rc -eq 0 ] || log "${current_part:-toolchain}: FAILED (exit $rc)"' EXIT
 
 ensure_apt() {
     local src_list=/etc/apt/sources.list.d/debian-src.sources
@@ -127,7 +130,9 @@ part() {
     else
         log "$name: building"
         local start=$SECONDS
+        current_part=$name
         "$@"
+        current_part=
         local took=$((SECONDS - start))
         printf '%dm%02ds\n' $((took / 60)) $((took % 60)) >"$root/stamps/$name"
         log "$name: done in $(cat "$root/stamps/$name")"
@@ -175,9 +180,10 @@ build_openssl() {
     rm -rf "$build" && cp -a "$src" "$build"
     (
         cd "$build"
-        ./Configure mingw64 shared no-tests no-docs --prefix="$prefix" --libdir=lib \
+        ./Configure mingw64 shared no-tests --prefix="$prefix" --libdir=lib \
             CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar \
-            RANLIB=x86_64-w64-mingw32-ranlib RC=x86_64-w64-mingw32-windres >"$root/build/openssl.configure.log" 2>&1
+            RANLIB=x86_64-w64-mingw32-ranlib RC=x86_64-w64-mingw32-windres >"$root/build/openssl.configure.log" 2>&1 ||
+            { tail -20 "$root/build/openssl.configure.log" >&2; exit 1; }
         # The libraries only: the openssl program is not needed.
         make -j "$jobs" build_libs >"$root/build/openssl.build.log" 2>&1 ||
             { tail -30 "$root/build/openssl.build.log" >&2; exit 1; }
