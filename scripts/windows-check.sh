@@ -63,7 +63,7 @@ missing=()
 for f in Domarix.exe updater.exe Ferrolink.exe Uninstall.exe Qt6Core.dll Qt6Core5Compat.dll '*qt6keychain.dll' \
     '*quazip1-qt6.dll' libmariadb.dll libcrypto-3-x64.dll '*xlsxwriter.dll' zlib1.dll libstdc++-6.dll \
     platforms/qwindows.dll styles/qwindowsvistastyle.dll sqldrivers/qsqlodbc.dll tls/qschannelbackend.dll \
-    imageformats/qjpeg.dll; do
+    imageformats/qjpeg.dll translations/qtbase_ru.qm; do
     compgen -G "$app/$f" >/dev/null || missing+=("$f")
 done
 if [ ${#missing[@]} -eq 0 ]; then

@@ -66,7 +66,7 @@ EOF
     local pkgs=(dpkg-dev cmake ninja-build perl pkg-config
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         mingw-w64-tools libz-mingw-w64-dev
-        qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools
+        qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-translations-l10n
         nsis wine wine64 xvfb xauth x11-utils xdotool imagemagick)
     local missing=()
     for p in "${pkgs[@]}"; do
@@ -272,6 +272,10 @@ main() {
         /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll /usr/x86_64-w64-mingw32/lib/zlib1.dll; do
         [ -f "$dll" ] && cp -u "$dll" "$prefix/bin/"
     done
+    # Qt's own texts in Russian: Debian's qt6-translations-l10n of the same Qt version (.qm files are
+    # the same on every platform).
+    mkdir -p "$prefix/translations"
+    cp -u /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/"
     log "all parts done in $(((SECONDS - total) / 60))m$(((SECONDS - total) % 60))s; times:"
     for s in "$root"/stamps/*; do echo "  $(basename "$s"): $(cat "$s")"; done
     echo "$prefix"
