@@ -43,22 +43,36 @@ if(MINGW)
 endif()
 list(REMOVE_DUPLICATES domarix_dll_folders)
 
+# The search runs at install time (install(CODE): install(TARGETS ... RUNTIME_DEPENDENCIES) refuses a
+# cross build); a cross build reads the programs' imports with the cross binutils' objdump.
+set(domarix_dependency_tool "")
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_HOST_WIN32)
-    # The imports of the Windows programs, read on the build machine.
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL "objdump")
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${CMAKE_OBJDUMP}")
+    set(domarix_dependency_tool "
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")")
 endif()
+# Only the libraries that come with the programs; everything else is the system's.
+set(domarix_shipped_dlls
+    "^[Qq][Tt]6" "^(lib)?qt6keychain" "^(lib)?quazip" "^(lib)?xlsxwriter" "^libmariadb" "^lib(ssl|crypto)-3"
+    "^zlib" "^libz" "^libbz2" "^libstdc[+][+]" "^libgcc_s" "^libwinpthread")
+list(JOIN domarix_shipped_dlls "\" \"" domarix_shipped_dlls_quoted)
+list(JOIN domarix_dll_folders "\" \"" domarix_dll_folders_quoted)
 
-install(TARGETS Domarix updater Ferrolink
-    RUNTIME_DEPENDENCIES
-        # Only the libraries that come with the programs; everything else is the system's.
-        PRE_INCLUDE_REGEXES
-            "^[Qq][Tt]6" "^(lib)?qt6keychain" "^(lib)?quazip" "^(lib)?xlsxwriter" "^libmariadb" "^lib(ssl|crypto)-3"
-            "^zlib" "^libz" "^libbz2" "^libstdc\\+\\+" "^libgcc_s" "^libwinpthread"
-        PRE_EXCLUDE_REGEXES ".*"
-        DIRECTORIES ${domarix_dll_folders}
-    RUNTIME DESTINATION .)
+install(TARGETS Domarix updater Ferrolink RUNTIME DESTINATION .)
+install(CODE "${domarix_dependency_tool}
+    file(GET_RUNTIME_DEPENDENCIES
+        EXECUTABLES \"$<TARGET_FILE:Domarix>\" \"$<TARGET_FILE:updater>\" \"$<TARGET_FILE:Ferrolink>\"
+        RESOLVED_DEPENDENCIES_VAR domarix_dlls
+        UNRESOLVED_DEPENDENCIES_VAR domarix_missing
+        PRE_INCLUDE_REGEXES \"${domarix_shipped_dlls_quoted}\"
+        PRE_EXCLUDE_REGEXES \".*\"
+        DIRECTORIES \"${domarix_dll_folders_quoted}\")
+    if(domarix_missing)
+        message(FATAL_ERROR \"DLLs not found in the prefixes' bin and lib folders: \${domarix_missing}\")
+    endif()
+    file(INSTALL \${domarix_dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+")
 
 # Qt's plugins: the Windows platform, the Vista style, the ODBC driver of the Norvex import, the TLS
 # backends and the image formats of the photo gallery.

@@ -15,6 +15,8 @@
 # Environment: DOMARIX_WIN_CACHE (default ~/.cache/domarix), JOBS (default: number of cores),
 # PARTS (only these parts, e.g. "openssl mariadb").
 set -euo pipefail
+# A failure inside $(...) stops the run too.
+shopt -s inherit_errexit
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cache_root=${DOMARIX_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/domarix}
@@ -95,11 +97,12 @@ download_source() {
     shift 2
     for version in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -rV | uniq); do
         rm -rf "${dir:?}"/*
-        if (cd "$dir" && apt-get source -qq "$@" "$pkg=$version" >/dev/null 2>&1); then
+        if (cd "$dir" && apt-get source -qq "$@" "$pkg=$version" >"$dir.apt.log" 2>&1); then
             return 0
         fi
     done
-    echo "apt-get source $pkg failed" >&2
+    echo "apt-get source $pkg failed:" >&2
+    grep '^E:' "$dir.apt.log" >&2 || cat "$dir.apt.log" >&2
     return 1
 }
 
