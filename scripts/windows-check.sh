@@ -86,7 +86,8 @@ if [ -d "$tests_dir" ]; then
     export QT_PLUGIN_PATH="$(win_path "$prefix/plugins")" QT_QPA_PLATFORM=offscreen
     for program in "$tests_dir"/*.exe; do
         name=$(basename "$program" .exe)
-        if wine "$program" >"$out/$name.log" 2>&1; then
+        # QtTest's own output file: a program started without a console shows nothing.
+        if wine "$program" -o "$(win_path "$out/$name.log"),txt" >/dev/null 2>&1; then
             pass "$name under Wine ($(grep -m1 -o 'Totals:.*' "$out/$name.log"))"
         else
             fail "$name under Wine (log: $out/$name.log)"

@@ -4,7 +4,19 @@
 #include "AnsiCodec.h"
 #include "NarrowPath.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -69,14 +81,31 @@ private slots:
             QCOMPARE(asked.isEmpty(), !expected.isEmpty() && expected != shortName.toLatin1());
     }
 
-    // Elsewhere than on Windows a file name is bytes: the UTF-8 name itself.
-    void systemCallsHere() {
+    // The system's own calls: the name they give opens a file in a folder with Cyrillic letters by
+    // the C library's narrow call, as libxlsxwriter opens its temporary files (on Windows whatever
+    // the ANSI code page; elsewhere a file name is bytes, the UTF-8 name itself).
+    void systemCallsOpenTheFolder() {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString folder = QDir::toNativeSeparators(base.filePath(QStringLiteral("Выгрузка Иванова")));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray narrow = NarrowFolderName(folder);
+        QVERIFY2(!narrow.isEmpty(), "no narrow name for a folder with Cyrillic letters");
 #ifdef Q_OS_WIN
-        QSKIP("the Windows calls are checked by the Windows check script");
+        const QByteArray file = narrow + "\\probe.tmp";
+        const int fd = _open(file.constData(), _O_CREAT | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-        const QString folder = QStringLiteral("/tmp/Выгрузка");
-        QCOMPARE(NarrowFolderName(folder), folder.toUtf8());
+        QCOMPARE(narrow, folder.toUtf8());
+        const QByteArray file = narrow + "/probe.tmp";
+        const int fd = ::open(file.constData(), O_CREAT | O_RDWR, 0600);
 #endif
+        QVERIFY2(fd != -1, file.constData());
+#ifdef Q_OS_WIN
+        _close(fd);
+#else
+        ::close(fd);
+#endif
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("probe.tmp"))));
     }
 };
 
