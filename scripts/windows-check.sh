@@ -9,6 +9,7 @@
 # The test programs built for Windows (build-windows/windows-tests, DOMARIX_BUILD_WINDOWS_TESTS) run
 # too when they are there. Exits non-zero when a step failed.
 set -uo pipefail
+# (Readers in pipelines take their whole input: pipefail would count a writer ended by SIGPIPE.)
 top=$(cd "$(dirname "$0")/.." && pwd)
 setup=$(realpath "$1")
 state=$(realpath "$2")
@@ -73,7 +74,7 @@ else
 fi
 key=$(tr -d ' \n' <"$state/demo-release-key.pub")
 if wine reg query 'HKLM\Software\Velmont\Domarix\Updater' /v PublicKey /reg:64 2>/dev/null | tr -d '\r' |
-    grep -qi "$key"; then
+    grep -i "$key" >/dev/null; then
     pass "the release key is in HKLM\\Software\\Velmont\\Domarix\\Updater (64-bit view)"
 else
     fail "the release key is not in HKLM\\Software\\Velmont\\Domarix\\Updater (64-bit view)"
@@ -82,7 +83,7 @@ fi
 step "test programs"
 if [ -d "$tests_dir" ]; then
     prefix=$("$top/scripts/windows-toolchain.sh" --prefix --no-apt)
-    export WINEPATH="$(win_path "$prefix/bin");$(win_path "$app")"
+    export WINEPATH="$(win_path "$prefix/bin");$(win_path "$prefix/lib/mariadb");$(win_path "$app")"
     export QT_PLUGIN_PATH="$(win_path "$prefix/plugins")" QT_QPA_PLATFORM=offscreen
     for program in "$tests_dir"/*.exe; do
         name=$(basename "$program" .exe)
@@ -114,10 +115,10 @@ relay_pid=$!
 exec 7>"$out/relay.in"
 echo "Relay-Pw-7" >&7
 for _ in $(seq 100); do grep -q '^port ' "$out/relay.out" 2>/dev/null && break; sleep 0.2; done
-relay_port=$(sed -n 's/^port \([0-9]*\).*/\1/p' "$out/relay.out" | head -1)
+relay_port=$(sed -n 's/^port \([0-9]*\).*/\1/p' "$out/relay.out" | sed -n 1p)
 if [ -n "$relay_port" ] &&
     mariadb -h 127.0.0.1 -P "$relay_port" -u "$DOMARIX_DB_USER" -p"$DOMARIX_DB_PASS" -N -e 'SELECT 1' ostrel 2>>"$out/relay.log" |
-    grep -q '^1$'; then
+    grep '^1\s*$' >/dev/null; then
     pass "Ferrolink.exe relays the database through the proxy (port $relay_port)"
 else
     fail "Ferrolink.exe did not relay (log: $out/relay.log)"
@@ -137,7 +138,7 @@ export DOMARIX_PORTAL_URL="https://127.0.0.1:$DOMARIX_PORTAL_TLS_PORT"
 DOMARIX_PORTAL_CA_FILE=$(win_path "$DOMARIX_PORTAL_CA_FILE")
 export DOMARIX_PORTAL_CA_FILE
 wine "$app/Domarix.exe" >"$out/domarix.log" 2>&1 &
-if dialog=$(timeout 60 xdotool search --sync --name 'Авторизация доступа' 2>/dev/null | head -1) && [ -n "$dialog" ]; then
+if dialog=$(timeout 60 xdotool search --sync --name 'Авторизация доступа' 2>/dev/null | sed -n 1p) && [ -n "$dialog" ]; then
     shot sign-in
     xdotool windowactivate --sync "$dialog" 2>/dev/null
     xdotool type --delay 50 user
@@ -147,7 +148,7 @@ if dialog=$(timeout 60 xdotool search --sync --name 'Авторизация до
     # Information boxes after the sign-in are confirmed with Enter until the main window is there.
     main=""
     for _ in $(seq 60); do
-        main=$(xdotool search --onlyvisible --name '^Domarix' 2>/dev/null | head -1)
+        main=$(xdotool search --onlyvisible --name '^Domarix' 2>/dev/null | sed -n 1p)
         [ -n "$main" ] && break
         xdotool key Return 2>/dev/null
         sleep 1
@@ -180,12 +181,14 @@ wineserver -k 2>/dev/null
 sleep 1
 
 step "uninstall /S"
+had_uninstaller=0
+[ -f "$app/Uninstall.exe" ] && had_uninstaller=1
 wine reg add 'HKCU\Software\Velmont\Domarix\Check' /v Kept /d yes /f >/dev/null 2>&1
 wine "$app/Uninstall.exe" /S >/dev/null 2>&1
 wineserver -w
 sleep 2
-if [ ! -f "$app/Domarix.exe" ] &&
-    wine reg query 'HKCU\Software\Velmont\Domarix\Check' /v Kept 2>/dev/null | grep -q yes; then
+if [ $had_uninstaller -eq 1 ] && [ ! -f "$app/Domarix.exe" ] &&
+    wine reg query 'HKCU\Software\Velmont\Domarix\Check' /v Kept 2>/dev/null | grep yes >/dev/null; then
     pass "the uninstaller removed the programs and left the user's settings"
 else
     fail "uninstall: programs left behind or the user's settings removed"

@@ -70,6 +70,13 @@ EOF
         mingw-w64-tools libz-mingw-w64-dev
         qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-translations-l10n
         nsis wine wine64 xvfb xauth x11-utils xdotool imagemagick)
+    # The setup NSIS makes is a 32-bit program: Wine runs it with wine32, an i386 package.
+    if ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
+        log "apt: adding the i386 architecture (wine32 for the 32-bit setup)"
+        "${sudo_cmd[@]}" dpkg --add-architecture i386
+        apt_get update -qq
+    fi
+    pkgs+=(wine32:i386)
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -80,7 +87,9 @@ EOF
     fi
 }
 
-src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'; }
+# (The readers below take their whole input: one that stops early would end the writer by SIGPIPE,
+# which pipefail counts as a failure.)
+src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ && !v {v = $2} END {print v}'; }
 
 toolchain_key() {
     local text="recipe $recipe"
@@ -114,7 +123,7 @@ fetch_source() {
         download_source "$pkg" "$dir"
         touch "$dir/.unpacked"
     fi
-    find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+    find "$dir" -mindepth 1 -maxdepth 1 -type d | sed -n 1p
 }
 
 # Runs one part unless its stamp exists; prints and records how long it took. A part named in
@@ -202,12 +211,12 @@ build_mariadb() {
         rm -rf "$dir" && mkdir -p "$dir"
         download_source libmariadb-dev "$dir" --download-only
         local orig
-        orig=$(ls "$dir"/mariadb_*.orig.tar.* | head -1)
+        orig=$(ls "$dir"/mariadb_*.orig.tar.* | sed -n 1p)
         tar -C "$dir" -xf "$orig" --wildcards '*/libmariadb/*'
         touch "$dir/.unpacked"
     fi
     local src
-    src=$(find "$dir" -mindepth 2 -maxdepth 2 -type d -name libmariadb | head -1)
+    src=$(find "$dir" -mindepth 2 -maxdepth 2 -type d -name libmariadb | sed -n 1p)
     # The authentication plugins a MariaDB or MySQL server may ask for are built into the library:
     # loaded ones would be looked for in a folder named at build time.
     cmake_part mariadb "$src" -DWITH_SSL=SCHANNEL -DWITH_EXTERNAL_ZLIB=ON -DWITH_UNIT_TESTS=OFF \
