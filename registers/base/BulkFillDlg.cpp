@@ -2,6 +2,7 @@
 
 #include "BuildSelection.h"
 #include "CommandDispatcher.h"
+#include "Errors.h"
 #include "Format.h"
 #include "ServedBuilds.h"
 #include "VSTExport.h"
