@@ -4,8 +4,8 @@
 #
 #   cmake --install build --prefix C:/Domarix-dist        (cpack makes the setup of the same folder)
 #
-# The linked DLLs (Qt's, QuaZip's and the Qt Core5Compat it needs, QtKeychain's, libxlsxwriter's,
-# libmariadb's, OpenSSL's, zlib and, for MinGW, the compiler's runtime) are found by CMake's runtime
+# The linked DLLs (Qt's, libxlsxwriter's, libmariadb's, OpenSSL's, zlib and, for MinGW, the
+# compiler's runtime) are found by CMake's runtime
 # dependency search in the bin and lib folders of the prefixes (CMAKE_PREFIX_PATH, the cross build's
 # CMAKE_FIND_ROOT_PATH) and of Qt; the system's own DLLs are left out. Qt's plugins are installed by
 # name: windeployqt is not used, as it takes every Qt6*.dll for a Qt module (and stops at

@@ -61,8 +61,8 @@ wine "$setup" /S >/dev/null 2>&1
 wineserver -w
 app="$WINEPREFIX/drive_c/Program Files/Domarix"
 missing=()
-for f in Domarix.exe updater.exe Ferrolink.exe Uninstall.exe Qt6Core.dll Qt6Core5Compat.dll '*qt6keychain.dll' \
-    '*quazip1-qt6.dll' libmariadb.dll libcrypto-3-x64.dll '*xlsxwriter.dll' zlib1.dll libstdc++-6.dll \
+for f in Domarix.exe updater.exe Ferrolink.exe Uninstall.exe Qt6Core.dll \
+    libmariadb.dll libcrypto-3-x64.dll '*xlsxwriter.dll' zlib1.dll libstdc++-6.dll \
     platforms/qwindows.dll styles/qwindowsvistastyle.dll sqldrivers/qsqlodbc.dll tls/qschannelbackend.dll \
     imageformats/qjpeg.dll translations/qtbase_ru.qm; do
     compgen -G "$app/$f" >/dev/null || missing+=("$f")

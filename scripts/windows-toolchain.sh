@@ -35,7 +35,7 @@ for arg in "$@"; do
 done
 
 # Debian source packages (or binary packages naming them) the toolchain is made from.
-sources=(qt6-base qt6-5compat openssl libmariadb-dev libquazip1-qt6-dev qtkeychain libxlsxwriter)
+sources=(qt6-base openssl libmariadb-dev libxlsxwriter)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -179,12 +179,6 @@ build_qtbase() {
         -DFEATURE_testlib=ON -DFEATURE_jpeg=ON -DFEATURE_style_windowsvista=ON
 }
 
-build_qt5compat() {
-    local src
-    src=$(fetch_source qt6-5compat)
-    cmake_part qt5compat "$src" "${host_qt[@]}" -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
-}
-
 build_openssl() {
     local src
     src=$(fetch_source openssl)
@@ -237,20 +231,6 @@ build_xlsxwriter() {
     cmake_part xlsxwriter "$src" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
 }
 
-build_quazip() {
-    local src
-    src=$(fetch_source libquazip1-qt6-dev)
-    cmake_part quazip "$src" "${host_qt[@]}" -DQUAZIP_QT_MAJOR_VERSION=6 -DBUILD_SHARED_LIBS=ON \
-        -DQUAZIP_ENABLE_TESTS=OFF -DQUAZIP_FETCH_LIBS=OFF -DQUAZIP_BZIP2=OFF
-}
-
-build_qtkeychain() {
-    local src
-    src=$(fetch_source qtkeychain)
-    cmake_part qtkeychain "$src" "${host_qt[@]}" -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF \
-        -DBUILD_TEST_APPLICATION=OFF -DBUILD_SHARED_LIBS=ON
-}
-
 main() {
     [ $use_apt -eq 1 ] && [ $only_prefix -eq 0 ] && ensure_apt
 
@@ -275,9 +255,6 @@ main() {
     part openssl build_openssl
     part mariadb build_mariadb
     part xlsxwriter build_xlsxwriter
-    part qt5compat build_qt5compat
-    part quazip build_quazip
-    part qtkeychain build_qtkeychain
     # The compiler's runtime DLLs and zlib, gathered where the deploy step looks for DLLs.
     mkdir -p "$prefix/bin"
     for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/libstdc++-6.dll /usr/lib/gcc/x86_64-w64-mingw32/*-posix/libgcc_s_seh-1.dll \

@@ -34,6 +34,7 @@ WINDOWS_BRANCH = re.compile(r"Q_OS_WIN|_WIN32")
 WINDOWS_SOURCES = {
     "app/ProcessCount.cpp",
     "app/ProxyBridge.cpp",
+    "app/ProxyPasswordStore.cpp",
     "app/VersionInfo.cpp",
     "ferrolink/ClientStream.cpp",
     "ferrolink/ParentLink.cpp",
