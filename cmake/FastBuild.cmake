@@ -57,7 +57,10 @@ function(domarix_speed_up_build)
             # libraries it tests keep theirs).
             target_compile_options(${target} PRIVATE -O0)
         endif()
-        if(pch)
+        # A Windows GUI program's sources are compiled with QT_NEEDS_QMAIN (Qt's entry point), which
+        # the shared header was not: they go without it (one main.cpp each).
+        get_target_property(win32_gui ${target} WIN32_EXECUTABLE)
+        if(pch AND NOT win32_gui)
             if(test_program)
                 target_precompile_headers(${target} REUSE_FROM domarix_test_pch)
             else()

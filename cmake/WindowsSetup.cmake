@@ -29,15 +29,17 @@ set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN Domarix.exe)
 
+# (CPack writes these commands into its configuration file unescaped, which reads them again:
+# backslashes and double quotes are escaped once more.)
 # Closes the programs of this session only: on a terminal server the others' keep running (their
 # files in use are what the updater moves aside). taskkill without /F asks the windows to close.
 set(domarix_close_programs [=[
   System::Call 'kernel32::GetCurrentProcessId() i .r0'
   System::Call 'kernel32::ProcessIdToSessionId(i r0, *i .r1)'
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /FI "SESSION eq $1" /IM Domarix.exe'
+  nsExec::Exec '$SYSDIR\\taskkill.exe /FI \"SESSION eq $1\" /IM Domarix.exe'
   Sleep 1500
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /F /FI "SESSION eq $1" /IM Domarix.exe'
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /F /FI "SESSION eq $1" /IM Ferrolink.exe'
+  nsExec::Exec '$SYSDIR\\taskkill.exe /F /FI \"SESSION eq $1\" /IM Domarix.exe'
+  nsExec::Exec '$SYSDIR\\taskkill.exe /F /FI \"SESSION eq $1\" /IM Ferrolink.exe'
   Sleep 500
 ]=])
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "${domarix_close_programs}")
@@ -45,13 +47,13 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "${domarix_close_programs}")
 if(DOMARIX_RELEASE_PUBLIC_KEY)
     string(APPEND CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
   SetRegView 64
-  WriteRegStr HKLM \"Software\\Velmont\\Domarix\\Updater\" \"PublicKey\" \"${DOMARIX_RELEASE_PUBLIC_KEY}\"
+  WriteRegStr HKLM 'Software\\\\Velmont\\\\Domarix\\\\Updater' 'PublicKey' '${DOMARIX_RELEASE_PUBLIC_KEY}'
   SetRegView lastused
 ")
     string(APPEND CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
   SetRegView 64
-  DeleteRegValue HKLM \"Software\\Velmont\\Domarix\\Updater\" \"PublicKey\"
-  DeleteRegKey /ifempty HKLM \"Software\\Velmont\\Domarix\\Updater\"
+  DeleteRegValue HKLM 'Software\\\\Velmont\\\\Domarix\\\\Updater' 'PublicKey'
+  DeleteRegKey /ifempty HKLM 'Software\\\\Velmont\\\\Domarix\\\\Updater'
   SetRegView lastused
 ")
 endif()
