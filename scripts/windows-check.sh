@@ -140,17 +140,24 @@ export DOMARIX_PORTAL_CA_FILE
 wine "$app/Domarix.exe" >"$out/domarix.log" 2>&1 &
 if dialog=$(timeout 60 xdotool search --sync --name 'Авторизация доступа' 2>/dev/null | sed -n 1p) && [ -n "$dialog" ]; then
     shot sign-in
-    xdotool windowactivate --sync "$dialog" 2>/dev/null
-    xdotool type --delay 50 user
-    xdotool key Tab
-    xdotool type --delay 50 user
-    xdotool key Return
-    # Information boxes after the sign-in are confirmed with Enter until the main window is there.
+    # Typed into the dialog's window itself (there is no window manager to give it the focus).
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    xdotool type --window "$dialog" --delay 80 user
+    xdotool key --window "$dialog" Tab
+    xdotool type --window "$dialog" --delay 80 user
+    xdotool key --window "$dialog" Return
+    # The main window or, when the sign-in fails, the message that says why (its screenshot).
     main=""
     for _ in $(seq 60); do
-        main=$(xdotool search --onlyvisible --name '^Domarix' 2>/dev/null | sed -n 1p)
-        [ -n "$main" ] && break
-        xdotool key Return 2>/dev/null
+        # The main window counts once the sign-in dialog is gone.
+        if [ -z "$(xdotool search --onlyvisible --name 'Авторизация доступа' 2>/dev/null)" ]; then
+            # Message boxes are titled "Domarix" too: the main window is the one that fills the screen.
+            for candidate in $(xdotool search --onlyvisible --name '^Domarix$' 2>/dev/null); do
+                width=$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null | sed -n 's/^WIDTH=//p')
+                [ "${width:-0}" -ge 1000 ] && main=$candidate
+            done
+            [ -n "$main" ] && break
+        fi
         sleep 1
     done
     if [ -n "$main" ]; then
