@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdlib>
 #include <QSqlRecord>
 #include <QWidget>
 #include <algorithm>
@@ -103,4 +106,16 @@ TreeNode* FindAddressChain(TGetBuildAllForm& form, const QStringList& chain) {
             form.VST1()->expand(m->IndexOf(node));
     }
     return node;
+}
+
+BenchArgs ParseBenchArgs(int argc, char** argv, int defaultRounds) {
+    BenchArgs args;
+    args.database = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ostrel");
+    args.rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : defaultRounds;
+    return args;
+}
+
+void UseOffscreenByDefault() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -15,6 +15,15 @@ class TreeNode;
 
 // A value of the environment bench/run sets up (the local portal's portal.env).
 QString BenchEnv(const char* name);
+
+// The arguments every window benchmark takes: the database (default "ostrel") and the rounds.
+struct BenchArgs {
+    QString database;
+    int rounds = 1;
+};
+BenchArgs ParseBenchArgs(int argc, char** argv, int defaultRounds);
+// Windows are drawn off screen unless the caller chose a platform.
+void UseOffscreenByDefault();
 // The program's account on the local portal's database server, opening `database`.
 ConnectionParams BenchConnection(const QString& database);
 

@@ -157,11 +157,9 @@ Figures OpenOnce(TDM& dm, const Window& w, bool verbose) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenByDefault();
     QApplication app(argc, argv);
-    const QString database = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ostrel");
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const auto [database, rounds] = ParseBenchArgs(argc, argv, 3);
     const bool verbose = argc > 3 && std::atoi(argv[3]) != 0;
 
     Subjects s;

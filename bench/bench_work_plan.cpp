@@ -74,11 +74,9 @@ QStringList SwitchYear(TDM& dm, TdBuildPWorksForm& form, int year, qint64& elaps
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenByDefault();
     QApplication app(argc, argv);
-    const QString database = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("ostrel");
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const auto [database, rounds] = ParseBenchArgs(argc, argv, 15);
 
     TDM dm;
     dm.open(BenchConnection(database));
