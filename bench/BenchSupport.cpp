@@ -10,12 +10,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-
-#include <algorithm>
-#include <cstdlib>
 #include <QSqlRecord>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 QString BenchEnv(const char* name) {
