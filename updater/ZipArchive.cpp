@@ -177,7 +177,7 @@ bool ZipArchive::readDirectory() {
     return true;
 }
 
-bool ZipArchive::readEntryData(const Entry& entry, const std::function<bool(const char*, qint64)>& sink) {
+bool ZipArchive::read(const Entry& entry, const std::function<bool(const char*, qint64)>& sink) {
     if (entry.method != 0 && entry.method != 8)
         return false;
     const QByteArray local = readAt(m_file, qint64(entry.localHeaderOffset), 30);

@@ -34,19 +34,14 @@ public:
     // Reads an entry's data and passes it on in pieces; `sink` returns false to stop. False when the
     // data can't be read, does not inflate, is not the declared size or fails its checksum (the
     // pieces passed on are then not to be kept), or when the sink stopped.
-    template <class Sink> bool read(const Entry& entry, Sink sink);
+    bool read(const Entry& entry, const std::function<bool(const char*, qint64)>& sink);
 
 private:
     bool readDirectory();
-    bool readEntryData(const Entry& entry, const std::function<bool(const char*, qint64)>& sink);
 
     QFile m_file;
     QList<Entry> m_entries;
 };
-
-template <class Sink> bool ZipArchive::read(const Entry& entry, Sink sink) {
-    return readEntryData(entry, std::function<bool(const char*, qint64)>(sink));
-}
 
 // Code page 866 to text (the packers' names without the Unicode flag).
 QString FromCp866(const QByteArray& bytes);
