@@ -133,8 +133,37 @@ else
     kill "$relay_pid" 2>/dev/null
 fi
 
+step "TLS: the local portal's authority"
+probes_dir=$(dirname "$setup")/windows-probes
+portal_https="https://127.0.0.1:$DOMARIX_PORTAL_TLS_PORT"
+# Domarix trusts the local portal through its authority given as a file. Schannel under Wine
+# refuses such a server (Wine's chain engine does not take the authority from the additional
+# store Qt gives it); on Windows it is accepted. The probe shows which holds here.
+if [ -f "$probes_dir/SchannelCaProbe.exe" ]; then
+    export WINEPATH
+    WINEPATH="$(win_path "$app")"
+    if wine "$probes_dir/SchannelCaProbe.exe" "$portal_https/" "$(win_path "$DOMARIX_PORTAL_CA_FILE")" \
+        >"$out/schannel-ca-file.txt" 2>&1; then
+        pass "Schannel accepts the portal with its authority given as a file ($(grep -m1 accepted "$out/schannel-ca-file.txt"))"
+    else
+        wine_limit "Schannel under Wine refuses the portal when its authority is only given as a file:" \
+            "$(grep -m1 'refused' "$out/schannel-ca-file.txt" | tr -d '\r') (windows-probes/SchannelCaProbe.exe," \
+            "$out/schannel-ca-file.txt); the authority is added to the machine's trusted roots for the steps below"
+    fi
+    if wine "$probes_dir/TrustRootCertificate.exe" "$(win_path "$DOMARIX_PORTAL_CA_FILE")" >"$out/trust-ca.txt" 2>&1 &&
+        wine "$probes_dir/SchannelCaProbe.exe" "$portal_https/" "$(win_path "$DOMARIX_PORTAL_CA_FILE")" \
+            >"$out/schannel-ca-trusted.txt" 2>&1; then
+        pass "the portal's authority among the machine's trusted roots: Schannel accepts the portal"
+    else
+        fail "the portal is refused with its authority among the trusted roots ($out/trust-ca.txt, $out/schannel-ca-trusted.txt)"
+    fi
+    unset WINEPATH
+else
+    fail "no TLS probes in $probes_dir"
+fi
+
 step "Domarix: sign-in over https, main window"
-export DOMARIX_PORTAL_URL="https://127.0.0.1:$DOMARIX_PORTAL_TLS_PORT"
+export DOMARIX_PORTAL_URL="$portal_https"
 DOMARIX_PORTAL_CA_FILE=$(win_path "$DOMARIX_PORTAL_CA_FILE")
 export DOMARIX_PORTAL_CA_FILE
 wine "$app/Domarix.exe" >"$out/domarix.log" 2>&1 &

@@ -8,6 +8,7 @@
 #include "SqlMonitor.h"
 #include "VSTDateBox.h"
 #include "VSTInspectorTable.h"
+#include "ZipArchive.h"
 #include "dFlatCounters.h"
 
 #include <QComboBox>
@@ -442,7 +443,29 @@ private slots:
         w.Trigger(w.form.actExpExcel());
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].endsWith(QStringLiteral(".xlsx")));
-        QVERIFY(QFileInfo(opened[0]).size() > 0);
+        // In the temporary folder, whatever letters its name has (a Cyrillic profile on Windows).
+        QCOMPARE(QFileInfo(opened[0]).absolutePath(), QDir(QDir::tempPath()).absoluteFilePath("Domarix"));
+
+        // Read back: the sheet named after the register, its first row the grid's column captions.
+        ZipArchive workbook(opened[0]);
+        QVERIFY2(workbook.open(), qPrintable(opened[0]));
+        const auto entryText = [&](const QString& name) {
+            QByteArray data;
+            for (const ZipArchive::Entry& e : workbook.entries())
+                if (e.name == name && !workbook.read(e, [&](const char* d, qint64 n) {
+                        data.append(d, n);
+                        return true;
+                    }))
+                    return QString();
+            return QString::fromUtf8(data);
+        };
+        QVERIFY(entryText("xl/workbook.xml").contains(QStringLiteral("name=\"Показания счетчиков\"")));
+        const QString sheet = entryText("xl/worksheets/sheet1.xml");
+        const TreeModel* model = w.form.VST1()->Model();
+        QVERIFY(model->ColumnCount() > 0);
+        for (int c = 0; c < model->ColumnCount(); ++c)
+            QVERIFY2(sheet.contains(QStringLiteral("<t>%1</t>").arg(model->ColumnCaption(c).toHtmlEscaped())),
+                     qPrintable(model->ColumnCaption(c)));
         QFile::remove(opened[0]);
     }
 };

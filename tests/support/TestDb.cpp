@@ -40,8 +40,8 @@ TestDb::TestDb(Content content, Access access)
                      testEnv("DOMARIX_STATE"), m_name};
     if (content == Content::Demo)
         args << QStringLiteral("demo");
-    runOrAbort(QStringLiteral("bash"), args);
-    runOrAbort(QStringLiteral("bash"),
+    runOrAbort(QStringLiteral(DOMARIX_TEST_UNIX_BIN "bash"), args);
+    runOrAbort(QStringLiteral(DOMARIX_TEST_UNIX_BIN "bash"),
                {QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/grant-app-account.sh"),
                 testEnv("DOMARIX_STATE"), m_name, QStringLiteral("--add")});
     if (access == Access::DataModule) {
@@ -142,7 +142,7 @@ QVariant TestDb::value(const QString& sql) {
 }
 
 void TestDb::adminExec(const QString& sql) {
-    runOrAbort(QStringLiteral("mariadb"),
+    runOrAbort(QStringLiteral(DOMARIX_TEST_UNIX_BIN "mariadb"),
                {QStringLiteral("--defaults-file=") + testEnv("DOMARIX_STATE") + QStringLiteral("/admin.cnf"),
                 QStringLiteral("-e"), sql});
 }
