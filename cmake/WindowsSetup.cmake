@@ -28,6 +28,8 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME Domarix.exe)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN Domarix.exe)
+# No license page (CPack would show its placeholder text, "No license provided").
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 
 # (CPack writes these commands into its configuration file unescaped, which reads them again:
 # backslashes and double quotes are escaped once more.)

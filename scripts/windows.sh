@@ -4,7 +4,8 @@
 #   1. the toolchain (MinGW-w64 and every library, from Debian's source packages; built once into
 #      a cache folder and reused, scripts/windows-toolchain.sh),
 #   2. Domarix.exe, updater.exe and Ferrolink.exe cross-built into build-windows/ (warnings fail it),
-#   3. the setup build-windows/Domarix_<version>_setup.exe (CPack with NSIS),
+#   3. the setup build-windows/Domarix_<version>_setup.exe (CPack with NSIS), and for the check
+#      the next release's setup (build-windows/next-release/),
 #   4. the check under Wine (scripts/windows-check.sh) against a local portal of its own
 #      (.state/windows), its screenshots and report in build-windows/wine-check/.
 #
@@ -17,6 +18,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-windows"
 jobs=${JOBS:-$(nproc)}
+version=$(sed -n 's/^set(DOMARIX_VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
 check=1
 for arg in "$@"; do
     case $arg in
@@ -66,7 +68,7 @@ cmake -S "$top" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/MinGW-w64-x86_64.cmake" -DDOMARIX_WIN_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DDOMARIX_BUILD_WINDOWS_TESTS=ON -DDOMARIX_RELEASE_PUBLIC_KEY="$release_key" \
+    -DDOMARIX_BUILD_WINDOWS_TESTS=ON -DDOMARIX_RELEASE_PUBLIC_KEY="$release_key" -DDOMARIX_VERSION="$version" \
     >"$build.configure.log" 2>&1 ||
     { tail -40 "$build.configure.log" >&2; exit 1; }
 if ! cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1; then
@@ -81,9 +83,26 @@ step_done programs
 
 echo "== setup"
 (cd "$build" && cpack -G NSIS >"$build.cpack.log" 2>&1) || { tail -30 "$build.cpack.log" >&2; exit 1; }
-setup=$(ls "$build"/Domarix_*_setup.exe)
+setup="$build/Domarix_${version}_setup.exe"
 echo "$setup: $(du -h "$setup" | cut -f1)"
 step_done setup
+
+if [ $check -eq 1 ]; then
+    # The newer release the Wine check updates to: the same sources with the next version number
+    # (only the version resource and the links change), then the build is put back.
+    next_version=$(echo "$version" | awk -F. -v OFS=. '{$NF = $NF + 1; print}')
+    echo "== next release $next_version"
+    rebuild_as() {
+        cmake "$build" -DDOMARIX_VERSION="$1" >>"$build.configure.log" 2>&1 &&
+            cmake --build "$build" -j "$jobs" >>"$build.build.log" 2>&1
+    }
+    rebuild_as "$next_version" || { tail -30 "$build.build.log" >&2; exit 1; }
+    mkdir -p "$build/next-release"
+    (cd "$build" && cpack -G NSIS >>"$build.cpack.log" 2>&1) || { tail -30 "$build.cpack.log" >&2; exit 1; }
+    mv "$build/Domarix_${next_version}_setup.exe" "$build/next-release/"
+    rebuild_as "$version" || { tail -30 "$build.build.log" >&2; exit 1; }
+    step_done next-release
+fi
 
 if [ $check -eq 1 ]; then
     echo "== Wine check"

@@ -20,8 +20,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUuid>
 
 #include <xlsxwriter.h>
 
@@ -159,9 +161,10 @@ QString XlsSheetName(const QString& title) {
 bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetName) {
     const std::vector<const TreeNode*> rows = VisibleRows(tree);
     const int columns = tree->ColumnCount();
-    // libxlsxwriter takes the workbook's name in UTF-8 (on Windows it opens it with the wide calls),
-    // but opens its temporary files in the folder given here with the narrow calls, which on
-    // Windows take the ANSI code page (NarrowPath.h).
+    // libxlsxwriter opens its files with the C library's narrow calls, which on Windows take the
+    // ANSI code page (NarrowPath.h): its temporary files go to the temporary folder by a name they
+    // can open, and so does the workbook, under a working name of Latin letters; the finished
+    // workbook then takes its own name.
     const QString tempFolder = QDir::toNativeSeparators(QDir::tempPath());
     QByteArray tmpDir = NarrowFolderName(tempFolder);
     if (tmpDir.isEmpty())
@@ -174,7 +177,12 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetNa
     // Rows go to the file as they are written, so that a large grid needs little memory.
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpDir.data();
-    lxw_workbook* book = workbook_new_opt(QDir::toNativeSeparators(path).toUtf8().constData(), &options);
+    const QString workingName =
+        QStringLiteral("domarix-%1.xlsx").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    const QString working = QDir(QDir::tempPath()).filePath(workingName);
+    auto dropWorking = qScopeGuard([&working] { QFile::remove(working); });
+    const QByteArray narrowWorking = tmpDir + QDir::separator().toLatin1() + workingName.toLatin1();
+    lxw_workbook* book = workbook_new_opt(narrowWorking.constData(), &options);
     if (!book)
         WorkbookFailed();
     const QByteArray sheetUtf8 = sheetName.isEmpty() ? QByteArray() : XlsSheetName(sheetName).toUtf8();
@@ -182,7 +190,6 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetNa
         workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetUtf8.constData());
     if (!sheet) {
         workbook_close(book);
-        QFile::remove(path);
         WorkbookFailed();
     }
     lxw_format* header = workbook_add_format(book);
@@ -258,12 +265,13 @@ bool ExportGridToXlsx(TVSTree* tree, const QString& path, const QString& sheetNa
         QThread::msleep(5);
     }
     closer.join();
-    if (!completed) {
-        QFile::remove(path);
+    if (!completed)
         return false;
-    }
     if (error != LXW_NO_ERROR)
         WorkbookFailed();
+    if ((QFile::exists(path) && !QFile::remove(path)) || !QFile::rename(working, path))
+        throw EDomarixError(QStringLiteral("Ошибка доступа к файлу ") + QDir::toNativeSeparators(path));
+    dropWorking.dismiss();
     return true;
 }
 

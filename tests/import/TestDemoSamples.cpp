@@ -3,9 +3,9 @@
 // data, then dry-run through the same loading as the import window's.
 #include "ImportRun.h"
 #include "TestDb.h"
+#include "UnixProgram.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,12 +15,13 @@ private slots:
     void everyModeLoads() {
         TestDb db(TestDb::Content::Demo);
         QTemporaryDir out;
-        QProcess generator;
-        generator.start(QStringLiteral("python3"),
-                        {QStringLiteral(DOMARIX_SOURCE_DIR "/portal/generator/demo_samples.py"),
-                         testEnv("DOMARIX_STATE"), db.name(), out.path()});
-        QVERIFY(generator.waitForFinished(60000));
-        QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
+        const UnixProgramRun generator =
+            RunUnixProgram(QStringLiteral("python3"),
+                           {QStringLiteral(DOMARIX_SOURCE_DIR "/portal/generator/demo_samples.py"),
+                            testEnv("DOMARIX_STATE"), db.name(), UnixPath(out.path())},
+                           60000);
+        QVERIFY(generator.finished);
+        QVERIFY2(generator.exitCode == 0, generator.errors.constData());
 
         const QStringList folders = QDir(out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(folders.size(), 2); // the organizations of "admin" and "user"

@@ -1,7 +1,8 @@
 #include "TestDb.h"
+#include "MariaDbDriver.h"
+#include "UnixProgram.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,14 +21,10 @@ QString testEnv(const char* name) {
 
 namespace {
 
-void runOrAbort(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(program, args);
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAllStandardError().constData());
+void runOrAbort(const QString& program, const QStringList& args) {
+    const UnixProgramRun run = RunUnixProgram(program, args, 120000);
+    if (!run.finished || run.exitCode != 0) {
+        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), run.errors.constData());
         std::abort();
     }
 }
@@ -40,8 +37,8 @@ TestDb::TestDb(Content content, Access access)
                      testEnv("DOMARIX_STATE"), m_name};
     if (content == Content::Demo)
         args << QStringLiteral("demo");
-    runOrAbort(QStringLiteral(DOMARIX_TEST_UNIX_BIN "bash"), args);
-    runOrAbort(QStringLiteral(DOMARIX_TEST_UNIX_BIN "bash"),
+    runOrAbort(QStringLiteral("bash"), args);
+    runOrAbort(QStringLiteral("bash"),
                {QStringLiteral(DOMARIX_SOURCE_DIR "/portal/scripts/grant-app-account.sh"),
                 testEnv("DOMARIX_STATE"), m_name, QStringLiteral("--add")});
     if (access == Access::DataModule) {
@@ -55,7 +52,7 @@ TestDb::TestDb(Content content, Access access)
 
 bool TestDb::openProgramConnection(const QString& connectionName, QString* error) const {
     const ConnectionParams p = params();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(new MariaDbDriver, connectionName);
     db.setHostName(p.host);
     db.setPort(p.port);
     db.setUserName(p.user);
@@ -108,11 +105,13 @@ QSqlDatabase TestDb::admin() {
     if (!m_adminConnection.isEmpty())
         return QSqlDatabase::database(m_adminConnection);
     m_adminConnection = QStringLiteral("testdb-admin-") + m_name;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_adminConnection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(new MariaDbDriver, m_adminConnection);
+    const ConnectionParams p = params();
+    db.setHostName(p.host);
+    db.setPort(p.port);
     db.setUserName(QStringLiteral("root"));
     db.setPassword(testEnv("DOMARIX_DB_ADMIN_PASS"));
     db.setDatabaseName(m_name);
-    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + testEnv("DOMARIX_DB_SOCKET"));
     if (!db.open()) {
         std::fprintf(stderr, "Administrator connection failed: %s\n", qPrintable(db.lastError().text()));
         std::abort();
@@ -142,7 +141,7 @@ QVariant TestDb::value(const QString& sql) {
 }
 
 void TestDb::adminExec(const QString& sql) {
-    runOrAbort(QStringLiteral(DOMARIX_TEST_UNIX_BIN "mariadb"),
+    runOrAbort(QStringLiteral("mariadb"),
                {QStringLiteral("--defaults-file=") + testEnv("DOMARIX_STATE") + QStringLiteral("/admin.cnf"),
                 QStringLiteral("-e"), sql});
 }

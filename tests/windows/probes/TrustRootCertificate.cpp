@@ -9,8 +9,9 @@
 #include <QSslCertificate>
 #include <QTextStream>
 
-#include <wincrypt.h>
 #include <windows.h>
+// (after windows.h, whose types it uses)
+#include <wincrypt.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
