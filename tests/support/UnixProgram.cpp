@@ -19,8 +19,9 @@ namespace {
 using UnixNameCall = char* (*)(const wchar_t*);
 using DosNameCall = wchar_t* (*)(const char*);
 
-FARPROC WineCall(const char* name) {
-    return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name);
+// (Through void*: a cast straight from FARPROC to another function type draws -Wcast-function-type.)
+void* WineCall(const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name));
 }
 
 QString WindowsPath(const QString& unixPath) {
