@@ -432,8 +432,10 @@ private slots:
             CommandRules::instance().evaluate();
             f->btnOK()->click();
         });
+        MessageSeam::setNextAnswer(mrOk); // a refusal is answered instead of waiting
         w.Trigger(w.form.actBullIns());
         QVERIFY(MessageSeam::history().isEmpty());
+        MessageSeam::reset();
         QCOMPARE(Rows(QStringLiteral("SELECT user_id FROM Bulletins WHERE bull_note = 'Покос травы'")),
                  QStringList{QString::number(s.user->AUserID)});
         // Listed under the organization by its author: a window opened again shows it.
