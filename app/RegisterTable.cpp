@@ -4,6 +4,7 @@
 #include "Import.h"
 #include "MainForm.h"
 #include "PortalTransfer.h"
+#include "SessionUser.h"
 #include "dBadWorks.h"
 #include "dBuild.h"
 #include "dBuildDocs.h"
@@ -24,7 +25,7 @@
 namespace {
 
 // What a register window shares with the main window: the current organization, building and
-// year, and the organization's served stock to choose from.
+// year, the organization's served stock to choose from, and the signed-in user.
 TRegisterSession mainSession() {
     TRegisterSession session;
     session.currentBuild = [] { return TMainForm::instance()->FCurrBuild; };
@@ -34,6 +35,7 @@ TRegisterSession mainSession() {
     };
     session.orgINN = [] { return TMainForm::instance()->CurrOrg().AOrgINN; };
     session.orgName = [] { return TMainForm::instance()->CurrOrg().AOrgName; };
+    session.user = SignedInUser;
     session.currentYear = [] { return TMainForm::instance()->FCurrYear; };
     session.setCurrentYear = [](int year) { TMainForm::instance()->FCurrYear = year; };
     session.openRegister = [](TRegisterId id, const TBuildRec& build, int year) {

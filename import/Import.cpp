@@ -289,7 +289,7 @@ void TImportForm::SendReceipts() {
     }
     if (!MsgConfirm(ReceiptsQuestion(path, FSession.orgName ? FSession.orgName() : QString(), OrgINN())))
         return;
-    FSession.uploadReceipts(path);
+    ShowTransferResult(FSession.uploadReceipts(path));
 }
 
 void TImportForm::OpenNorvexWorks() {

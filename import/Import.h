@@ -2,6 +2,7 @@
 
 #include "ImpRec.h"
 #include "MDIChild.h"
+#include "TransferResult.h"
 
 #include <QDate>
 #include <QHash>
@@ -26,9 +27,9 @@ struct TImportSession {
     std::function<void(int maximum)> progressStart;
     std::function<void(int amount)> progressStep;
     std::function<void(int value)> progressSet;
-    // Sends a receipts archive to the portal, showing the progress and telling the user the outcome
-    // itself; empty when the program has no portal transfer.
-    std::function<bool(const QString& path)> uploadReceipts;
+    // Sends a receipts archive to the portal, showing the progress, and returns the outcome, which
+    // the window tells the user; empty when the program has no portal transfer.
+    std::function<TTransferResult(const QString& path)> uploadReceipts;
 };
 
 // The import window: "Открыть" asks for a mode and reads its input into the grid (a billing text

@@ -2,7 +2,6 @@
 
 #include "Errors.h"
 #include "Format.h"
-#include "HSDialogs.h"
 #include "PortalUserHash.h"
 #include "SQLUtils.h"
 #include "preauth.h"
@@ -171,10 +170,14 @@ QString OrgField() {
     return link().orgINN ? link().orgINN() : QString();
 }
 
-void CheckUploadSize(const QString& path) {
-    if (GetFileSize(path) > MaxUploadSize)
-        MsgErrorAbort(QStringLiteral("Размер выбранного файла превышает максимально допустимую величину "
-                                     "(10mb)\r\nЗагрузка невозможна."));
+// Whether the file is within MaxUploadSize: a larger one is refused before anything is sent.
+bool WithinUploadSize(const QString& path) {
+    return GetFileSize(path) <= MaxUploadSize;
+}
+
+TTransferResult TooLarge() {
+    return TTransferResult::Failed(QStringLiteral("Размер выбранного файла превышает максимально допустимую "
+                                                  "величину (10mb)\r\nЗагрузка невозможна."));
 }
 
 TUploadedFile DescribeUpload(const QString& path) {
@@ -186,14 +189,13 @@ TUploadedFile DescribeUpload(const QString& path) {
 }
 
 // The reply of a deletion: "ok", or the portal no longer holding the file, is a success.
-bool DeletionSucceeded(const QString& reply) {
+TTransferResult DeletionResult(const QString& reply) {
     if (reply == QLatin1String("ok"))
         return true;
     const QString text = hex2str(reply);
     if (text == NotFoundReply)
         return true;
-    MsgError(QStringLiteral("Удаление файла заверщилась неудачей:\r\n\r\n") + text);
-    return false;
+    return TTransferResult::Failed(QStringLiteral("Удаление файла заверщилась неудачей:\r\n\r\n") + text);
 }
 
 } // namespace
@@ -226,8 +228,9 @@ qint64 GetFileSize(const QString& path) {
     return found.isEmpty() ? 0 : found.first().size();
 }
 
-bool UploadDocFile(const QString& path, TUploadedFile& file) {
-    CheckUploadSize(path);
+TTransferResult UploadDocFile(const QString& path, TUploadedFile& file) {
+    if (!WithinUploadSize(path))
+        return TooLarge();
     const TUploadedFile upload = DescribeUpload(path);
     ProgressReset reset;
     ProgressStart(upload.size);
@@ -237,24 +240,23 @@ bool UploadDocFile(const QString& path, TUploadedFile& file) {
         .Field("dfilename", upload.ServerName())
         .Field("fsize", QString::number(upload.size))
         .File(path);
-    if (Post(QStringLiteral("/fm.php"), body) != QLatin1String("ok")) {
-        MsgError(QStringLiteral("Передача файла заверщилась неудачей"));
-        return false;
-    }
+    if (Post(QStringLiteral("/fm.php"), body) != QLatin1String("ok"))
+        return TTransferResult::Failed(QStringLiteral("Передача файла заверщилась неудачей"));
     file = upload;
     return true;
 }
 
-bool DeleteDocFile(const QString& serverName) {
+TTransferResult DeleteDocFile(const QString& serverName) {
     ProgressReset reset;
     ProgressStart(100);
     FormBody body;
     body.Field("fname", serverName).Field("user", UserField()).Field("org_inn", OrgField());
-    return DeletionSucceeded(Post(QStringLiteral("/fm.php"), body));
+    return DeletionResult(Post(QStringLiteral("/fm.php"), body));
 }
 
-bool UploadPhotoFile(const QString& path, int albumId, TUploadedFile& file) {
-    CheckUploadSize(path);
+TTransferResult UploadPhotoFile(const QString& path, int albumId, TUploadedFile& file) {
+    if (!WithinUploadSize(path))
+        return TooLarge();
     const TUploadedFile upload = DescribeUpload(path);
     ProgressReset reset;
     ProgressStart(upload.size);
@@ -268,15 +270,14 @@ bool UploadPhotoFile(const QString& path, int albumId, TUploadedFile& file) {
         .Field("album_id", QString::number(albumId))
         .File(path);
     const QString reply = Post(QStringLiteral("/fp.php"), body);
-    if (reply != QLatin1String("ok")) {
-        MsgError(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") + hex2str(reply));
-        return false;
-    }
+    if (reply != QLatin1String("ok"))
+        return TTransferResult::Failed(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") +
+                                       hex2str(reply));
     file = upload;
     return true;
 }
 
-bool DeletePhotoFile(const QString& guid, int albumId) {
+TTransferResult DeletePhotoFile(const QString& guid, int albumId) {
     ProgressReset reset;
     ProgressStart(100);
     FormBody body;
@@ -284,10 +285,10 @@ bool DeletePhotoFile(const QString& guid, int albumId) {
         .Field("user", UserField())
         .Field("org_inn", OrgField())
         .Field("album_id", QString::number(albumId));
-    return DeletionSucceeded(Post(QStringLiteral("/fp.php"), body));
+    return DeletionResult(Post(QStringLiteral("/fp.php"), body));
 }
 
-bool DeleteAlbum(int albumId) {
+TTransferResult DeleteAlbum(int albumId) {
     FormBody body;
     body.Field("user", UserField())
         .Field("org_inn", OrgField())
@@ -295,11 +296,11 @@ bool DeleteAlbum(int albumId) {
     const QString reply = Post(QStringLiteral("/fp.php"), body);
     if (reply == QLatin1String("ok"))
         return true;
-    MsgError(QStringLiteral("Удаление альбома завершилось неудачей:\r\n\r\n") + hex2str(reply));
-    return false;
+    return TTransferResult::Failed(QStringLiteral("Удаление альбома завершилось неудачей:\r\n\r\n") +
+                                   hex2str(reply));
 }
 
-bool UploadReceipts(const QString& path) {
+TTransferResult UploadReceipts(const QString& path) {
     const qint64 size = GetFileSize(path);
     ProgressReset reset;
     ProgressStart(size);
@@ -310,13 +311,11 @@ bool UploadReceipts(const QString& path) {
         .Field("fsize", QString::number(size))
         .File(path);
     const QString reply = Post(QStringLiteral("/fp.php"), body);
-    if (reply == QLatin1String("ok")) {
-        MsgInfo(Format(QStringLiteral("Передача файла завершена:\r\n%s, %s байт"),
-                       {QFileInfo(path).fileName(), QLocale().toString(size)}));
-        return true;
-    }
-    MsgError(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") + hex2str(reply));
-    return false;
+    if (reply == QLatin1String("ok"))
+        return TTransferResult::Done(Format(QStringLiteral("Передача файла завершена:\r\n%s, %s байт"),
+                                            {QFileInfo(path).fileName(), QLocale().toString(size)}));
+    return TTransferResult::Failed(QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\n") +
+                                   hex2str(reply));
 }
 
 QString PhotoThumbUrl(int albumId, const QString& guid) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransferResult.h"
+
 #include <QImage>
 #include <QString>
 
@@ -10,17 +12,18 @@ class QNetworkAccessManager;
 // The portal's file transfer: documents go to the script "/fm.php", photos, albums and receipt
 // archives to "/fp.php"; photo previews are read back by GET. Every POST is multipart form data
 // whose first fields identify the user (`user`, PortalUserHash) and the organization (`org_inn`);
-// the portal answers "ok" or an error text in hexadecimal digits, which is decoded and shown.
+// the portal answers "ok" or an error text in hexadecimal digits, which is decoded.
 //
 // All transfers go through the one HTTP client of the link (the main window's), one at a time. A
 // transfer waits for its reply while the program keeps painting (user input is held back), shows
 // its progress on the link's progress bar, returns the bar to 0 in every case, and is ended with an
 // error when no byte moved for TTransferLink::timeoutMs.
 //
-// Errors: a file over MaxUploadSize is refused with a message before anything is sent (the command
-// ends: EAbort); an error reply is shown with MsgError and the routine returns false; a connection
-// failure, an HTTP error status, the time limit or a file that cannot be read throw EDomarixError,
-// which ends the command and is shown by the command dispatcher.
+// Errors: a file over MaxUploadSize is refused before anything is sent, and an error reply of the
+// portal refuses the transfer: the routine returns the refusal with the message the user is to be
+// shown (TTransferResult), and shows nothing itself. A connection failure, an HTTP error status, the
+// time limit or a file that cannot be read throw EDomarixError, which ends the command and is shown
+// by the command dispatcher.
 
 // What the transfers need from the program. The main window sets it when it is created; tests set
 // their own.
@@ -50,20 +53,20 @@ struct TUploadedFile {
     QString ServerName() const { return guid + u'.' + ext; }
 };
 
-// Uploads a document; on success `file` describes it and the caller writes its rows.
-bool UploadDocFile(const QString& path, TUploadedFile& file);
+// Uploads a document; when done, `file` describes it and the caller writes its rows.
+TTransferResult UploadDocFile(const QString& path, TUploadedFile& file);
 // Deletes a document file by its server name; a file the portal no longer holds counts as deleted.
-bool DeleteDocFile(const QString& serverName);
-// Uploads a photo into an album; on success the portal has stored it, made its preview and written
+TTransferResult DeleteDocFile(const QString& serverName);
+// Uploads a photo into an album; when done, the portal has stored it, made its preview and written
 // its Photos row (photo_name = name + "." + ext, photo_note = name).
-bool UploadPhotoFile(const QString& path, int albumId, TUploadedFile& file);
+TTransferResult UploadPhotoFile(const QString& path, int albumId, TUploadedFile& file);
 // Deletes a photo with its preview and its Photos row; a photo already gone counts as deleted.
-bool DeletePhotoFile(const QString& guid, int albumId);
+TTransferResult DeletePhotoFile(const QString& guid, int albumId);
 // Deletes an album with its photos and their rows.
-bool DeleteAlbum(int albumId);
-// Sends a ZIP archive of receipts (no size limit of the client); tells the user the outcome with
-// "Передача файла завершена" or the error message.
-bool UploadReceipts(const QString& path);
+TTransferResult DeleteAlbum(int albumId);
+// Sends a ZIP archive of receipts (no size limit of the client). Done, its message is "Передача
+// файла завершена" with the file's name and size, for the user to be told.
+TTransferResult UploadReceipts(const QString& path);
 
 // The address of a photo's preview on the portal.
 QString PhotoThumbUrl(int albumId, const QString& guid);

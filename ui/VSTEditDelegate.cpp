@@ -42,7 +42,14 @@ void TVSTEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             m_tree, [error] { MsgError(error); }, Qt::QueuedConnection);
         return;
     }
-    model->setData(index, active->EndEditText(), Qt::EditRole);
+    // The cell's handler may refuse the text by throwing (a typo in a number). The refusal must not
+    // pass through the view's commit, which would stay marked as running and drop every later
+    // commit: the tree raises it once the commit is over.
+    try {
+        model->setData(index, active->EndEditText(), Qt::EditRole);
+    } catch (...) {
+        m_tree->m_refusal = std::current_exception();
+    }
 }
 
 void TVSTEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -1,5 +1,6 @@
 #include "VSTree.h"
 
+#include "CommandDispatcher.h"
 #include "VSTEditDelegate.h"
 #include "VSTEditors.h"
 #include "VSTFrozenColumns.h"
@@ -8,11 +9,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
 #include <QToolTip>
+
+#include <utility>
 
 TVSTree::TVSTree(QWidget* parent, TreeModel* model)
     : QTreeView(parent), m_model(model ? model : new TreeModel(this)),
@@ -648,10 +652,13 @@ bool TVSTree::EditNode(TreeNode* node, int column) {
 void TVSTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Also when the view closes an editor itself (the focus moved to another cell): the control
     // loses the focus on the way, which must not end the edit a second time.
-    const bool closing = m_closingEditor;
-    m_closingEditor = true;
+    const QScopedValueRollback<bool> closing(m_closingEditor, true);
+    // A refused text of the view's own commit: the cell keeps its value, and the refusal is
+    // reported once the focus change that closes the editor is over.
+    if (std::exception_ptr refusal = std::exchange(m_refusal, nullptr))
+        QMetaObject::invokeMethod(
+            this, [refusal] { HandleCommandError(refusal); }, Qt::QueuedConnection);
     QTreeView::closeEditor(editor, hint);
-    m_closingEditor = closing;
 }
 
 bool TVSTree::EndEditNode(bool takeFocus) {
@@ -660,11 +667,18 @@ bool TVSTree::EndEditNode(bool takeFocus) {
     QWidget* control = m_editor->Control();
     // A control the user did not change closes like a cancel: nothing is written back.
     const bool commit = m_editor->Modified();
-    m_closingEditor = true;
-    if (commit)
-        commitData(control);
-    closeEditor(control, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
-    m_closingEditor = false;
+    {
+        // The cell's handler may refuse the text by throwing (a typo in a number): the editor then
+        // stays open, and later edits must still be able to close.
+        const QScopedValueRollback<bool> closing(m_closingEditor, true);
+        if (commit) {
+            commitData(control);
+            if (std::exception_ptr refusal = std::exchange(m_refusal, nullptr))
+                std::rethrow_exception(refusal);
+        }
+        closeEditor(control,
+                    commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    }
     if (takeFocus && focusPolicy() != Qt::NoFocus && isVisible() && isEnabled())
         setFocus();
     return true;
@@ -674,9 +688,10 @@ bool TVSTree::CancelEditNode(bool takeFocus) {
     if (!m_editor || m_closingEditor)
         return false;
     QWidget* control = m_editor->Control();
-    m_closingEditor = true;
-    closeEditor(control, QAbstractItemDelegate::RevertModelCache);
-    m_closingEditor = false;
+    {
+        const QScopedValueRollback<bool> closing(m_closingEditor, true);
+        closeEditor(control, QAbstractItemDelegate::RevertModelCache);
+    }
     if (takeFocus && focusPolicy() != Qt::NoFocus && isVisible() && isEnabled())
         setFocus();
     return true;

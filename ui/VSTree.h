@@ -6,6 +6,7 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -208,6 +209,8 @@ private:
     TreeNode* m_editNode = nullptr;
     int m_editColumn = -1;
     bool m_closingEditor = false;
+    // What the cell's handler threw at the commit in progress (the delegate keeps it).
+    std::exception_ptr m_refusal;
     bool m_editorFresh = false;
     bool m_restoring = false;
     bool m_searchAllColumns = false;

@@ -2,6 +2,7 @@
 
 #include "BuildRec.h"
 #include "RegisterId.h"
+#include "SessionUser.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@
 
 // What a register window shares with the main window: the current organization, building and
 // reporting year, which every register reads when it opens and copies back when the user switches,
-// and the choice of a served building. Every member is optional.
+// the choice of a served building, and the user the window acts for. Every member is optional.
 struct TRegisterSession {
     // The main window's current building (empty when none was chosen yet).
     std::function<TBuildRec()> currentBuild;
@@ -20,6 +21,9 @@ struct TRegisterSession {
     // The INN and the (short) name of the current organization.
     std::function<QString()> orgINN;
     std::function<QString()> orgName;
+    // The user the window acts for: the author of what it writes under a user (replies,
+    // announcements) and the owner of what it lets him withdraw.
+    std::function<TSessionUser()> user;
     // The reporting year last chosen in any register (0: none yet), and its setter.
     std::function<int()> currentYear;
     std::function<void(int)> setCurrentYear;
@@ -30,5 +34,6 @@ struct TRegisterSession {
     TBuildRec CurrentBuild() const { return currentBuild ? currentBuild() : TBuildRec(); }
     QString OrgINN() const { return orgINN ? orgINN() : QString(); }
     QString OrgName() const { return orgName ? orgName() : QString(); }
+    TSessionUser User() const { return user ? user() : TSessionUser(); }
     int CurrentYear() const { return currentYear ? currentYear() : 0; }
 };

@@ -274,7 +274,7 @@ void TDocRegisterForm::actDocAddExecute() {
     if (path.isEmpty())
         return;
     TUploadedFile file;
-    if (!UploadDocFile(path, file))
+    if (!ShowTransferResult(UploadDocFile(path, file)))
         return;
     try {
         ExecSQLFmt(
@@ -285,7 +285,7 @@ void TDocRegisterForm::actDocAddExecute() {
     } catch (...) {
         // No file on the portal without its row.
         try {
-            DeleteDocFile(file.ServerName());
+            ShowTransferResult(DeleteDocFile(file.ServerName()));
         } catch (...) {
         }
         throw;
@@ -321,7 +321,7 @@ void TDocRegisterForm::actDocDelExecute() {
     ExecExpectingRow(Format(QStringLiteral("DELETE FROM Documents WHERE doc_guid = %s AND org_inn = %s"),
                             {StrToSQL(r.ADocGUID), StrToSQL(OrgINN())}),
                      node);
-    if (!DeleteDocFile(r.ServerName()))
+    if (!ShowTransferResult(DeleteDocFile(r.ServerName())))
         return;
     transaction.Commit();
     FVST1->Model()->DeleteNode(node);

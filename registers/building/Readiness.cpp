@@ -2,9 +2,9 @@
 
 #include "DataMod.h"
 #include "Format.h"
+#include "PassportTable.h"
 #include "SQLUtils.h"
 #include "ShownRows.h"
-#include "dBuild.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -52,7 +52,7 @@ std::vector<TPassportField> PassportFields() {
                        "FP.is_notnull = 0 AND FP.is_readonly = 0 AND FP.is_insonly = 0 AND FP.is_PK = 0 AND "
                        "FP.is_calculated = 0 AND FP.table_alias = 'BL'\r\n"
                        "ORDER BY FP.node_id"),
-        {TdBuildForm::PassportTableID}));
+        {PassportDescription}));
     std::vector<TPassportField> fields;
     while (q.next()) {
         const QString column = q.value(0).toString();

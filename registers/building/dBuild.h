@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InspectorValues.h"
+#include "PassportTable.h"
 #include "RegisterForm.h"
 
 class TVSTInspector;
@@ -14,7 +15,7 @@ class TdBuildForm : public TRegisterForm {
     Q_OBJECT
 public:
     // The description of the passport.
-    static constexpr int PassportTableID = 1;
+    static constexpr int PassportTableID = PassportDescription;
 
     // Opens on the session's current building when there is one.
     explicit TdBuildForm(TRegisterSession session, QWidget* parent = nullptr);

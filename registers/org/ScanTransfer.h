@@ -11,15 +11,16 @@
 // without extension, its lower-case extension without the point and its size.
 using TScanFile = TUploadedFile;
 
-// How the findings register reaches the portal's file area: choosing the file to attach, uploading
-// it and deleting a stored file by its server name ("<guid>.<ext>"). Each operation reports its own
-// failures and returns false (empty path: cancelled). By default these are the file dialog and the
-// portal's document routines; tests put a stand-in here. Without all three the register offers
-// neither "Прикрепить файл" nor "Удалить прикрепленный файл".
+// How the findings register reaches the portal's file area: choosing the file to attach (empty path:
+// cancelled), uploading it and deleting a stored file by its server name ("<guid>.<ext>"). An upload
+// or deletion returns whether it was done, with the message of a refusal, which the register shows.
+// By default these are the file dialog and the portal's document routines; tests put a stand-in
+// here. Without all three the register offers neither "Прикрепить файл" nor "Удалить прикрепленный
+// файл".
 struct TScanTransfer {
     std::function<QString()> askFile;
-    std::function<bool(const QString& path, TScanFile& file)> upload;
-    std::function<bool(const QString& serverName)> remove;
+    std::function<TTransferResult(const QString& path, TScanFile& file)> upload;
+    std::function<TTransferResult(const QString& serverName)> remove;
 
     bool IsConnected() const { return askFile && upload && remove; }
 };

@@ -328,14 +328,14 @@ void TdBadWorksForm::actFileAddExecute() {
     if (path.isEmpty())
         return;
     TScanFile file;
-    if (!transfer.upload(path, file))
+    if (!ShowTransferResult(transfer.upload(path, file)))
         return;
     try {
         SetFileFields(finding, file.guid, file.name, file.ext, int(file.size));
     } catch (...) {
         // No file on the portal that no finding points at.
         try {
-            transfer.remove(file.ServerName());
+            ShowTransferResult(transfer.remove(file.ServerName()));
         } catch (...) {
         }
         throw;
@@ -378,7 +378,7 @@ bool TdBadWorksForm::RemoveScan(TreeNode* finding) {
     };
     bool removed = false;
     try {
-        removed = ScanTransfer().remove(r.ADocGUID + u'.' + r.AFileExt);
+        removed = ShowTransferResult(ScanTransfer().remove(r.ADocGUID + u'.' + r.AFileExt));
     } catch (...) {
         // The portal's error is the one the user is told.
         try {

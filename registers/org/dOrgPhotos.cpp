@@ -331,7 +331,7 @@ void TdOrgPhotosForm::ActAlbDelExecute() {
     const TAlbRec album = node->Rec<TAlbRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить альбом %s со всеми фотографиями?"), {album.AAlbNote}))
         return;
-    if (!DeleteAlbum(album.AAlbID))
+    if (!ShowTransferResult(DeleteAlbum(album.AAlbID)))
         return;
     // The portal removed the album's photos too: their rows go with it.
     TreeModel* photos = FVDT1->Model();
@@ -364,7 +364,7 @@ void TdOrgPhotosForm::actPhotoAddExecute() {
         album.AIsExists = true;
     }
     TUploadedFile file;
-    if (!UploadPhotoFile(path, album.AAlbID, file))
+    if (!ShowTransferResult(UploadPhotoFile(path, album.AAlbID, file)))
         return;
     TPhotoRec r;
     r.AAlbID = album.AAlbID;
@@ -401,7 +401,7 @@ void TdOrgPhotosForm::actPhotoDelExecute() {
     const TPhotoRec& photo = node->Rec<TPhotoRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить фото %s с сервера?"), {photo.APhotoName}))
         return;
-    if (!DeletePhotoFile(photo.APhotoGUID, photo.AAlbID))
+    if (!ShowTransferResult(DeletePhotoFile(photo.APhotoGUID, photo.AAlbID)))
         return;
     RemovePhotoRow(node);
 }

@@ -8,7 +8,6 @@
 #include "DataMod.h"
 #include "HSDialogs.h"
 #include "SQLUtils.h"
-#include "SessionParams.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "eBull.h"
@@ -160,7 +159,8 @@ void TdBulletinsForm::LoadBuilds() {
 void TdBulletinsForm::actBullInsExecute() {
     // An announcement belongs to the organization of the user who wrote it: one written here for
     // another organization would appear under the user's own.
-    if (OrgINN() != AppPrm.AOrgINN)
+    const TSessionUser user = FSession.User();
+    if (OrgINN() != user.AOrgINN)
         MsgErrorAbort(
             QStringLiteral("Объявление публикуется от имени организации пользователя, который его "
                            "создал. Создать объявление другой организации нельзя: войдите в программу "
@@ -168,7 +168,7 @@ void TdBulletinsForm::actBullInsExecute() {
     TBullRec rec;
     rec.ABullEDate = QDateTime(QDate::currentDate().addDays(8), QTime(0, 0));
     rec.AAllBuild = true;
-    if (!EditBull(rec, amIns, OrgINN()))
+    if (!EditBull(rec, amIns, OrgINN(), user.AUserID))
         return;
     TreeModel* m = FVST1->Model();
     TreeNode* node = m->RootNodeCount() > 0 ? m->InsertNode(m->RootNode(0), amInsertBefore, rec)
@@ -181,7 +181,7 @@ void TdBulletinsForm::actBullEdtExecute() {
     if (!node)
         return;
     TBullRec rec = node->Rec<TBullRec>();
-    if (!GuardGone(node, [&] { return EditBull(rec, amEdt, OrgINN()); }))
+    if (!GuardGone(node, [&] { return EditBull(rec, amEdt, OrgINN(), FSession.User().AUserID); }))
         return;
     node->Rec<TBullRec>() = rec;
     FVST1->Model()->InvalidateNode(node);

@@ -7,7 +7,6 @@
 #include "HSDialogs.h"
 #include "LazyTreeModel.h"
 #include "SQLUtils.h"
-#include "SessionParams.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "eDemNote.h"
@@ -94,7 +93,7 @@ TdDemandsForm::TdDemandsForm(TRegisterSession session, QWidget* parent)
         if (FVST1->FocusedNode() == &n)
             return FVST1->palette().color(QPalette::Base);
         const TDemRec& r = Rec(n);
-        return r.ALevel == 2 && r.AUserID == AppPrm.AUserID ? OwnReplyColor : QColor();
+        return r.ALevel == 2 && r.AUserID == FSession.User().AUserID ? OwnReplyColor : QColor();
     };
     FModel->OnHasChildren = [](const TreeNode& n) { return Rec(n).ALevel == 1 && Rec(n).AChildCount > 0; };
     FModel->OnInitChildren = [this](TreeNode& n) { LoadNotes(n); };
@@ -166,11 +165,11 @@ const TDemRec* TdDemandsForm::CurrDemRec() const {
     return node ? &Rec(*node) : nullptr;
 }
 
-bool TdDemandsForm::CanDeleteNote(const TreeNode* node) {
+bool TdDemandsForm::CanDeleteNote(const TreeNode* node) const {
     if (!node)
         return false;
     const TDemRec& r = Rec(*node);
-    return r.ALevel == 2 && r.AUserID == AppPrm.AUserID && node->Parent() &&
+    return r.ALevel == 2 && r.AUserID == FSession.User().AUserID && node->Parent() &&
            node->Parent()->LastChild() == node;
 }
 
@@ -212,9 +211,10 @@ void TdDemandsForm::actDemNoteInsExecute() {
     if (!node)
         return;
     TDemRec rec = Rec(*node);
-    rec.AUserID = AppPrm.AUserID;
-    rec.AUserLogin = ConPrm.AUserLog;
-    rec.AUserName = DemUserName(AppPrm.AUserF, AppPrm.AUserN, AppPrm.AUserO);
+    const TSessionUser user = FSession.User();
+    rec.AUserID = user.AUserID;
+    rec.AUserLogin = user.AUserLogin;
+    rec.AUserName = DemUserName(user.AUserF, user.AUserN, user.AUserO);
     // A new reply joins its request's thread, also when it was started from a reply row; the
     // reply box starts empty.
     TreeNode* request = rec.ALevel == 2 ? node->Parent() : node;
@@ -242,7 +242,7 @@ void TdDemandsForm::actDemNoteDelExecute() {
     const TDemRec& r = Rec(*node);
     // Only one's own reply is withdrawn, whatever the row says.
     ExecSQLFmt(QStringLiteral("DELETE FROM Demand_notes WHERE dnote_id = %d AND user_id = %d"),
-               {r.ADNoteID, AppPrm.AUserID});
+               {r.ADNoteID, FSession.User().AUserID});
     TreeNode* before = FModel->GetPrevious(node);
     FModel->DeleteNode(node);
     if (before)

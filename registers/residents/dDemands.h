@@ -27,8 +27,8 @@ public:
 
     // The record of the first selected row; nullptr when nothing is selected.
     const TDemRec* CurrDemRec() const;
-    // Whether the row may be withdrawn: a reply of the signed-in user that is its request's last.
-    static bool CanDeleteNote(const TreeNode* node);
+    // Whether the row may be withdrawn: a reply of the session's user that is its request's last.
+    bool CanDeleteNote(const TreeNode* node) const;
 
 protected:
     void RefreshData() override;

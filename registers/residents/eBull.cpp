@@ -5,7 +5,6 @@
 #include "HSDialogs.h"
 #include "RunEditor.h"
 #include "SQLUtils.h"
-#include "SessionParams.h"
 #include "VSTDateBox.h"
 
 #include <QFormLayout>
@@ -72,7 +71,7 @@ void TeBullForm::actOKExecute() {
     case amIns:
         rec.ABullID = static_cast<qint32>(ExecSQLInsert(MakeInsertSQL(
             QStringLiteral("Bulletins"),
-            {AppPrm.AUserID, rec.ABullNote, rec.ABullText, rec.ABullCDate, rec.ABullEDate, true},
+            {FAuthorID, rec.ABullNote, rec.ABullText, rec.ABullCDate, rec.ABullEDate, true},
             {QStringLiteral("user_id"), QStringLiteral("bull_note"), QStringLiteral("bull_text"),
              QStringLiteral("bull_cdate"), QStringLiteral("bull_edate"), QStringLiteral("all_build")})));
         rec.AAllBuild = true;
@@ -92,8 +91,9 @@ void TeBullForm::actOKExecute() {
     accept();
 }
 
-bool EditBull(TBullRec& rec, TDBActionMode mode, const QString& orgINN) {
+bool EditBull(TBullRec& rec, TDBActionMode mode, const QString& orgINN, qint32 authorID) {
     TeBullForm& form = CreateFormOnce<TeBullForm>();
     form.SetOrgINN(orgINN);
+    form.SetAuthorID(authorID);
     return RunEditor(form, mode, rec);
 }

@@ -21,6 +21,8 @@ public:
     const TBullRec& Data() const { return FData; }
     // The organization whose announcements may be changed.
     void SetOrgINN(const QString& inn) { FOrgINN = inn; }
+    // The user a new announcement is written by.
+    void SetAuthorID(qint32 userID) { FAuthorID = userID; }
 
     QLineEdit* edNote() const { return FEdNote; }
     QPlainTextEdit* edText() const { return FEdText; }
@@ -35,11 +37,13 @@ private:
     TBullRec FData;
     TDBActionMode FMode = amIns;
     QString FOrgINN;
+    qint32 FAuthorID = 0;
     QLineEdit* FEdNote;
     QPlainTextEdit* FEdText;
     TVSTDateBox* FEdEDate;
 };
 
-// Runs the editor on `rec` in `mode` for the organization `orgINN`; on OK `rec` becomes the saved
-// record and true is returned, otherwise `rec` is left as it was.
-bool EditBull(TBullRec& rec, TDBActionMode mode, const QString& orgINN);
+// Runs the editor on `rec` in `mode` for the organization `orgINN`, a new announcement written by
+// the user `authorID`; on OK `rec` becomes the saved record and true is returned, otherwise `rec`
+// is left as it was.
+bool EditBull(TBullRec& rec, TDBActionMode mode, const QString& orgINN, qint32 authorID);

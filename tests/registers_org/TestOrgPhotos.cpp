@@ -258,6 +258,24 @@ private slots:
         QVERIFY(MessageSeam::history().last().text.startsWith("Передача файла заверщилась неудачей:"));
         QCOMPARE(w.form.VDT1()->Model()->RootNodeCount(), rows);
     }
+
+    // A file over the size limit: the window tells the limit, nothing is sent or listed.
+    void oversizedUploadRefused() {
+        TestSession s = Session();
+        RegisterWindow<TdOrgPhotosForm> w(s);
+        const int rows = w.form.VDT1()->Model()->RootNodeCount();
+        const int stored = Count(QStringLiteral("SELECT COUNT(*) FROM Photos"));
+        FileDialogSeam::setNextFileName(portal.localFile("big.jpg", MaxUploadSize + 1));
+        MessageSeam::setNextAnswer(mrOk);
+        w.Trigger(w.form.Action("actPhotoAdd"));
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history().last().kind, mtError);
+        QCOMPARE(MessageSeam::history().last().text,
+                 QStringLiteral("Размер выбранного файла превышает максимально допустимую величину (10mb)\r\n"
+                                "Загрузка невозможна."));
+        QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM Photos")), stored);
+        QCOMPARE(w.form.VDT1()->Model()->RootNodeCount(), rows);
+    }
 };
 
 QTEST_MAIN(TestOrgPhotos)

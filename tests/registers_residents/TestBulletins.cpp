@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -402,6 +403,44 @@ private slots:
         emit w.form.VST2()->headerClicked(0, Qt::LeftButton);
         QCOMPARE(w.form.VST2()->SortDirection(), Qt::DescendingOrder);
         QCOMPARE(builds->RootNode(0)->Rec<TBuildRec>().AHOUSEGUID, guidB);
+    }
+
+    // A new announcement is written by the window's session user and may be written only for his
+    // own organization, whoever the sign-in names (here the user of the other organization).
+    void announcementOfTheSessionsUser_data() {
+        QTest::addColumn<bool>("ours"); // the session's user: tsj.staff of Org, or uyut.staff of OtherOrg
+        QTest::newRow("tsj.staff") << true;
+        QTest::newRow("uyut.staff") << false;
+    }
+    void announcementOfTheSessionsUser() {
+        QFETCH(bool, ours);
+        const auto signBackIn = qScopeGuard([this] {
+            SignInAs(me, QStringLiteral("tsj.staff"), QStringLiteral("Иванова"), QStringLiteral("Анна"),
+                     QStringLiteral("Сергеевна"), Org);
+        });
+        if (ours)
+            SignInAs(stranger, QStringLiteral("uyut.staff"), QStringLiteral("Сидоров"),
+                     QStringLiteral("Пётр"), QStringLiteral("Ильич"), OtherOrg);
+        TestSession s = Session();
+        s.inn = ours ? Org : OtherOrg;
+        s.user = ours ? TSessionUser{me, QStringLiteral("tsj.staff"), {}, {}, {}, Org}
+                      : TSessionUser{stranger, QStringLiteral("uyut.staff"), {}, {}, {}, OtherOrg};
+        RegisterWindow<TdBulletinsForm> w(s);
+        WhenModal<TeBullForm>([](TeBullForm* f) {
+            TypeText(f->edNote(), QStringLiteral("Покос травы"));
+            TypeText(f->edText(), QStringLiteral("Во вторник"));
+            CommandRules::instance().evaluate();
+            f->btnOK()->click();
+        });
+        MessageSeam::setNextAnswer(mrOk); // a refusal is answered instead of waiting
+        w.Trigger(w.form.actBullIns());
+        QVERIFY(MessageSeam::history().isEmpty());
+        MessageSeam::reset();
+        QCOMPARE(Rows(QStringLiteral("SELECT user_id FROM Bulletins WHERE bull_note = 'Покос травы'")),
+                 QStringList{QString::number(s.user->AUserID)});
+        // Listed under the organization by its author: a window opened again shows it.
+        RegisterWindow<TdBulletinsForm> again(s);
+        QVERIFY(FindRow(again.model(), 2, QStringLiteral("Покос травы")));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -451,6 +452,68 @@ private slots:
         Select(w.form.VST1(), r1->Child(1));
         QCOMPARE(Rec(r1->Child(1)).AUserID, me);
         QVERIFY(!w.Enabled(w.form.actDemNoteDel()));
+    }
+
+    // The window acts for its session's user, whoever the sign-in names (here a resident): his
+    // replies are the green ones, only his latest one can be withdrawn, and a reply is written
+    // and shown under him and withdrawn as his.
+    void windowActsForTheSessionsUser_data() {
+        QTest::addColumn<bool>("staff"); // the session's user: tsj.staff (me) or tsj.chair (other)
+        QTest::newRow("tsj.staff") << true;
+        QTest::newRow("tsj.chair") << false;
+    }
+    void windowActsForTheSessionsUser() {
+        QFETCH(bool, staff);
+        const auto signBackIn = qScopeGuard([this] {
+            SignInAs(me, QStringLiteral("tsj.staff"), QStringLiteral("Иванова"), QStringLiteral("Анна"),
+                     QStringLiteral("Сергеевна"), Org);
+        });
+        SignInAs(named, QStringLiteral("res.k"), QStringLiteral("Котов"), QStringLiteral("Лев"),
+                 QStringLiteral("Ивич"), Org);
+        TestSession s = Session();
+        s.user = staff ? TSessionUser{me,
+                                      QStringLiteral("tsj.staff"),
+                                      QStringLiteral("Иванова"),
+                                      QStringLiteral("Анна"),
+                                      QStringLiteral("Сергеевна"),
+                                      Org}
+                       : TSessionUser{other,
+                                      QStringLiteral("tsj.chair"),
+                                      QStringLiteral("Петров"),
+                                      QStringLiteral("Олег"),
+                                      QStringLiteral("Ильич"),
+                                      Org};
+        const int user = s.user->AUserID;
+        RegisterWindow<TdDemandsForm> w(s);
+        TreeModel* m = w.model();
+
+        // d1: "Принято" by tsj.chair, then "Мастер назначен" by tsj.staff, the latest.
+        TreeNode* r1 = Request(m, d1);
+        static_cast<TLazyTreeModel*>(m)->InitChildren(r1);
+        QCOMPARE(r1->ChildCount(), 2);
+        QCOMPARE(m->OnGetTextColor(*r1->Child(0), 4), staff ? QColor() : QColor(0, 128, 0));
+        QCOMPARE(m->OnGetTextColor(*r1->Child(1), 4), staff ? QColor(0, 128, 0) : QColor());
+        Select(w.form.VST1(), r1->Child(1));
+        QCOMPARE(w.Enabled(w.form.actDemNoteDel()), staff);
+
+        TreeNode* r3 = Request(m, d3);
+        Select(w.form.VST1(), r3);
+        ReplyWith(QStringLiteral("Ответ"));
+        w.Trigger(w.form.actDemNoteIns());
+        QCOMPARE(Rows(Format(QStringLiteral("SELECT user_id FROM Demand_notes WHERE demand_id = %d"), {d3})),
+                 QStringList{QString::number(user)});
+        QCOMPARE(r3->ChildCount(), 1);
+        QCOMPARE(m->OnGetText(*r3->Child(0), 2), staff ? QStringLiteral("Иванова Анна Сергеевна (tsj.staff)")
+                                                       : QStringLiteral("Петров Олег Ильич (tsj.chair)"));
+        Select(w.form.VST1(), r3); // the focused row has colours of its own
+        QCOMPARE(m->OnGetTextColor(*r3->Child(0), 4), QColor(0, 128, 0));
+        Select(w.form.VST1(), r3->Child(0));
+        MessageSeam::setNextAnswer(mrYes);
+        w.Trigger(w.form.actDemNoteDel());
+        QCOMPARE(
+            Value(Format(QStringLiteral("SELECT COUNT(*) FROM Demand_notes WHERE demand_id = %d"), {d3})),
+            QStringLiteral("0"));
+        QCOMPARE(r3->ChildCount(), 0);
     }
 };
 

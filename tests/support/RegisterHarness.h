@@ -5,6 +5,7 @@
 #include "DataMod.h"
 #include "RegisterForm.h"
 #include "SQLUtils.h"
+#include "SessionUser.h"
 #include "TestDb.h"
 #include "TreeModel.h"
 #include "VSTEditors.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 
 // What register-window tests share: the main window's side of the session, a window shown as the
 // user sees it, commands run through their enabling rules, and statements made to fail.
@@ -43,8 +46,8 @@ struct ServedPair {
     }
 };
 
-// The main window's side of the session: organization, current building and year, and a scripted
-// building picker.
+// The main window's side of the session: organization, current building and year, a scripted
+// building picker, and the user (the signed-in one, as in the program, unless a test names another).
 struct TestSession {
     QString inn;
     QString orgName;
@@ -52,6 +55,7 @@ struct TestSession {
     int year = 0;
     TBuildRec pick;
     int picks = 0;
+    std::optional<TSessionUser> user;
     TRegisterSession link() {
         TRegisterSession s;
         s.currentBuild = [this] { return current; };
@@ -65,6 +69,7 @@ struct TestSession {
         };
         s.orgINN = [this] { return inn; };
         s.orgName = [this] { return orgName; };
+        s.user = [this] { return user ? *user : SignedInUser(); };
         s.currentYear = [this] { return year; };
         s.setCurrentYear = [this](int y) { year = y; };
         return s;

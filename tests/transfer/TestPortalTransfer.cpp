@@ -1,6 +1,7 @@
 // The portal file transfer against the real portal server and its file scripts: every exchange,
 // the size limit, error replies, the user and path checks, and a portal that stops answering.
 #include "Errors.h"
+#include "HSDialogs.h"
 #include "MessageSeam.h"
 #include "PortalFilesFixture.h"
 #include "PortalTransfer.h"
@@ -122,6 +123,8 @@ private slots:
     void slowButMovingReplyGoesThrough();
     void receiptsArchive();
     void previewPlaceholderWhenMissing();
+    void resultToldAsAMessage_data();
+    void resultToldAsAMessage();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -185,14 +188,17 @@ void TestPortalTransfer::sizeLimit() {
     const QString over = m_portal.localFile(QStringLiteral("over.bin"), MaxUploadSize + 1);
     const int filesBefore = QDir(m_portal.areaPath(PortalFilesFixture::DemoOrg + "/docs")).count();
     m_portal.progressStarts = 0;
-    MessageSeam::setNextAnswer(mrOk);
     TUploadedFile refused;
-    QVERIFY_THROWS_EXCEPTION(EAbort, UploadDocFile(over, refused));
-    QCOMPARE(MessageSeam::history().last().text, SizeMessage);
+    const TTransferResult doc = UploadDocFile(over, refused);
+    QVERIFY(!doc);
+    QCOMPARE(doc.Message(), SizeMessage);
     QCOMPARE(m_portal.progressStarts, 0); // nothing was sent
     QCOMPARE(QDir(m_portal.areaPath(PortalFilesFixture::DemoOrg + "/docs")).count(), filesBefore);
-    MessageSeam::setNextAnswer(mrOk);
-    QVERIFY_THROWS_EXCEPTION(EAbort, UploadPhotoFile(over, 0, refused));
+    const TTransferResult photo = UploadPhotoFile(over, 0, refused);
+    QVERIFY(!photo);
+    QCOMPARE(photo.Message(), SizeMessage);
+    QCOMPARE(m_portal.progressStarts, 0);
+    QVERIFY(MessageSeam::history().isEmpty()); // the window that asked tells the user
 
     // The server refuses a body over the limit too.
     const QByteArray boundary = "b0undary";
@@ -296,10 +302,10 @@ void TestPortalTransfer::photoGuidInUseAndLinksRefused() {
 void TestPortalTransfer::photoRefusedWhenNotJpeg() {
     const QString path = m_portal.localFile(QStringLiteral("fake.jpg"), 2000);
     const int rowsBefore = m_db->value(QStringLiteral("SELECT COUNT(*) FROM Photos")).toInt();
-    MessageSeam::setNextAnswer(mrOk);
     TUploadedFile file;
-    QVERIFY(!UploadPhotoFile(path, 0, file));
-    QCOMPARE(MessageSeam::history().last().text,
+    const TTransferResult sent = UploadPhotoFile(path, 0, file);
+    QVERIFY(!sent);
+    QCOMPARE(sent.Message(),
              QStringLiteral(
                  "Передача файла заверщилась неудачей:\r\n\r\nСервер: файл не является изображением JPEG"));
     QCOMPARE(m_db->value(QStringLiteral("SELECT COUNT(*) FROM Photos")).toInt(), rowsBefore);
@@ -334,14 +340,16 @@ void TestPortalTransfer::albumDeletion() {
 void TestPortalTransfer::foreignOrganizationRefused() {
     // The user of one organization sends another organization's INN.
     m_portal.inn = PortalFilesFixture::AdminOrg;
-    MessageSeam::setNextAnswers({mrOk, mrOk});
     TUploadedFile file;
-    QVERIFY(!UploadPhotoFile(m_portal.localFileWith("x.jpg", jpeg(20, 20)), 0, file));
-    QCOMPARE(MessageSeam::history().last().text,
+    const TTransferResult photo = UploadPhotoFile(m_portal.localFileWith("x.jpg", jpeg(20, 20)), 0, file);
+    QVERIFY(!photo);
+    QCOMPARE(photo.Message(),
              QStringLiteral("Передача файла заверщилась неудачей:\r\n\r\nСервер: пользователь не имеет "
                             "доступа к файлам организации"));
-    QVERIFY(!DeleteDocFile(QStringLiteral("11111111-2222-3333-4444-555555555555.pdf")));
-    QCOMPARE(MessageSeam::history().last().text,
+    const TTransferResult deletion =
+        DeleteDocFile(QStringLiteral("11111111-2222-3333-4444-555555555555.pdf"));
+    QVERIFY(!deletion);
+    QCOMPARE(deletion.Message(),
              QStringLiteral("Удаление файла заверщилась неудачей:\r\n\r\nСервер: пользователь не имеет "
                             "доступа к файлам организации"));
     QVERIFY(!QDir(m_portal.areaPath(PortalFilesFixture::AdminOrg)).exists());
@@ -349,9 +357,9 @@ void TestPortalTransfer::foreignOrganizationRefused() {
     // A wrong password gives another digest: refused for the user's own organization too.
     m_portal.inn = PortalFilesFixture::DemoOrg;
     PortalFilesFixture::signIn(QStringLiteral("user"), QStringLiteral("wrong"));
-    MessageSeam::setNextAnswer(mrOk);
-    QVERIFY(!UploadDocFile(m_portal.localFile("y.txt", 5), file));
-    QCOMPARE(MessageSeam::history().last().text, QStringLiteral("Передача файла заверщилась неудачей"));
+    const TTransferResult doc = UploadDocFile(m_portal.localFile("y.txt", 5), file);
+    QVERIFY(!doc);
+    QCOMPARE(doc.Message(), QStringLiteral("Передача файла заверщилась неудачей"));
 }
 
 void TestPortalTransfer::administratorMayActForAnyOrganization() {
@@ -378,9 +386,9 @@ void TestPortalTransfer::traversalNamesRefused() {
     const QString victim = m_portal.areaPath(PortalFilesFixture::DemoOrg + "/x");
     QDir().mkpath(QFileInfo(victim).absolutePath());
     QFile(victim).open(QIODevice::WriteOnly);
-    MessageSeam::setNextAnswers({mrOk, mrOk});
-    QVERIFY(!DeleteDocFile(name));
-    QCOMPARE(MessageSeam::history().last().text,
+    const TTransferResult doc = DeleteDocFile(name);
+    QVERIFY(!doc);
+    QCOMPARE(doc.Message(),
              QStringLiteral("Удаление файла заверщилась неудачей:\r\n\r\nСервер: неверный запрос"));
     QVERIFY(!DeletePhotoFile(name, 0));
     QVERIFY(QFile::exists(victim));
@@ -406,10 +414,8 @@ void TestPortalTransfer::onlyExactOkIsSuccess() {
     QFETCH(bool, success);
     FixedPeer peer(reply);
     m_portal.link(peer.address());
-    if (!success)
-        MessageSeam::setNextAnswer(mrOk);
     TUploadedFile file;
-    QCOMPARE(UploadDocFile(m_portal.localFile("any.txt", 100), file), success);
+    QCOMPARE(bool(UploadDocFile(m_portal.localFile("any.txt", 100), file)), success);
     QCOMPARE(m_portal.progressPos, 0);
 }
 
@@ -425,7 +431,7 @@ void TestPortalTransfer::silentPortalEndsWithTimeLimit() {
     QElapsedTimer clock;
     clock.start();
     try {
-        UploadDocFile(m_portal.localFile("slow.txt", 1000), file);
+        (void)UploadDocFile(m_portal.localFile("slow.txt", 1000), file);
         QFAIL("the upload should end with an error");
     } catch (const EDomarixError& e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("Портал не ответил")), qPrintable(e.message()));
@@ -454,12 +460,11 @@ void TestPortalTransfer::slowButMovingReplyGoesThrough() {
 
 void TestPortalTransfer::receiptsArchive() {
     const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(3000, 'z');
-    MessageSeam::setNextAnswer(mrOk);
-    QVERIFY(UploadReceipts(m_portal.localFileWith("receipts.zip", zip)));
+    const TTransferResult sent = UploadReceipts(m_portal.localFileWith("receipts.zip", zip));
+    QVERIFY(sent);
     // The message names what was sent (the size as the locale writes numbers).
-    QCOMPARE(MessageSeam::history().last().text,
-             QStringLiteral("Передача файла завершена:\r\nreceipts.zip, ") + QLocale().toString(zip.size()) +
-                 QStringLiteral(" байт"));
+    QCOMPARE(sent.Message(), QStringLiteral("Передача файла завершена:\r\nreceipts.zip, ") +
+                                 QLocale().toString(zip.size()) + QStringLiteral(" байт"));
     // Kept outside the files the portal serves: residents' receipts are nobody else's to read.
     const QString folder =
         QDir(m_portal.server->workDir()).filePath("files/receipts/" + PortalFilesFixture::DemoOrg);
@@ -481,6 +486,48 @@ void TestPortalTransfer::previewPlaceholderWhenMissing() {
     FetchPhotoThumb(0, QStringLiteral("11111111-2222-3333-4444-555555555555"), preview, placeholder);
     QCOMPARE(preview, placeholder);
     QVERIFY(MessageSeam::history().isEmpty());
+}
+
+// The window tells the user a transfer's result: a refusal as an error message, what a finished
+// transfer sent as an information message (each the very message MsgError and MsgInfo show), and
+// nothing when there is nothing to tell.
+void TestPortalTransfer::resultToldAsAMessage_data() {
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("done") << true << QString();
+    QTest::newRow("not done, told already") << false << QString();
+    QTest::newRow("refused") << false << QStringLiteral("Передача файла заверщилась неудачей");
+    QTest::newRow("sent") << true << QStringLiteral("Передача файла завершена:\r\nreceipts.zip, 3 004 байт");
+}
+
+void TestPortalTransfer::resultToldAsAMessage() {
+    QFETCH(bool, done);
+    QFETCH(QString, message);
+    const TTransferResult result = message.isEmpty() ? TTransferResult(done)
+                                   : done            ? TTransferResult::Done(message)
+                                                     : TTransferResult::Failed(message);
+    if (!message.isEmpty())
+        MessageSeam::setNextAnswer(mrOk);
+    QCOMPARE(ShowTransferResult(result), done);
+    if (message.isEmpty()) {
+        QVERIFY(MessageSeam::history().isEmpty());
+        return;
+    }
+    QCOMPARE(MessageSeam::history().size(), 1);
+    const MessageSeam::Message shown = MessageSeam::history().last();
+    MessageSeam::setNextAnswer(mrOk);
+    if (done)
+        MsgInfo(message);
+    else
+        MsgError(message);
+    const MessageSeam::Message direct = MessageSeam::history().last();
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.kind, done ? mtCustom : mtError);
+    QCOMPARE(shown.style, direct.style);
+    QCOMPARE(shown.kind, direct.kind);
+    QCOMPARE(shown.buttons, direct.buttons);
+    QCOMPARE(shown.title, direct.title);
+    QCOMPARE(shown.anchorName, direct.anchorName);
 }
 
 QTEST_MAIN(TestPortalTransfer)

@@ -1,5 +1,8 @@
+#include "CommandDispatcher.h"
+#include "Errors.h"
 #include "GridFixture.h"
 #include "MessageSeam.h"
+#include "NumberText.h"
 #include "VSTComboBox.h"
 #include "VSTLookupBox.h"
 #include "VSTMemoBox.h"
@@ -470,6 +473,78 @@ private slots:
         EndCellEdit(grid.tree);
         QVERIFY(!grid.tree->IsEditing());
         QCOMPARE(grid.log, QStringList{"0,1=x"});
+    }
+
+    // A cell whose handler refuses the typed text by throwing, as a register's number column does
+    // with a typo: the message is shown (as for any command), the cell keeps its value and the
+    // editor stays open. After that the editor still closes, by Enter with a number or by Esc, and
+    // a later edit of another cell is closed and taken.
+    void refusedTextLeavesLaterEditsWorking() {
+        TestGrid grid(3);
+        UseEditor(grid, {vtTabl, 1, {}, 0, 0, 0, 0});
+        const auto takeText = grid.tree->Model()->OnNewText;
+        grid.tree->Model()->OnNewText = [takeText](TreeNode& n, int c, const QString& text) {
+            double number = 0;
+            if (!ParseNumberText(text, number))
+                throw EDomarixError(QStringLiteral("\"%1\" не является числом").arg(text));
+            takeText(n, c, text);
+        };
+        QVERIFY(grid.Show());
+        const auto typeRefused = [&grid] {
+            grid.Press(Qt::Key_A, Qt::ControlModifier);
+            grid.Type("12,5,");
+            MessageSeam::setNextAnswer(mrOk);
+            // Where the program's event handling would catch it.
+            RunCommand([] { TestGrid::Press(Qt::Key_Return); });
+        };
+
+        grid.Focus(1, 1);
+        typeRefused();
+        QCOMPARE(MessageSeam::history().size(), 1);
+        QCOMPARE(MessageSeam::history().last().style, MessageSeam::Style::ErrorBox);
+        QVERIFY(
+            MessageSeam::history().last().text.startsWith(QStringLiteral("\"12,5,\" не является числом")));
+        QVERIFY(grid.tree->IsEditing());
+        QCOMPARE(grid.Cell(1, 1).value, QStringLiteral("11"));
+        grid.Press(Qt::Key_Backspace);
+        grid.Press(Qt::Key_Return);
+        QVERIFY(!grid.tree->IsEditing());
+        QCOMPARE(grid.log, QStringList{"1,1=12,5"});
+
+        QVERIFY(grid.tree->EditNode(grid.Row(1), 2));
+        typeRefused();
+        QCOMPARE(MessageSeam::history().size(), 2);
+        QVERIFY(grid.tree->IsEditing());
+        grid.Press(Qt::Key_Escape);
+        QVERIFY(!grid.tree->IsEditing());
+        QCOMPARE(grid.Cell(1, 2).value, QStringLiteral("12"));
+
+        grid.Focus(2, 3);
+        grid.Press(Qt::Key_A, Qt::ControlModifier);
+        grid.Type("7");
+        grid.Press(Qt::Key_Return);
+        QVERIFY(!grid.tree->IsEditing());
+        QCOMPARE(grid.log, (QStringList{"1,1=12,5", "2,3=7"}));
+        QCOMPARE(grid.Cell(2, 3).value, QStringLiteral("7"));
+        QCOMPARE(MessageSeam::history().size(), 2);
+
+        // The focus moves on from a refused text: the cell keeps its value, the next cell's editor
+        // opens, the refusal is reported once the move is over, and that editor still works.
+        grid.Focus(0, 2);
+        grid.Press(Qt::Key_A, Qt::ControlModifier);
+        grid.Type("x");
+        MessageSeam::setNextAnswer(mrOk);
+        grid.Focus(0, 3);
+        QCOMPARE(grid.tree->EditNodeAt(), grid.Row(0));
+        QCOMPARE(grid.tree->EditColumn(), 3);
+        QCOMPARE(grid.Cell(0, 2).value, QStringLiteral("2"));
+        QTRY_COMPARE(MessageSeam::history().size(), 3);
+        QVERIFY(MessageSeam::history().last().text.startsWith(QStringLiteral("\"x\" не является числом")));
+        grid.Press(Qt::Key_A, Qt::ControlModifier);
+        grid.Type("4");
+        grid.Press(Qt::Key_Return);
+        QVERIFY(!grid.tree->IsEditing());
+        QCOMPARE(grid.log, (QStringList{"1,1=12,5", "2,3=7", "0,3=4"}));
     }
 
     void leavingTheEditorCommits() {
