@@ -1,5 +1,6 @@
 #include "RegisterTable.h"
 
+#include "DataMod.h"
 #include "GetBuild.h"
 #include "Import.h"
 #include "MainForm.h"
@@ -27,6 +28,7 @@ namespace {
 // year, and the organization's served stock to choose from.
 TRegisterSession mainSession() {
     TRegisterSession session;
+    session.connection = TDM::current();
     session.currentBuild = [] { return TMainForm::instance()->FCurrBuild; };
     session.setCurrentBuild = [](const TBuildRec& build) { TMainForm::instance()->FCurrBuild = build; };
     session.selectBuilding = [](TBuildRec& build) {

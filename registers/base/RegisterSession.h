@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildRec.h"
+#include "DataMod.h"
 #include "RegisterId.h"
 
 #include <QString>
@@ -26,9 +27,12 @@ struct TRegisterSession {
     // Opens the main window's register at the building (none: the register keeps its own) and
     // year, which become the main window's current ones.
     std::function<void(TRegisterId id, const TBuildRec& build, int year)> openRegister;
+    // The connection the register's statements go to; the program's when unset.
+    TDM* connection = nullptr;
 
     TBuildRec CurrentBuild() const { return currentBuild ? currentBuild() : TBuildRec(); }
     QString OrgINN() const { return orgINN ? orgINN() : QString(); }
     QString OrgName() const { return orgName ? orgName() : QString(); }
     int CurrentYear() const { return currentYear ? currentYear() : 0; }
+    TDM* Connection() const { return connection ? connection : TDM::current(); }
 };
