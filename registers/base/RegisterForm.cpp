@@ -2,6 +2,7 @@
 
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
+#include "DataMod.h"
 #include "Errors.h"
 #include "Format.h"
 #include "HSDialogs.h"
@@ -17,8 +18,9 @@
 #include <QVBoxLayout>
 
 TRegisterForm::TRegisterForm(TRegisterSession session, const TRegisterBars& bars, QWidget* parent)
-    : TMDIChildForm(parent), FSession(std::move(session)), FConnection(FSession.Connection()),
-      FOrgINN(FSession.OrgINN()), FOrgName(FSession.OrgName()) {
+    : TMDIChildForm(parent), FSession(std::move(session)),
+      FConnection(FSession.connection ? FSession.connection : TDM::current()), FOrgINN(FSession.OrgINN()),
+      FOrgName(FSession.OrgName()) {
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(0, 0, 0, 0);
     FLayout->setSpacing(0);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "BuildRec.h"
-#include "DataMod.h"
 #include "RegisterId.h"
 
 #include <QString>
 
 #include <functional>
+
+class TDM;
 
 // What a register window shares with the main window: the current organization, building and
 // reporting year, which every register reads when it opens and copies back when the user switches,
@@ -34,5 +35,4 @@ struct TRegisterSession {
     QString OrgINN() const { return orgINN ? orgINN() : QString(); }
     QString OrgName() const { return orgName ? orgName() : QString(); }
     int CurrentYear() const { return currentYear ? currentYear() : 0; }
-    TDM* Connection() const { return connection ? connection : TDM::current(); }
 };
