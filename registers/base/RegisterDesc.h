@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RegisterId.h"
+#include "StoredRows.h"
 #include "TreeNode.h"
 
 #include <QColor>
@@ -162,8 +163,8 @@ template <class R> struct TRegisterDesc {
     std::function<bool(const R&)> stored = [](const R&) { return true; };
     // What identifies a stored row within its scope (the key its statement is written for).
     std::function<QString(const R&)> key;
-    // The one statement that writes a changed row.
-    std::function<QString(const R&, const TRowsScope&)> saveSQL;
+    // The one statement that writes a changed row (for rows kept by key, see keptRows).
+    std::function<QString(const R&, const TRowsScope&)> saveSQL = {};
     // The statement is an UPDATE that must find its row: a row it misses is gone.
     bool expectRow = false;
     // What follows an edit of a row (sums of the groups above it), and a save or revert of the
@@ -171,6 +172,16 @@ template <class R> struct TRegisterDesc {
     std::function<void(TreeModel&, TreeNode&)> afterEdit = {};
     std::function<void(TreeModel&)> afterSave = {};
     std::function<void(TreeModel&)> afterRevert = {};
+
+    // --- Rows kept per building and key ---
+    // How a building's register keeps its rows (StoredRows): a changed row is written by its
+    // upsert (or DELETE), and "Применить к домам…" writes the saved rows to other buildings.
+    const TStoredRows* keptRows = nullptr;
+    // A stored row as kept: its key, caption and current values, or (`saved`) the values loaded or
+    // last saved.
+    std::function<TStoredRow(const R&, bool saved)> keptRow = {};
+    // The caption of the dialog of "Применить к домам…".
+    QString applyTitle = {};
 };
 
 // Whether a cell of a register's row is edited: a stored row, a column with an editor, and a row

@@ -1,5 +1,7 @@
 #include "RegisterWindow.h"
 
+#include "BulkFillDlg.h"
+#include "CommandRules.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
@@ -40,6 +42,15 @@ TRegisterWindow::TRegisterWindow(TRegisterSession session, const TLook& look, QL
                                e.decimals, e.maximum, e.minimum, e.maxLength, quint32(e.kind));
     };
     VSTEditableCells(FVST1, [rows](const TreeNode& n, int column) { return rows->IsEditable(n, column); });
+
+    if (QAction* apply = Action("actApplyToBuilds"))
+        BindCommand(
+            apply, [this] { actApplyToBuildsExecute(); },
+            [this] { return HasBuilding() && FRows->RootNodeCount() > 0; });
+}
+
+TCommandSpec ApplyToBuildsCommand(const QString& hint) {
+    return {"actApplyToBuilds", QStringLiteral("Применить к домам…"), hint, QStyle::SP_ArrowForward};
 }
 
 TRegisterWindow::~TRegisterWindow() {
@@ -49,6 +60,17 @@ TRegisterWindow::~TRegisterWindow() {
 
 TRowsScope TRegisterWindow::Scope() const {
     return {OrgINN(), FCurrBuild.AHOUSEGUID, FCurrYear};
+}
+
+void TRegisterWindow::actApplyToBuildsExecute() {
+    if (!CheckSaved())
+        return;
+    // The saved rows: changes the user chose not to save are not applied.
+    const TRowsModel* rows = FRows;
+    TBulkFillDlg::Open(this,
+                       TBulkFillDlg::TSetup::Apply(*rows->KeptRows(), OrgINN(), FCurrYear, rows->ApplyTitle(),
+                                                   FCurrBuild.AHOUSEGUID, FVST1,
+                                                   [rows](const TreeNode& n) { return rows->SavedRow(n); }));
 }
 
 void TRegisterWindow::RefreshData() {

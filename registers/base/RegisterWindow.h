@@ -8,6 +8,11 @@
 
 class TVSTree;
 
+// "Применить к домам…" of a building's register whose rows are kept by key: the rows stored for
+// the building shown (all, or those of the selected rows and the groups above them) written to
+// other buildings of the served stock.
+TCommandSpec ApplyToBuildsCommand(const QString& hint);
+
 // The window of a register kept in place: its grid shows the rows model the register's description
 // makes, on the window's connection. Loading, saving, reverting, the unsaved state and the cells'
 // editors come from the description; a register adds its own commands in a small subclass (which
@@ -42,6 +47,8 @@ protected:
     void RevertAll() override;
 
 private:
+    void actApplyToBuildsExecute();
+
     struct TColumnLook {
         QString caption;
         int width = 0;

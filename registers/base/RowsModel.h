@@ -44,6 +44,11 @@ public:
     virtual std::optional<TEditorSetup> EditorFor(const TreeNode& row, int column) const = 0;
     // The stored row of that key; nullptr when there is none.
     virtual TreeNode* FindRow(const QString& key) const = 0;
+    // How the rows are kept per building (nullptr: kept otherwise), a row as kept with its saved
+    // values (none for a group), and the caption of "Применить к домам…".
+    virtual const TStoredRows* KeptRows() const = 0;
+    virtual std::optional<TStoredRow> SavedRow(const TreeNode& row) const = 0;
+    virtual QString ApplyTitle() const = 0;
 
     QString Text(const TreeNode& row, int column) const {
         return OnGetText ? OnGetText(row, column) : QString();
@@ -199,7 +204,7 @@ public:
             const R& r = n.Rec<R>();
             return m_desc.stored(r) && r.AChanged;
         };
-        saving.write = [this](TreeNode& n) { Run(m_desc.saveSQL(n.Rec<R>(), m_scope), m_desc.expectRow); };
+        saving.write = [this](TreeNode& n) { Run(SaveSQL(n.Rec<R>()), m_desc.expectRow); };
         saving.accept = [](TreeNode& n) { Accept(n); };
         saving.statements = TRowWrite::OneStatement;
         SaveTrackedRows(*this, saving);
@@ -247,7 +252,22 @@ public:
         return nullptr;
     }
 
+    const TStoredRows* KeptRows() const override { return m_desc.keptRows; }
+    std::optional<TStoredRow> SavedRow(const TreeNode& row) const override {
+        if (!m_desc.keptRow || !row.Is<R>() || !m_desc.stored(row.Rec<R>()))
+            return std::nullopt;
+        return m_desc.keptRow(row.Rec<R>(), true);
+    }
+    QString ApplyTitle() const override { return m_desc.applyTitle; }
+
 private:
+    QString SaveSQL(const R& r) const {
+        if (m_desc.saveSQL)
+            return m_desc.saveSQL(r, m_scope);
+        return StoredRows::SaveRowSQL(*m_desc.keptRows, m_scope.orgInn, m_scope.guid, m_scope.year,
+                                      m_desc.keptRow(r, false));
+    }
+
     const TRegisterColumn<R>* Column(int column) const {
         return column >= 0 && size_t(column) < m_desc.columns.size() ? &m_desc.columns[size_t(column)]
                                                                      : nullptr;

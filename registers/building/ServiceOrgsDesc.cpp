@@ -99,10 +99,14 @@ const TRegisterDesc<TServOrgRec>& Desc() {
         d.differs = [](const TServOrgRec& r) { return r.AOrgINN != r.AOldOrgINN; };
         d.stored = [](const TServOrgRec& r) { return r.ALevel == 2; };
         d.key = [](const TServOrgRec& r) { return QString::number(r.AServID); };
-        d.saveSQL = [](const TServOrgRec& r, const TRowsScope& s) {
-            return StoredRows::SaveRowSQL(BuildingRows::ServiceOrgs(), s.orgInn, s.guid, s.year,
-                                          {r.AServID, {}, {r.AOrgINN}, {}});
+        d.keptRows = &BuildingRows::ServiceOrgs();
+        d.keptRow = [](const TServOrgRec& r, bool saved) {
+            return TStoredRow{r.AServID,
+                              r.AServName,
+                              {saved ? r.AOldOrgINN : r.AOrgINN},
+                              {saved ? r.AOldOrgName : r.AOrgName}};
         };
+        d.applyTitle = QStringLiteral("Применить к домам: обслуживающие организации");
         return d;
     }();
     return desc;

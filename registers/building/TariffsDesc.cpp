@@ -130,13 +130,15 @@ const TRegisterDesc<TRateRec>& Desc() {
         d.differs = [](const TRateRec& r) { return r.AR1 != r.AOldR1; };
         d.stored = [](const TRateRec& r) { return r.AFacType == 1; };
         d.key = [](const TRateRec& r) { return QString::number(r.AFacID); };
-        d.saveSQL = [](const TRateRec& r, const TRowsScope& s) {
-            return StoredRows::SaveRowSQL(BuildingRows::Tariffs(), s.orgInn, s.guid, s.year,
-                                          {r.AFacID, {}, {r.AR1.toString()}, {}});
-        };
         d.afterEdit = UpdateGroupSums;
         d.afterSave = SumGroups;
         d.afterRevert = SumGroups;
+        d.keptRows = &BuildingRows::Tariffs();
+        d.keptRow = [](const TRateRec& r, bool saved) {
+            return TStoredRow{
+                r.AFacID, r.AFacCode + u' ' + r.AFacName, {(saved ? r.AOldR1 : r.AR1).toString()}, {}};
+        };
+        d.applyTitle = QStringLiteral("Применить к домам: тарифы");
         return d;
     }();
     return desc;

@@ -186,9 +186,13 @@ const TRegisterDesc<TPlanWorkRec>& Desc() {
         d.differs = [](const TPlanWorkRec& r) { return r.Differs(); };
         d.stored = [](const TPlanWorkRec& r) { return r.IsMeasure(); };
         d.key = [](const TPlanWorkRec& r) { return QString::number(r.AMeasID); };
-        d.saveSQL = [](const TPlanWorkRec& r, const TRowsScope& s) {
-            return StoredRows::SaveRowSQL(BuildingRows::WorkPlan(), s.orgInn, s.guid, s.year,
-                                          {r.AMeasID, {}, {QString::number(r.APP), r.APV.toString()}, {}});
+        d.keptRows = &BuildingRows::WorkPlan();
+        d.keptRow = [](const TPlanWorkRec& r, bool saved) {
+            return TStoredRow{
+                r.AMeasID,
+                r.AMeasName,
+                {QString::number(saved ? r.AOldPP : r.APP), (saved ? r.AOldPV : r.APV).toString()},
+                {}};
         };
         return d;
     }();

@@ -13,9 +13,4 @@ public:
 
     // True only for the organization cell of a function row.
     static bool IsCellEditable(const TreeNode& node, int column);
-
-private:
-    // "Применить к домам…": the organizations stored for the building shown, of all functions or
-    // those of the selected rows and their sections, applied to other buildings of the served stock.
-    void actApplyToBuildsExecute();
 };
