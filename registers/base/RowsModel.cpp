@@ -45,6 +45,6 @@ void TRowsModel::PlaceByParent(std::vector<std::unique_ptr<TreeNode>> nodes, con
     }
 }
 
-QSqlQuery RowsQuery(TDM& dm, const QString& sql) {
-    return dm.query(sql);
+QSqlQuery TRowsModel::Query(const QString& sql) {
+    return m_dm.query(sql);
 }

@@ -70,6 +70,9 @@ protected:
     void PlaceByParent(std::vector<std::unique_ptr<TreeNode>> nodes, const std::vector<qint64>& ids,
                        const std::vector<qint64>& parents);
 
+    // Sends a load statement on the model's connection.
+    QSqlQuery Query(const QString& sql);
+
     TRowsScope m_scope;
 
 private:
@@ -179,18 +182,15 @@ public:
         R& r = row.Rec<R>();
         change(r);
         r.AChanged = m_desc.differs(r);
-        if (r.AChanged)
-            static_cast<TRowNode<R>&>(row).edited = true;
+        if (auto* node = dynamic_cast<TRowNode<R>*>(&row); node && r.AChanged)
+            node->edited = true;
         if (m_desc.afterEdit)
             m_desc.afterEdit(*this, row);
         InvalidateNode(&row);
     }
 
     // Adds a row that was written already (a new row of a list), as read.
-    TreeNode* AddRow(TreeNode* parent, R rec) {
-        rec.Accept();
-        return AddChildNode(parent, NewNode(std::move(rec)));
-    }
+    TreeNode* AddRow(TreeNode* parent, R rec) { return AddChildNode(parent, NewNode(std::move(rec))); }
 
     void Save() override {
         // Also when a statement is refused: what follows a save sets the rows right.
@@ -293,11 +293,18 @@ private:
             AddChildNode(group, NewNode(std::move(*rec)));
     }
 
+    // A reload that fails leaves no rows of the scope left behind (the next load reads them all).
     void ReloadValues() {
-        QSqlQuery q = Query(m_desc.reload(m_scope));
         QHash<QString, QSqlRecord> found;
-        while (q.next())
-            found.insert(q.value(m_desc.reloadKeyColumn).toString(), q.record());
+        try {
+            QSqlQuery q = Query(m_desc.reload(m_scope));
+            while (q.next())
+                found.insert(q.value(m_desc.reloadKeyColumn).toString(), q.record());
+        } catch (...) {
+            TreeUpdate update(this);
+            Clear();
+            throw;
+        }
         ForEach([this, &found](TreeNode& n) {
             R& r = n.Rec<R>();
             if (!m_desc.stored(r))
@@ -308,14 +315,5 @@ private:
         InvalidateAll();
     }
 
-    QSqlQuery Query(const QString& sql);
-
     const TRegisterDesc<R>& m_desc;
 };
-
-// The statement of a load or reload, on the model's connection.
-QSqlQuery RowsQuery(TDM& dm, const QString& sql);
-
-template <TrackedRecord R> QSqlQuery TRowsModelOf<R>::Query(const QString& sql) {
-    return RowsQuery(Connection(), sql);
-}

@@ -190,6 +190,7 @@ private slots:
         QSqlQuery q = db->dm().query("SELECT org_inn, org_name FROM Organizations ORDER BY org_inn LIMIT 2");
         QVERIFY(q.next());
         names["orgX"] = q.value(0).toString();
+        names["nameX"] = q.value(1).toString();
         QVERIFY(q.next());
         names["orgY"] = q.value(0).toString();
         names["nameY"] = q.value(1).toString();
@@ -253,6 +254,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDomarixError, rows->SetCellText(*row, TariffsDesc::ColTariff, "7,5x"));
         QCOMPARE(rows->Text(*row, TariffsDesc::ColTariff), before);
         QVERIFY(!rows->HasUnsaved());
+    }
+
+    // Another building of the service organizations reads only its organizations; when that read
+    // fails, no row of the building before is left with its edits (a save would write them to the
+    // other building), and the next read takes the whole catalogue again.
+    void failedReloadLeavesNoRowsBehind() {
+        const TRegisterCase& c = Cases()[1];
+        Fixture(c);
+        std::unique_ptr<TRowsModel> rows = Loaded(c);
+        const int count = rows->TotalCount();
+        rows->SetCellText(*rows->FindRow("21"), ServiceOrgsDesc::ColOrg, Named("{orgY}|{nameY}"));
+        QVERIFY(db->exec("RENAME TABLE Serv_PD TO Serv_PD_away"));
+        bool away = true;
+        const auto back = qScopeGuard([&] {
+            if (away)
+                db->exec("RENAME TABLE Serv_PD_away TO Serv_PD");
+        });
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, rows->Load({names["inn"], names["T1"], 0}));
+        QCOMPARE(rows->TotalCount(), 0);
+        QVERIFY(!rows->HasUnsaved());
+        QVERIFY(db->exec("RENAME TABLE Serv_PD_away TO Serv_PD"));
+        away = false;
+        rows->Load({names["inn"], names["A"], 0});
+        QCOMPARE(rows->TotalCount(), count);
+        QCOMPARE(rows->Text(*rows->FindRow("11"), ServiceOrgsDesc::ColOrg), Named("{nameX}"));
     }
 
     // A revert brings the loaded value back and leaves nothing unsaved.
