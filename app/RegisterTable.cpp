@@ -1,5 +1,6 @@
 #include "RegisterTable.h"
 
+#include "DataMod.h"
 #include "GetBuild.h"
 #include "Import.h"
 #include "MainForm.h"
@@ -28,6 +29,7 @@ namespace {
 // year, the organization's served stock to choose from, and the signed-in user.
 TRegisterSession mainSession() {
     TRegisterSession session;
+    session.connection = TDM::current();
     session.currentBuild = [] { return TMainForm::instance()->FCurrBuild; };
     session.setCurrentBuild = [](const TBuildRec& build) { TMainForm::instance()->FCurrBuild = build; };
     session.selectBuilding = [](TBuildRec& build) {

@@ -10,6 +10,7 @@
 #include "SQLUtils.h"
 #include "SqlMonitor.h"
 #include "VSTree.h"
+#include "WorkPlanDesc.h"
 #include "dBuildPWorks.h"
 
 #include <QApplication>
@@ -24,8 +25,8 @@ namespace {
 
 // The measures of each visible facility read one facility at a time.
 QStringList PerFacilityStatements(TDM& dm, int year, const QString& inn, const QString& guid) {
-    QStringList statements{TdBuildPWorksForm::FacilitiesQuery()};
-    QSqlQuery q = dm.query(TdBuildPWorksForm::FacilitiesQuery());
+    QStringList statements{WorkPlanDesc::FacilitiesQuery()};
+    QSqlQuery q = dm.query(WorkPlanDesc::FacilitiesQuery());
     while (q.next())
         statements << Format(
             "SELECT MS.measure_id, MS.measure_name, \r\nMS.measure_ed, MS.measure_ed_2, MS.PP_opt, "

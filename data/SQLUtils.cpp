@@ -78,14 +78,17 @@ QString GetSQLStrFmt(const QString& format, const QVariantList& args) {
 
 namespace {
 
-// The data module after the script checks and the monitor's "--Exec--" block.
-TDM& scriptModule(const QString& sql) {
+// The module after the script checks and the monitor's "--Exec--" block.
+TDM& scriptModule(TDM& dm, const QString& sql) {
     const bool blank = std::all_of(sql.begin(), sql.end(), [](QChar c) { return c <= u' '; });
     if (blank)
         throw EDomarixError(QStringLiteral("Скрипт не введен"));
-    TDM& dm = dataModule();
     dm.monitor().logExec(sql);
     return dm;
+}
+
+TDM& scriptModule(const QString& sql) {
+    return scriptModule(dataModule(), sql);
 }
 
 } // namespace
@@ -97,6 +100,10 @@ bool ExecSQLScript(const QString& sql) {
 
 int ExecSQLRowCount(const QString& sql) {
     return scriptModule(sql).execute(sql);
+}
+
+int ExecSQLRowCount(TDM& dm, const QString& sql) {
+    return scriptModule(dm, sql).execute(sql);
 }
 
 qint64 ExecSQLInsert(const QString& sql) {

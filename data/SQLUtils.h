@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <functional>
 
+class TDM;
+
 // Single-value queries, statement execution, SQL literals, generated INSERT/UPDATE statements and
 // the small conversions the windows share. Everything works on the connection of TDM::current().
 
@@ -35,6 +37,8 @@ QString GetSQLStrFmt(const QString& format, const QVariantList& args);
 bool ExecSQLScript(const QString& sql);
 // As ExecSQLScript, returning the number of rows the statement matched (-1 when not known).
 int ExecSQLRowCount(const QString& sql);
+// As ExecSQLRowCount, on the connection of `dm`.
+int ExecSQLRowCount(TDM& dm, const QString& sql);
 // Runs an UPDATE or DELETE that must find its row; raises ERecordGone when it matched none.
 void ExecSQLExpectRow(const QString& sql);
 bool ExecSQLFmt(const QString& format, const QVariantList& args);

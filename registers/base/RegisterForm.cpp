@@ -2,6 +2,7 @@
 
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
+#include "DataMod.h"
 #include "Errors.h"
 #include "Format.h"
 #include "HSDialogs.h"
@@ -17,7 +18,8 @@
 #include <QVBoxLayout>
 
 TRegisterForm::TRegisterForm(TRegisterSession session, const TRegisterBars& bars, QWidget* parent)
-    : TMDIChildForm(parent), FSession(std::move(session)), FOrgINN(FSession.OrgINN()),
+    : TMDIChildForm(parent), FSession(std::move(session)),
+      FConnection(FSession.connection ? FSession.connection : TDM::current()), FOrgINN(FSession.OrgINN()),
       FOrgName(FSession.OrgName()) {
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(0, 0, 0, 0);
@@ -26,12 +28,12 @@ TRegisterForm::TRegisterForm(TRegisterSession session, const TRegisterBars& bars
 
     if (QAction* a = actSave()) {
         BindCommand(
-            a, [this] { Save(); }, [this] { return FUnSaved; });
+            a, [this] { Save(); }, [this] { return UnSaved(); });
         a->setEnabled(false);
     }
     if (QAction* a = actCancel()) {
         BindCommand(
-            a, [this] { actCancelExecute(); }, [this] { return FUnSaved; });
+            a, [this] { actCancelExecute(); }, [this] { return UnSaved(); });
         a->setEnabled(false);
     }
     if (QAction* a = actClose())
@@ -44,6 +46,12 @@ TRegisterForm::TRegisterForm(TRegisterSession session, const TRegisterBars& bars
             RunCommand([this] { edYearCloseUp(); });
         });
     }
+}
+
+TDM& TRegisterForm::Connection() const {
+    if (!FConnection)
+        throw EDomarixError(QStringLiteral("Нет подключения к серверу баз данных"));
+    return *FConnection;
 }
 
 void TRegisterForm::Start() {
@@ -68,7 +76,7 @@ void TRegisterForm::EndCellEdits() {
 
 bool TRegisterForm::CheckSaved(bool nameWindow) {
     EndCellEdits();
-    if (!FUnSaved)
+    if (!UnSaved())
         return true;
     QString question = Format(FSaveQuestion, {BuildAddrText(FCurrBuild)});
     if (nameWindow)
@@ -132,7 +140,7 @@ void TRegisterForm::ReloadAfterGone() {
     // Not now: the failing command may be walking the rows the reload replaces.
     QTimer::singleShot(0, this, [this] {
         FReloadPending = false;
-        if (FUnSaved)
+        if (UnSaved())
             return;
         RunCommand([this] { RefreshData(); });
     });

@@ -11,6 +11,7 @@
 
 class QAction;
 class QComboBox;
+class TDM;
 class TreeNode;
 
 // The base of the register windows: the toolbar rows built from a description, the current
@@ -22,7 +23,7 @@ class TreeNode;
 //  - The year list switches the reporting year when it closes on another year; with unsaved
 //    changes the same question is asked first.
 //  - "Сохранить" ends the active cell edit and runs SaveChanges; "Отмена" asks
-//    "Отменить все изменения?" and runs RevertAll; both are enabled while FUnSaved.
+//    "Отменить все изменения?" and runs RevertAll; both are enabled while UnSaved().
 //  - "Закрыть", the frame's button and closing the main window close the window; with unsaved
 //    changes the save question is asked first, and "Отмена" (or a failed save) keeps it open.
 //
@@ -47,7 +48,8 @@ public:
     int CurrYear() const { return FCurrYear; }
     // Switches the reporting year as the year list does when it closes on `year`.
     void SetCurrYear(int year);
-    bool UnSaved() const { return FUnSaved; }
+    // Whether the window holds changes not yet saved.
+    virtual bool UnSaved() const { return FUnSaved; }
 
     QAction* Action(const char* name) const { return FBars.Action(name); }
     QAction* actSave() const { return Action("actSave"); }
@@ -69,6 +71,8 @@ protected:
     bool HasBuilding() const { return !FCurrBuild.AHOUSEGUID.isEmpty(); }
     // The organization the window works for.
     const QString& OrgINN() const { return FOrgINN; }
+    // The connection the window's statements go to, taken from the session when it opened.
+    TDM& Connection() const;
     const QString& OrgName() const { return FOrgName; }
     // Runs an UPDATE or DELETE of the record that `row` shows. When it finds no row, the record is
     // gone (RecordGone) and ERecordGone ends the command with its message.
@@ -106,6 +110,7 @@ protected:
     bool FAddressOnBuildCommand = true;
 
     TRegisterSession FSession;
+    TDM* const FConnection;
     const QString FOrgINN;
     const QString FOrgName;
     TBuildRec FCurrBuild;

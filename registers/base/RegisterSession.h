@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TDM;
+
 // What a register window shares with the main window: the current organization, building and
 // reporting year, which every register reads when it opens and copies back when the user switches,
 // the choice of a served building, and the user the window acts for. Every member is optional.
@@ -30,6 +32,8 @@ struct TRegisterSession {
     // Opens the main window's register at the building (none: the register keeps its own) and
     // year, which become the main window's current ones.
     std::function<void(TRegisterId id, const TBuildRec& build, int year)> openRegister;
+    // The connection the register's statements go to; the program's when unset.
+    TDM* connection = nullptr;
 
     TBuildRec CurrentBuild() const { return currentBuild ? currentBuild() : TBuildRec(); }
     QString OrgINN() const { return orgINN ? orgINN() : QString(); }

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "Errors.h"
-#include "SqlTransaction.h"
 #include "TreeModel.h"
-
-#include <QScopeGuard>
 
 #include <concepts>
 #include <functional>
@@ -51,46 +48,34 @@ template <TrackedRecord R> void RevertRows(TreeModel& model) {
 // transaction per row.
 enum class TRowWrite { OneStatement, Statements };
 
-// The save loop of a register: for every row holding an R, from the first to the last, a row that
-// needs writing (by default a changed one) is written by `write` (all or nothing), then the row
-// accepts its values and is repainted.
+// The save loop of a register, over the rows `isRow` accepts, from the first to the last: a row
+// that `needsWrite` is written by `write` (all or nothing), then `accept` gives it its new baseline
+// and it is repainted.
 //  - A row whose record `write` finds gone (ERecordGone) is passed over: the rows after it are still
 //    written. Rows found gone leave the grid once the loop has ended, and the loop then raises
 //    ERecordGone, after every other row was written.
 //  - Any other error of `write` ends the loop: the rows before keep their new baseline, the failing
 //    row keeps its stored value and, like the rows after it, its changes.
+struct TRowSaving {
+    std::function<bool(const TreeNode&)> isRow;
+    std::function<bool(const TreeNode&)> needsWrite;
+    std::function<void(TreeNode&)> write;
+    std::function<void(TreeNode&)> accept;
+    TRowWrite statements = TRowWrite::Statements;
+};
+void SaveTrackedRows(TreeModel& model, const TRowSaving& saving);
+
+// The save loop over the rows holding an R; a row needs writing by default when it is changed.
 template <TrackedRecord R>
 void SaveRows(
     TreeModel& model, const std::function<void(R&)>& write,
     const std::function<bool(const R&)>& needsWrite = [](const R& r) { return bool(r.AChanged); },
     TRowWrite statements = TRowWrite::Statements) {
-    std::vector<TreeNode*> gone;
-    // Not while walking the rows; the rows below a row go with it, so the last found go first.
-    const auto dropGone = qScopeGuard([&model, &gone] {
-        for (auto it = gone.rbegin(); it != gone.rend(); ++it)
-            model.DeleteNode(*it);
-    });
-    for (TreeNode* n = model.GetFirst(); n; n = model.GetNext(n)) {
-        if (!n->Is<R>())
-            continue;
-        R& rec = n->Rec<R>();
-        if (needsWrite(rec)) {
-            try {
-                if (statements == TRowWrite::OneStatement) {
-                    write(rec);
-                } else {
-                    TSqlTransaction transaction;
-                    write(rec);
-                    transaction.Commit();
-                }
-            } catch (const ERecordGone&) {
-                gone.push_back(n);
-                continue;
-            }
-        }
-        rec.Accept();
-        model.InvalidateNode(n);
-    }
-    if (!gone.empty())
-        throw ERecordGone();
+    TRowSaving saving;
+    saving.isRow = [](const TreeNode& n) { return n.Is<R>(); };
+    saving.needsWrite = [&needsWrite](const TreeNode& n) { return needsWrite(n.Rec<R>()); };
+    saving.write = [&write](TreeNode& n) { write(n.Rec<R>()); };
+    saving.accept = [](TreeNode& n) { n.Rec<R>().Accept(); };
+    saving.statements = statements;
+    SaveTrackedRows(model, saving);
 }

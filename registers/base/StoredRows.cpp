@@ -89,6 +89,17 @@ QString KeyList(const QList<qint32>& keys) {
     return list.join(u',');
 }
 
+// The conditions of one building's (and year's) rows, unaliased.
+QStringList KeyScope(const TStoredRows& rows, const QString& orgInn, const QString& guid, int year) {
+    QStringList parts;
+    if (rows.scope == TStoredScope::BuildingYear)
+        parts << rows.yearColumn + QStringLiteral(" = ") + IntToSQL(year);
+    if (!rows.orgColumn.isEmpty())
+        parts << rows.orgColumn + QStringLiteral(" = ") + StrToSQL(orgInn);
+    parts << rows.buildColumn + QStringLiteral(" = ") + StrToSQL(guid);
+    return parts;
+}
+
 } // namespace
 
 QString ScopeCondition(const TStoredRows& rows, const QString& orgInn, const QStringList& guids,
@@ -181,14 +192,19 @@ QString UpsertSQL(const TStoredRows& rows, const QString& orgInn, const QString&
            updates.join(QStringLiteral(", ")) + u';';
 }
 
+QString SaveRowSQL(const TStoredRows& rows, const QString& orgInn, const QString& guid, int year,
+                   const TStoredRow& row) {
+    if (!rows.emptyDeleted || !row.IsEmpty())
+        return UpsertSQL(rows, orgInn, guid, year, {row}, false);
+    QStringList parts = KeyScope(rows, orgInn, guid, year);
+    parts << rows.keyColumn + QStringLiteral(" = ") + IntToSQL(row.key);
+    return QStringLiteral("DELETE FROM ") + rows.table + QStringLiteral(" WHERE ") +
+           parts.join(QStringLiteral(" AND ")) + u';';
+}
+
 QString DeleteSQL(const TStoredRows& rows, const QString& orgInn, const QString& guid, int year,
                   const QList<qint32>& keys) {
-    QStringList parts;
-    if (rows.scope == TStoredScope::BuildingYear)
-        parts << rows.yearColumn + QStringLiteral(" = ") + IntToSQL(year);
-    if (!rows.orgColumn.isEmpty())
-        parts << rows.orgColumn + QStringLiteral(" = ") + StrToSQL(orgInn);
-    parts << rows.buildColumn + QStringLiteral(" = ") + StrToSQL(guid);
+    QStringList parts = KeyScope(rows, orgInn, guid, year);
     parts << rows.keyColumn + QStringLiteral(" IN (") + KeyList(keys) + u')';
     return QStringLiteral("DELETE FROM ") + rows.table + QStringLiteral(" WHERE ") +
            parts.join(QStringLiteral(" AND ")) + u';';

@@ -52,6 +52,8 @@ struct TStoredRows {
 
     // What a key is, in the preview's first column ("Услуга", "Мероприятие").
     QString keyCaption;
+    // A row is kept only while it holds a value: a row without one is deleted, not written.
+    bool emptyDeleted = false;
 };
 
 // One row of a building: its key, a caption and its value texts (one per value column).
@@ -97,6 +99,10 @@ QString SelectSQL(const TStoredRows& rows, const QString& orgInn, const QStringL
 // with `keepExisting`, are left as they are.
 QString UpsertSQL(const TStoredRows& rows, const QString& orgInn, const QString& guid, int year,
                   const std::vector<TStoredRow>& data, bool keepExisting);
+// The one statement that writes a row of a register's window for one building and year: the upsert
+// of its values, or the DELETE of a row without a value when such rows are not kept.
+QString SaveRowSQL(const TStoredRows& rows, const QString& orgInn, const QString& guid, int year,
+                   const TStoredRow& row);
 // The DELETE of the rows with those keys of one building and year.
 QString DeleteSQL(const TStoredRows& rows, const QString& orgInn, const QString& guid, int year,
                   const QList<qint32>& keys);

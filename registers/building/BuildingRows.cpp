@@ -72,6 +72,7 @@ const TStoredRows& ServiceOrgs() {
         r.catalogueJoin = QStringLiteral("INNER JOIN Serv_functions SF ON (SF.function_id = SR.function_id)");
         r.catalogueCondition = QStringLiteral("SF.function_level = 2");
         r.captionExpr = QStringLiteral("SF.function_name");
+        r.emptyDeleted = true;
         return r;
     }();
     return rows;
