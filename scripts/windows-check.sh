@@ -27,6 +27,8 @@ step() { echo "-- $*"; }
 # shellcheck disable=SC1091
 . "$state/portal.env"
 
+# (Wine keeps the QT_* variables of Linux from Windows programs: a Windows program gets QT_X from
+# WINEQT_X.)
 export WINEPREFIX="$out/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
 xvfb_pid=""
@@ -55,6 +57,27 @@ wineboot --init >/dev/null 2>&1
 wineserver -w
 echo "   made in $((SECONDS - start)) s"
 
+step "test programs"
+# Before the setup: the release key test sets and removes the key where the updater reads it (HKLM),
+# which the setup writes. The toolchain's DLLs and plugins serve them.
+if [ -d "$tests_dir" ]; then
+    prefix=$("$top/scripts/windows-toolchain.sh" --prefix --no-apt)
+    export WINEPATH="$(win_path "$prefix/bin");$(win_path "$prefix/lib/mariadb")"
+    export WINEQT_PLUGIN_PATH="$(win_path "$prefix/plugins")" WINEQT_QPA_PLATFORM=offscreen
+    for program in "$tests_dir"/*.exe; do
+        name=$(basename "$program" .exe)
+        # QtTest's own output file: a program started without a console shows nothing.
+        if wine "$program" -o "$(win_path "$out/$name.log"),txt" >/dev/null 2>&1; then
+            pass "$name under Wine ($(grep -m1 -o 'Totals:.*' "$out/$name.log"))"
+        else
+            fail "$name under Wine (log: $out/$name.log)"
+        fi
+    done
+    unset WINEPATH WINEQT_PLUGIN_PATH WINEQT_QPA_PLATFORM
+else
+    fail "no Windows test programs in $tests_dir"
+fi
+
 step "setup /S"
 start=$SECONDS
 wine "$setup" /S >/dev/null 2>&1
@@ -78,25 +101,6 @@ if wine reg query 'HKLM\Software\Velmont\Domarix\Updater' /v PublicKey /reg:64 2
     pass "the release key is in HKLM\\Software\\Velmont\\Domarix\\Updater (64-bit view)"
 else
     fail "the release key is not in HKLM\\Software\\Velmont\\Domarix\\Updater (64-bit view)"
-fi
-
-step "test programs"
-if [ -d "$tests_dir" ]; then
-    prefix=$("$top/scripts/windows-toolchain.sh" --prefix --no-apt)
-    export WINEPATH="$(win_path "$prefix/bin");$(win_path "$prefix/lib/mariadb");$(win_path "$app")"
-    export QT_PLUGIN_PATH="$(win_path "$prefix/plugins")" QT_QPA_PLATFORM=offscreen
-    for program in "$tests_dir"/*.exe; do
-        name=$(basename "$program" .exe)
-        # QtTest's own output file: a program started without a console shows nothing.
-        if wine "$program" -o "$(win_path "$out/$name.log"),txt" >/dev/null 2>&1; then
-            pass "$name under Wine ($(grep -m1 -o 'Totals:.*' "$out/$name.log"))"
-        else
-            fail "$name under Wine (log: $out/$name.log)"
-        fi
-    done
-    unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM
-else
-    fail "no Windows test programs in $tests_dir"
 fi
 
 step "the relay through an HTTP proxy"
@@ -140,8 +144,10 @@ portal_https="https://127.0.0.1:$DOMARIX_PORTAL_TLS_PORT"
 # refuses such a server (Wine's chain engine does not take the authority from the additional
 # store Qt gives it); on Windows it is accepted. The probe shows which holds here.
 if [ -f "$probes_dir/SchannelCaProbe.exe" ]; then
-    export WINEPATH
+    # The installed DLLs and plugins (tls\ among them).
+    export WINEPATH WINEQT_PLUGIN_PATH
     WINEPATH="$(win_path "$app")"
+    WINEQT_PLUGIN_PATH="$(win_path "$app")"
     if wine "$probes_dir/SchannelCaProbe.exe" "$portal_https/" "$(win_path "$DOMARIX_PORTAL_CA_FILE")" \
         >"$out/schannel-ca-file.txt" 2>&1; then
         pass "Schannel accepts the portal with its authority given as a file ($(grep -m1 accepted "$out/schannel-ca-file.txt"))"
@@ -157,7 +163,7 @@ if [ -f "$probes_dir/SchannelCaProbe.exe" ]; then
     else
         fail "the portal is refused with its authority among the trusted roots ($out/trust-ca.txt, $out/schannel-ca-trusted.txt)"
     fi
-    unset WINEPATH
+    unset WINEPATH WINEQT_PLUGIN_PATH
 else
     fail "no TLS probes in $probes_dir"
 fi
@@ -257,9 +263,9 @@ if [ -d "$portal_tests_dir" ]; then
         # shellcheck disable=SC1091
         . "$state/portal.env"
         set +a
-        export DOMARIX_STATE="$state" QT_QPA_PLATFORM=offscreen
+        export DOMARIX_STATE="$state" WINEQT_QPA_PLATFORM=offscreen
         export WINEPATH="$(win_path "$prefix/bin");$(win_path "$prefix/lib/mariadb");$(win_path "$app")"
-        export QT_PLUGIN_PATH="$(win_path "$prefix/plugins")"
+        export WINEQT_PLUGIN_PATH="$(win_path "$prefix/plugins")"
         for entry in "${portal_steps[@]}"; do
             IFS='|' read -r name what functions <<<"$entry"
             program="$portal_tests_dir/$name.exe"
@@ -287,9 +293,10 @@ if [ -n "$next_setup" ]; then
     mkdir -p "$state/files/download"
     cp "$next_setup" "$state/files/download/"
     DOMARIX_PORTAL_VERSION=$next_version "$top/portal/scripts/portal-start.sh" "$state" "$top/build" >/dev/null
+    # (The setup is a 32-bit program: its uninstall entry is in the 32-bit view.)
     installed_version() {
         wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Domarix' /v DisplayVersion \
-            /reg:64 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $NF}'
+            /reg:32 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $NF}'
     }
     before=$(installed_version)
     offered=0

@@ -89,6 +89,9 @@ void TestSafePath::resolvesBelowFolder() {
 
 // A link that already sits in the folder must not carry a write outside it.
 void TestSafePath::linkOutOfFolderRefused() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut (.lnk) on Windows, which file names do not go through");
+#endif
     QTemporaryDir dir;
     QTemporaryDir outside;
     const QString folder = dir.filePath("program");

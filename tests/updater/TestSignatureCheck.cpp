@@ -105,7 +105,10 @@ void TestSignatureCheck::publicKeyTexts() {
 }
 
 void TestSignatureCheck::keySetting() {
-    QSettings settings(QStringLiteral("Velmont"), QStringLiteral("Domarix"));
+    // Where the updater reads it (on Windows the machine's part of the registry: run as an
+    // administrator, before a setup wrote the release key there).
+    QSettings settings(QSettings::NativeFormat, releaseKeyScope(), QStringLiteral("Velmont"),
+                       QStringLiteral("Domarix"));
     settings.remove(QStringLiteral("Updater"));
     settings.sync();
     QCOMPARE(releasePublicKey(), builtInReleaseKey());
