@@ -21,6 +21,9 @@ set(CPACK_PACKAGE_FILE_NAME "Domarix_${PROJECT_VERSION}_setup")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Domarix)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Domarix)
 set(CPACK_PACKAGE_EXECUTABLES Domarix Domarix)
+# The programs are in the installation folder itself (CPack's shortcuts and the finish page's "run"
+# would look in bin\).
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_PACKAGE_NAME Domarix)
 set(CPACK_NSIS_DISPLAY_NAME Domarix)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")

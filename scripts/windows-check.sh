@@ -196,22 +196,35 @@ press_in() {
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key --window "$window" "$2"
 }
-: >"$out/domarix.log"
-if sign_in sign-in; then
-    # The main window or, when the sign-in fails, the message that says why (its screenshot).
-    main=""
+# Waits for Domarix's main window after a sign-in (up to a minute) and prints its id. The
+# messages on the way (message boxes are titled "Domarix" too; the main window is the one that fills
+# the screen) are shot as $1-message-N.png and answered with Enter. Prints nothing when no main window
+# came.
+wait_main_window() {
+    local candidate width n=0
     for _ in $(seq 60); do
-        # The main window counts once the sign-in dialog is gone.
         if [ -z "$(xdotool search --onlyvisible --name 'Авторизация доступа' 2>/dev/null)" ]; then
-            # Message boxes are titled "Domarix" too: the main window is the one that fills the screen.
             for candidate in $(xdotool search --onlyvisible --name '^Domarix$' 2>/dev/null); do
                 width=$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null | sed -n 's/^WIDTH=//p')
-                [ "${width:-0}" -ge 1000 ] && main=$candidate
+                if [ "${width:-0}" -ge 1000 ]; then
+                    echo "$candidate"
+                    return 0
+                fi
+                n=$((n + 1))
+                [ $n -gt 5 ] && return 1
+                sleep 1
+                shot "$1-message-$n" >/dev/null
+                xdotool windowfocus --sync "$candidate" 2>/dev/null
+                xdotool key --window "$candidate" Return
             done
-            [ -n "$main" ] && break
         fi
         sleep 1
     done
+    return 1
+}
+: >"$out/domarix.log"
+if sign_in sign-in; then
+    main=$(wait_main_window sign-in)
     if [ -n "$main" ]; then
         sleep 2
         shot main-window
@@ -238,6 +251,37 @@ else
 fi
 wineserver -k 2>/dev/null
 sleep 1
+
+step "Domarix through an HTTP proxy and Ferrolink"
+# The sign-in goes to the portal through the proxy (CONNECT), and the database through the relay
+# Domarix starts, which reaches it through the same proxy.
+open_proxy_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+printf 'Port %s\nListen 127.0.0.1\nAllow 127.0.0.1\nConnectPort %s\nConnectPort %s\nLogLevel Info\n' \
+    "$open_proxy_port" "$DOMARIX_PORTAL_TLS_PORT" "$DOMARIX_DB_PORT" >"$out/tinyproxy-domarix.conf"
+tinyproxy -d -c "$out/tinyproxy-domarix.conf" >"$out/tinyproxy-domarix.log" 2>&1 &
+open_proxy_pid=$!
+connect_key='HKCU\Software\Velmont\Domarix\Connect'
+wine reg add "$connect_key" /v PUsed /t REG_DWORD /d 1 /f >/dev/null 2>&1
+wine reg add "$connect_key" /v PHost /d 127.0.0.1 /f >/dev/null 2>&1
+wine reg add "$connect_key" /v PPort /t REG_DWORD /d "$open_proxy_port" /f >/dev/null 2>&1
+wine reg add "$connect_key" /v PLogin /d "" /f >/dev/null 2>&1
+if sign_in proxy-sign-in && main=$(wait_main_window proxy) && [ -n "$main" ]; then
+    sleep 2
+    shot proxy-main-window
+    if grep -q "CONNECT.*:$DOMARIX_PORTAL_TLS_PORT" "$out/tinyproxy-domarix.log" &&
+        grep -q "CONNECT.*:$DOMARIX_DB_PORT" "$out/tinyproxy-domarix.log"; then
+        pass "Domarix signed in through the proxy and reached the database through Ferrolink and the proxy (proxy-*.png)"
+    else
+        fail "Domarix signed in, but the proxy saw no CONNECT to the portal and the database ($out/tinyproxy-domarix.log)"
+    fi
+else
+    shot proxy-failed
+    fail "Domarix through the proxy: no main window (proxy-*.png, $out/domarix.log)"
+fi
+wineserver -k 2>/dev/null
+kill "$open_proxy_pid" 2>/dev/null
+wine reg add "$connect_key" /v PUsed /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -w
 
 step "the windows against the local portal (test programs built for Windows)"
 # Each step runs the functions of a window test that do what the step names, against this check's
@@ -322,12 +366,12 @@ if [ -n "$next_setup" ]; then
         # finish page starts the new Domarix.
         setup_seen=0
         for _ in $(seq 120); do
-            if press_in "Domarix $next_version" Return; then
+            if press_in 'Domarix Setup|Установка Domarix' Return; then
                 [ $setup_seen -eq 0 ] && shot update-setup
                 setup_seen=1
             fi
             [ "$(installed_version)" = "$next_version" ] && [ $setup_seen -eq 1 ] &&
-                [ -z "$(xdotool search --onlyvisible --name "Domarix $next_version" 2>/dev/null)" ] && break
+                [ -z "$(xdotool search --onlyvisible --name 'Domarix Setup|Установка Domarix' 2>/dev/null)" ] && break
             sleep 2
         done
         restarted=$(timeout 60 xdotool search --sync --onlyvisible --name 'Авторизация доступа' 2>/dev/null | sed -n 1p)
