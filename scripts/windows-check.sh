@@ -214,8 +214,9 @@ wait_main_window() {
                 [ $n -gt 5 ] && return 1
                 sleep 1
                 shot "$1-message-$n" >/dev/null
+                # (A box may close by itself before the key reaches it.)
                 xdotool windowfocus --sync "$candidate" 2>/dev/null
-                xdotool key --window "$candidate" Return
+                xdotool key --window "$candidate" Return 2>/dev/null
             done
         fi
         sleep 1
@@ -378,6 +379,9 @@ if [ -n "$next_setup" ]; then
         [ -n "$restarted" ] && shot update-restarted
         if [ "$(installed_version)" = "$next_version" ] && [ -n "$restarted" ]; then
             pass "Domarix offered $next_version, the updater checked and opened its setup, which installed it over $before and started the new Domarix (update-*.png)"
+            wine_limit "files in use: Wine does not keep a running program's files from being replaced or" \
+                "deleted, so moving them aside (the updater's ZIP path, other sessions' programs on a terminal" \
+                "server) shows nothing here that Windows would refuse; the Linux tests drive it, a real Windows shows it"
         else
             fail "the update to $next_version did not finish: installed $(installed_version), new Domarix started: ${restarted:-no} (update-*.png)"
         fi
