@@ -39,7 +39,7 @@ QString DoneVolumeColumn(int year, const QString& orgInn, const QString& guid, c
            condition + QStringLiteral(") AS FV1");
 }
 
-// The stored value of the month of a row in the view, and its value as loaded or last saved.
+// The twelve months of the value a column shows: as they are, or (saved) as loaded or last saved.
 const TMonthRec& Months(const TFactWorkRec& r, int column, bool saved) {
     switch (column) {
     case ColVolume1:
