@@ -5,6 +5,7 @@
 #include "Import.h"
 #include "MainForm.h"
 #include "PortalTransfer.h"
+#include "ReadyMeasures.h"
 #include "SessionUser.h"
 #include "dBadWorks.h"
 #include "dBuild.h"
@@ -60,9 +61,15 @@ TRegisterSession mainSession() {
 template <class Form>
 TRegisterEntry Window(TRegisterId id, const char* command, const char* caption, const char* hint,
                       TRegisterMenu menu, bool enabledAtStart = false) {
-    return {id, command, caption, hint, menu, enabledAtStart, &Form::staticMetaObject, [] {
-                return new Form(mainSession());
-            }};
+    return {id,
+            command,
+            caption,
+            hint,
+            menu,
+            enabledAtStart,
+            &Form::staticMetaObject,
+            [] { return new Form(mainSession()); },
+            ReadyMeasureOf(id)};
 }
 
 // What the import window takes from the main window: the organization and the progress bar.

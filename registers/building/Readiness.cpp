@@ -3,6 +3,7 @@
 #include "DataMod.h"
 #include "Format.h"
 #include "PassportTable.h"
+#include "ReadyMeasures.h"
 #include "SQLUtils.h"
 #include "ShownRows.h"
 
@@ -60,29 +61,6 @@ std::vector<TPassportField> PassportFields() {
             fields.push_back({column, q.value(1).toString(), q.value(2).toInt() == 1});
     }
     return fields;
-}
-
-QString CountText(const TReadyCount& c) {
-    return Format(QStringLiteral("%d из %d"), {c.done, c.total});
-}
-
-double Share(const TReadyCount& c) {
-    return c.total > 0 ? double(c.done) / c.total : 1.0;
-}
-
-TReadyCell PresenceCell(int count, const QString& countText, bool note, const QString& missing) {
-    if (count > 0)
-        return {Format(countText, {count}), TReadyState::Complete, 2.0 + count, {}};
-    if (note)
-        return {QStringLiteral("примечание"), TReadyState::Complete, 1.0, {}};
-    return {QStringLiteral("нет"), TReadyState::Empty, 0.0, missing};
-}
-
-TReadyCell CountCell(const TReadyCount& c, const QString& missing) {
-    TReadyCell cell{CountText(c), c.State(), Share(c), {}};
-    if (c.done < c.total)
-        cell.hint = Format(missing, {c.total - c.done});
-    return cell;
 }
 
 } // namespace
@@ -376,58 +354,7 @@ TBuildReadiness ReadinessTotals(const std::vector<TBuildReadiness>& builds) {
 
 TReadyCell ReadinessCell(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths,
                          TReadyColumn column) {
-    switch (column) {
-    case TReadyColumn::Passport: {
-        // Rounded down: a passport short of one field never shows 100 %.
-        TReadyCell cell{Format(QStringLiteral("%d%%"), {int(Share(b.passport) * 100)}),
-                        b.passport.State(),
-                        Share(b.passport),
-                        {}};
-        QStringList empty;
-        if (b.passportFields) {
-            for (qsizetype i = 0; i < b.passportFields->size(); ++i) {
-                if (i >= b.passportFilled.size() || b.passportFilled.at(i) != u'1')
-                    empty << b.passportFields->at(i);
-            }
-        }
-        if (!empty.isEmpty())
-            cell.hint = QStringLiteral("Не заполнено: ") + empty.join(QStringLiteral(", "));
-        else if (b.isTotal && b.passport.done < b.passport.total)
-            cell.hint =
-                Format(QStringLiteral("Не заполнено полей: %d"), {b.passport.total - b.passport.done});
-        return cell;
-    }
-    case TReadyColumn::Orgs:
-        return CountCell(b.orgs, QStringLiteral("Функций без организации: %d"));
-    case TReadyColumn::Tariffs:
-        return CountCell(b.tariffs, QStringLiteral("Услуг без тарифа: %d"));
-    case TReadyColumn::Plan:
-        return PresenceCell(b.plannedWorks, QStringLiteral("работ: %d"), false,
-                            QStringLiteral("В плане года нет работ"));
-    case TReadyColumn::Completion: {
-        if (elapsedMonths == 0)
-            return {QStringLiteral("—"), TReadyState::NotDue, 1.0,
-                    QStringLiteral("Ни один месяц года не закончился")};
-        TReadyCell cell = CountCell(b.months, QStringLiteral("Месяцев без выполненных работ: %d"));
-        cell.text += QStringLiteral(" мес.");
-        if (b.plannedVolume > 0) {
-            const int percent = int(b.completedVolume / b.plannedVolume * 100);
-            cell.text += Format(QStringLiteral(", %d%%"), {percent});
-            const QString volume = Format(QStringLiteral("Выполнено %d%% планового объёма"), {percent});
-            cell.hint = cell.hint.isEmpty() ? volume : cell.hint + QStringLiteral("; ") + volume;
-        }
-        return cell;
-    }
-    case TReadyColumn::Docs:
-        return CountCell(b.docs, QStringLiteral("Групп документов без документа года: %d"));
-    case TReadyColumn::Fees:
-        return PresenceCell(b.feeCases, QStringLiteral("случаев: %d"), org.feeNote,
-                            QStringLiteral("Нет случаев снижения платы и примечания года"));
-    case TReadyColumn::DelBuilds:
-        return PresenceCell(org.delBuilds, QStringLiteral("домов: %d"), org.delNote,
-                            QStringLiteral("Нет расторгнутых договоров и примечания года"));
-    }
-    return {};
+    return ReadyColumns()[size_t(column)].buildingCell(b, org, elapsedMonths);
 }
 
 TReadyCells ReadinessCells(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths) {
@@ -439,22 +366,8 @@ TReadyCells ReadinessCells(const TBuildReadiness& b, const TOrgReadiness& org, i
 
 std::vector<TOrgReadyRow> OrgReadinessRows(const TOrgReadiness& org) {
     std::vector<TOrgReadyRow> rows;
-    TReadyCell card = CountCell(org.card, QStringLiteral("Не заполнено полей: %d"));
-    card.text += QStringLiteral(" полей");
-    if (!org.cardEmpty.isEmpty())
-        card.hint = QStringLiteral("Не заполнено: ") + org.cardEmpty.join(QStringLiteral(", "));
-    rows.push_back({TOrgReadyItem::Card, QStringLiteral("Информация об организации"), card});
-    TReadyCell docs = CountCell(org.docs, QStringLiteral("Групп документов без документа года: %d"));
-    docs.text += QStringLiteral(" групп");
-    rows.push_back({TOrgReadyItem::Docs, QStringLiteral("Отчетные документы организации"), docs});
-    rows.push_back(
-        {TOrgReadyItem::Photos, QStringLiteral("Фотогалерея"),
-         PresenceCell(org.photos, QStringLiteral("фото: %d"), false, QStringLiteral("Нет фотографий"))});
-    rows.push_back({TOrgReadyItem::Purchases, QStringLiteral("Закупаемые коммунальные ресурсы"),
-                    PresenceCell(org.purchases, QStringLiteral("записей: %d"), false,
-                                 QStringLiteral("Нет закупаемых ресурсов года"))});
-    rows.push_back({TOrgReadyItem::Findings, QStringLiteral("Факты выявления ненадлеж. качества работ"),
-                    PresenceCell(org.findings, QStringLiteral("случаев: %d"), org.findingsNote,
-                                 QStringLiteral("Нет фактов года и примечания"))});
+    int item = 0;
+    for (const TReadyMeasure& m : ReadyOrgRows())
+        rows.push_back({TOrgReadyItem(item++), QString::fromUtf8(m.caption), m.orgCell(org)});
     return rows;
 }

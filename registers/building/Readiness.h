@@ -81,7 +81,8 @@ int ElapsedMonths(int year, const QDate& today);
 // The totals row: the buildings' figures summed.
 TBuildReadiness ReadinessTotals(const std::vector<TBuildReadiness>& builds);
 
-// The columns of the readiness grid after the address, and what each cell shows.
+// The columns of the readiness grid after the address, and what each cell shows (each column's
+// caption, cell and register are in ReadyMeasures.h).
 enum class TReadyColumn { Passport, Orgs, Tariffs, Plan, Completion, Docs, Fees, DelBuilds };
 inline constexpr int ReadyColumnCount = 8;
 
@@ -101,7 +102,7 @@ inline bool IsDisclosed(TReadyState state) {
 using TReadyCells = std::array<TReadyCell, ReadyColumnCount>;
 TReadyCells ReadinessCells(const TBuildReadiness& b, const TOrgReadiness& org, int elapsedMonths);
 
-// The rows of the organization's own block: what, its caption and its cell.
+// The rows of the organization's own block: what, its caption and its cell (ReadyMeasures.h).
 enum class TOrgReadyItem { Card, Docs, Photos, Purchases, Findings };
 struct TOrgReadyRow {
     TOrgReadyItem item;

@@ -2,74 +2,30 @@
 
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
-#include "DataMod.h"
-#include "FacilityColors.h"
-#include "FacilityTree.h"
 #include "Format.h"
 #include "GetOrg.h"
 #include "HSDialogs.h"
 #include "InspectorImages.h"
-#include "LazyTreeModel.h"
 #include "OrgRec.h"
-#include "RowTracking.h"
-#include "SQLUtils.h"
-#include "ShownRows.h"
-#include "TypedNumber.h"
 #include "VSTEditors.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
-#include "WorkTexts.h"
+#include "WorkCompletionRows.h"
+#include "WorkContractors.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int ColVolume1 = 2;
-constexpr int ColVolume2 = 4;
-constexpr int ColCosts = 5;
-constexpr int ColPrice = 6;
-constexpr int ColPlanned = 7;
-constexpr int ColDone = 8;
-constexpr int ColLeft = 9;
 const QString NoContractor = QStringLiteral("Исполнитель не выбран");
 const QString AddRowText = QStringLiteral("Добавить исполнителя");
-
-// The pattern formatted for months 1 to 12, the month number given twice to each line.
-QString MonthLines(const QString& pattern) {
-    QString lines;
-    for (int m = 1; m <= 12; ++m)
-        lines += Format(pattern, {m, m});
-    return lines;
-}
-
-// The volume 1 completed over the year in the works FW2 of the building and year whose contractor
-// is not removed from its completion, as a column "FV1": a subquery with the joins and the
-// condition given.
-QString DoneVolumeColumn(int year, const QString& orgInn, const QString& guid, const QString& joins,
-                         const QString& condition) {
-    QStringList months;
-    for (int m = 1; m <= 12; ++m)
-        months << QStringLiteral("FW2.FV1_%1").arg(m, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("(SELECT IFNULL(SUM(") + months.join(u'+') +
-           QStringLiteral("), 0.0) FROM Fact_works FW2\r\n") + joins +
-           Format(QStringLiteral("LEFT OUTER JOIN Fact_orgs FO2 ON (FO2.year = FW2.year AND FO2.org_UO_inn = "
-                                 "FW2.org_UO_inn AND FO2.HOUSEGUID = FW2.HOUSEGUID AND FO2.org_PD_inn = "
-                                 "FW2.org_PD_inn)\r\n"
-                                 "WHERE FW2.year = %d AND FW2.org_UO_inn = %s AND FW2.HOUSEGUID = %s AND "
-                                 "IFNULL(FO2.deleted, 0) = 0 AND "),
-                  {year, StrToSQL(orgInn), StrToSQL(guid)}) +
-           condition + QStringLiteral(") AS FV1");
-}
 
 // Contractor names: the letters a to z compared without case, every other character by its code.
 int CompareNames(const QString& a, const QString& b) {
@@ -87,29 +43,15 @@ int CompareNames(const QString& a, const QString& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The value of a month in a cell's column, for texts, editors and change marks.
-const TMonthRec* MonthsOf(const TFactWorkRec& r, int column, bool baseline) {
-    switch (column) {
-    case ColVolume1:
-        return baseline ? &r.AOldFV1 : &r.AFV1;
-    case ColVolume2:
-        return baseline ? &r.AOldFV2 : &r.AFV2;
-    case ColCosts:
-        return baseline ? &r.AOldFS : &r.AFS;
-    case ColPrice:
-        return baseline ? &r.AOldFC : &r.AFC;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
     : TRegisterForm(std::move(session),
                     {{SaveCommand(), CancelCommand(), Separator(), CloseCommand()}, true, true}, parent) {
-    setObjectName(QStringLiteral("dBuildFWorksForm"));
-    setWindowTitle(QStringLiteral("Выполнение плана мероприятий"));
+    FWorks = new TWorkCompletionRows(Connection());
+    const TRegisterDesc<TFactWorkRec>& desc = FWorks->Desc();
+    setObjectName(desc.formName);
+    setWindowTitle(desc.caption);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -204,22 +146,14 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
     FTS1->setCurrentIndex(0);
     rightLayout->addWidget(FTS1);
 
-    FWorks = new TLazyTreeModel;
     FVST1 = new TVSTree(right, FWorks);
-    FVST1->setObjectName(QStringLiteral("VST1"));
-    FVST1->SetGridLines(true);
-    FVST1->SetDefaultRowHeight(20);
+    FVST1->setObjectName(desc.gridName);
+    FVST1->SetGridLines(desc.gridLines);
+    FVST1->SetDefaultRowHeight(desc.rowHeight);
     FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
-    AddVSTColumn(FVST1, 330, QStringLiteral("Услуга, мероприятие"), 7, VSTFixedColumnOptions, Qt::AlignLeft);
-    AddVSTColumn(FVST1, 100, QStringLiteral("Ед.изм.1"), 7, VSTColumnOptions, Qt::AlignHCenter);
-    AddVSTColumn(FVST1, 60, QStringLiteral("Объем 1"), 7, VSTColumnOptions, Qt::AlignRight);
-    AddVSTColumn(FVST1, 100, QStringLiteral("Ед.изм.2"), 7, VSTColumnOptions, Qt::AlignHCenter);
-    AddVSTColumn(FVST1, 60, QStringLiteral("Объем 2"), 7, VSTColumnOptions, Qt::AlignRight);
-    AddVSTColumn(FVST1, 90, QStringLiteral("Затраты, руб."), 7, VSTColumnOptions, Qt::AlignRight);
-    AddVSTColumn(FVST1, 70, QStringLiteral("Средняя цена за ед., руб."), 7, VSTColumnOptions, Qt::AlignRight);
-    AddVSTColumn(FVST1, 80, QStringLiteral("План на год, объем 1"), 7, VSTColumnOptions, Qt::AlignRight);
-    AddVSTColumn(FVST1, 80, QStringLiteral("Выполнено за год"), 7, VSTColumnOptions, Qt::AlignRight);
-    AddVSTColumn(FVST1, 80, QStringLiteral("Осталось выполнить"), 7, VSTColumnOptions, Qt::AlignRight);
+    for (const TRegisterColumn<TFactWorkRec>& c : desc.columns)
+        AddVSTColumn(FVST1, c.width, c.caption, 7, c.fixed ? VSTFixedColumnOptions : VSTColumnOptions,
+                     c.alignment);
     rightLayout->addWidget(FVST1);
     splitter->addWidget(FVST2);
     splitter->addWidget(right);
@@ -228,106 +162,27 @@ TdBuildFWorksForm::TdBuildFWorksForm(TRegisterSession session, QWidget* parent)
 
     // The month's tab: an open edit is committed to the month it was opened in, then the tree shows
     // the new month; no data changes.
-    FMonth = 1;
     connect(FTS1, &QTabBar::currentChanged, this, [this](int index) {
         EndCellEdit(FVST1);
-        FMonth = index + 1;
+        FWorks->SetMonth(index + 1);
         FVST1->viewport()->update();
     });
 
-    FWorks->OnGetText = [this](const TreeNode& n, int column) -> QString {
-        const auto& r = n.Rec<TFactWorkRec>();
-        if (column == 0)
-            return r.IsMeasure() ? r.AMeasName : r.AFacCode + u' ' + r.AFacName;
-        switch (column) {
-        case ColPlanned:
-            return PlanVolumeText(r.APlanned);
-        case ColDone:
-            return VolumeText(r.ADone);
-        case ColLeft:
-            return r.APlanned.raw > 0 ? VolumeText(r.APlanned - r.ADone) : QString();
-        default:
-            break;
-        }
-        if (!r.IsMeasure())
-            return column == ColCosts ? MoneyText(r.AFS[FMonth]) : QString();
-        switch (column) {
-        case 1:
-            return r.AMeasED1;
-        case ColVolume1:
-            return VolumeText(r.AFV1[FMonth]);
-        case 3:
-            return r.AMeasED2;
-        case ColVolume2:
-            return VolumeText(r.AFV2[FMonth]);
-        case ColCosts:
-            return MoneyText(r.AFS[FMonth]);
-        default:
-            return MoneyText(r.AFC[FMonth]);
-        }
-    };
-    FWorks->OnIsBold = [this](const TreeNode& n, int column) {
-        const auto& r = n.Rec<TFactWorkRec>();
-        if (column == 0)
-            return r.AChanged;
-        const TMonthRec* now = MonthsOf(r, column, false);
-        return now && (*now)[FMonth] != (*MonthsOf(r, column, true))[FMonth];
-    };
-    FWorks->OnGetBackground = [](const TreeNode& n, int) {
-        return n.Rec<TFactWorkRec>().IsMeasure() ? QColor() : FacilityColor;
-    };
-    FWorks->OnGetTextColor = [this](const TreeNode& n, int column) {
-        const auto& r = n.Rec<TFactWorkRec>();
-        if (!r.IsMeasure() ||
-            (FVST1->IsSelected(&n) && FVST1->FocusedNode() == &n && FVST1->FocusedColumn() == column))
+    // The focused cell of the selected row keeps the default colour.
+    FWorks->OnGetTextColor = [this, colour = FWorks->OnGetTextColor](const TreeNode& n, int column) {
+        if (FVST1->IsSelected(&n) && FVST1->FocusedNode() == &n && FVST1->FocusedColumn() == column)
             return QColor();
-        if (r.AWGroup == QLatin1String("1"))
-            return Group1Text;
-        if (r.AWGroup == QLatin1String("2"))
-            return Group2Text;
-        return QColor();
+        return colour(n, column);
     };
-    FWorks->OnEditing = [](const TreeNode& n, int column) { return IsCellEditable(n, column); };
-    FWorks->OnNewText = [this](TreeNode& n, int column, const QString& text) {
-        auto& r = n.Rec<TFactWorkRec>();
-        const Currency value = TypedAmount(text);
-        const Currency costsBefore = r.AFS[FMonth];
-        const Currency volumeBefore = r.AFV1[FMonth];
-        switch (column) {
-        case ColVolume1:
-            r.AFV1[FMonth] = value;
-            r.RecalcPrice(FMonth);
-            break;
-        case ColVolume2:
-            r.AFV2[FMonth] = value;
-            break;
-        case ColCosts:
-            r.AFS[FMonth] = value;
-            r.RecalcPrice(FMonth);
-            break;
-        default:
-            return;
-        }
-        r.AChanged = r.Differs();
-        if (r.AChanged)
-            FUnSaved = true;
-        TotalsUp(&n, r.AFS[FMonth] - costsBefore, r.AFV1[FMonth] - volumeBefore);
-    };
-    FWorks->OnHasChildren = [](const TreeNode& n) {
-        const auto& r = n.Rec<TFactWorkRec>();
-        return !r.IsMeasure() && r.AFacType == 1;
-    };
-    FWorks->OnInitChildren = [this](TreeNode& n) {
-        if (n.ChildCount() == 0)
-            LoadMeasures(n);
-    };
-    FVST1->OnCreateEditor = [this](TreeNode& n, int column) -> std::unique_ptr<TVSTCustomEditor> {
-        if (!IsCellEditable(n, column))
+    TWorkCompletionRows* works = FWorks;
+    FVST1->OnCreateEditor = [works](TreeNode& n, int column) -> std::unique_ptr<TVSTCustomEditor> {
+        const std::optional<TEditorSetup> setup = works->EditorFor(n, column);
+        if (!setup)
             return nullptr;
-        const Currency value = (*MonthsOf(n.Rec<TFactWorkRec>(), column, false))[FMonth];
-        return CreateFloatEditor(vtTabl, value.toString(), 2, column == ColCosts ? 100000000 : 1000000, 0);
+        const TCellEditor& e = setup->editor;
+        return CreateFloatEditor(vtTabl, setup->value, e.decimals, e.maximum, e.minimum);
     };
-    VSTEditableCells(FVST1, IsCellEditable);
+    VSTEditableCells(FVST1, [works](const TreeNode& n, int column) { return works->IsEditable(n, column); });
 
     Start();
 }
@@ -339,23 +194,15 @@ TdBuildFWorksForm::~TdBuildFWorksForm() {
 }
 
 int TdBuildFWorksForm::Month() const {
-    return FMonth;
+    return FWorks->Month();
+}
+
+bool TdBuildFWorksForm::UnSaved() const {
+    return FWorks && FWorks->HasUnsaved();
 }
 
 bool TdBuildFWorksForm::IsCellEditable(const TreeNode& node, int column) {
-    const auto& r = node.Rec<TFactWorkRec>();
-    if (!r.IsMeasure())
-        return false;
-    switch (column) {
-    case ColCosts:
-        return true;
-    case ColVolume1:
-        return !r.AMeasED1.isEmpty();
-    case ColVolume2:
-        return !r.AMeasED2.isEmpty();
-    default:
-        return false;
-    }
+    return WorkCompletionDesc::CellEditable(node, column);
 }
 
 const TFactOrgRec* TdBuildFWorksForm::CurrFactOrgRec() const {
@@ -363,77 +210,8 @@ const TFactOrgRec* TdBuildFWorksForm::CurrFactOrgRec() const {
     return n ? &n->Rec<TFactOrgRec>() : nullptr;
 }
 
-QString TdBuildFWorksForm::FacilitiesQuery(int year, const QString& orgInn, const QString& guid,
-                                           const QString& pdInn) {
-    // A facility sums the works of the facilities whose path holds its id as one of the
-    // comma-delimited path elements; so do its planned and completed volumes of the year.
-    const QString below = QStringLiteral("F2.facility_path LIKE CONCAT('%,', FC.facility_id, ',%')");
-    const QString planned =
-        Format(QStringLiteral(
-                   "(SELECT IFNULL(SUM(PW.PV), 0.0) FROM Plan_works PW\r\n"
-                   "INNER JOIN Measures M2 ON (M2.measure_id = PW.measure_id)\r\n"
-                   "INNER JOIN Facilities F2 ON (F2.facility_id = M2.facility_id)\r\n"
-                   "WHERE PW.year = %d AND PW.org_UO_inn = %s AND PW.HOUSEGUID = %s AND PW.PV > 0 AND "),
-               {year, StrToSQL(orgInn), StrToSQL(guid)}) +
-        below + QStringLiteral(") AS PV");
-    const QString done =
-        DoneVolumeColumn(year, orgInn, guid,
-                         QStringLiteral("INNER JOIN Measures M2 ON (M2.measure_id = FW2.measure_id)\r\n"
-                                        "INNER JOIN Facilities F2 ON (F2.facility_id = "
-                                        "M2.facility_id)\r\n"),
-                         below);
-    return Format(
-        QStringLiteral("SELECT\r\nFC.facility_id,\r\nFC.facility_code,\r\nFC.facility_name,\r\n"
-                       "FC.facility_type,\r\n") +
-            MonthLines(QStringLiteral("IFNULL(SUM(T1.FS_%.2d),0.0) AS FS_%.2d,\r\n")) +
-            QStringLiteral("FC.facility_level,\r\nFC.wgroup,\r\n%s,\r\n%s\r\n"
-                           "FROM Facilities FC LEFT OUTER JOIN (\r\n"
-                           "SELECT\r\nFC.facility_id,\r\n") +
-            MonthLines(QStringLiteral("SUM(FW.FS_%.2d) AS FS_%.2d,\r\n")) +
-            QStringLiteral(
-                "FC.facility_path\r\nFROM Fact_works FW\r\n"
-                "INNER JOIN Measures   MS ON (FW.measure_id = MS.measure_id)\r\n"
-                "INNER JOIN Facilities     FC ON (MS.facility_id = FC.facility_id)\r\n"
-                "WHERE FW.year = %d AND FW.org_UO_inn = %s AND FW.HOUSEGUID = %s AND FW.org_PD_inn = %s\r\n"
-                "GROUP BY FC.facility_id, FC.facility_path\r\n"
-                ") T1 ON  (T1.facility_path LIKE(CONCAT('%%,',FC.facility_id,',%%')))\r\n"
-                "WHERE ") +
-            ShownRows::Facilities() +
-            QStringLiteral(
-                "\r\nGROUP BY FC.facility_id, FC.facility_code, FC.facility_name, FC.facility_type, "
-                "FC.facility_level, FC.wgroup\r\n"
-                "ORDER BY FC.facility_id"),
-        {planned, done, year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn)});
-}
-
-QString TdBuildFWorksForm::MeasuresQuery(int year, const QString& orgInn, const QString& guid,
-                                         const QString& pdInn, int facilityId) {
-    QString inner;
-    for (const char* part : {"FV1", "FV2", "FS"})
-        for (int m = 1; m <= 12; ++m)
-            inner += Format(QStringLiteral("FW.%s_%.2d,\r\n"), {QString::fromLatin1(part), m});
-    return Format(
-        QStringLiteral("SELECT MS.measure_id, MS.measure_name, \r\n") +
-            MonthLines(QStringLiteral("IFNULL(T1.FV1_%.2d,0.0) AS FV1_%.2d,\r\n")) +
-            MonthLines(QStringLiteral("IFNULL(T1.FV2_%.2d,0.0) AS FV2_%.2d,\r\n")) +
-            MonthLines(QStringLiteral("IFNULL(T1.FS_%.2d,0.0) AS FS_%.2d,\r\n")) +
-            QStringLiteral(
-                "MS.measure_ed, MS.measure_ed_2,\r\nIFNULL(PL.PV, 0.0) AS PV,\r\n%s\r\n"
-                "FROM Measures MS\r\n"
-                "LEFT OUTER JOIN Plan_works PL ON (PL.measure_id = MS.measure_id AND PL.year = %d AND "
-                "PL.org_UO_inn = %s AND PL.HOUSEGUID = %s)\r\n"
-                "LEFT OUTER JOIN  (\r\n"
-                "SELECT\r\n") +
-            inner +
-            QStringLiteral("FW.measure_id\r\nFROM Fact_works FW\r\n"
-                           "WHERE FW.year = %d AND FW.org_UO_inn = %s AND FW.HOUSEGUID = %s AND "
-                           "FW.org_PD_inn = %s\r\n"
-                           ") T1 ON (MS.measure_id = T1.measure_id)\r\n"
-                           "WHERE MS.facility_id = %d\r\n"
-                           "ORDER BY MS.measure_ord, MS.measure_name"),
-        {DoneVolumeColumn(year, orgInn, guid, {}, QStringLiteral("FW2.measure_id = MS.measure_id")), year,
-         StrToSQL(orgInn), StrToSQL(guid), year, StrToSQL(orgInn), StrToSQL(guid), StrToSQL(pdInn),
-         facilityId});
+TRowsScope TdBuildFWorksForm::Scope() const {
+    return {OrgINN(), FCurrBuild.AHOUSEGUID, FCurrYear};
 }
 
 // --- Contractors ---------------------------------------------------------------------------------
@@ -451,29 +229,8 @@ void TdBuildFWorksForm::LoadContractors() {
         TreeUpdate update(model);
         try {
             model->Clear();
-            QSqlQuery q = TDM::current()->query(
-                Format(QStringLiteral("SELECT FO.org_PD_inn, OG.org_name FROM Fact_orgs FO\r\n"
-                                      "INNER JOIN Organizations OG ON (FO.org_PD_inn = OG.org_inn)\r\n"
-                                      "WHERE FO.org_UO_inn = %s AND FO.year = %d AND FO.HOUSEGUID = %s\r\n"
-                                      "AND FO.deleted = 0\r\n"
-                                      "ORDER BY OG.org_name"),
-                       {StrToSQL(OrgINN()), FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID)}));
-            bool any = false;
-            while (q.next()) {
-                any = true;
-                const QString inn = q.value(0).toString();
-                model->AddChild(nullptr,
-                                TFactOrgRec{quint16(inn == OrgINN() ? 0 : 1), inn, q.value(1).toString()});
-            }
-            if (!any) {
-                // The organization reports its own works at least; a row of it marked deleted comes back.
-                ExecSQLFmt(
-                    QStringLiteral(
-                        "INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES (%d, "
-                        "%s,%s, %s) ON DUPLICATE KEY UPDATE deleted = 0"),
-                    {FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN())});
-                model->AddChild(nullptr, TFactOrgRec{0, OrgINN(), OrgName()});
-            }
+            for (TFactOrgRec& rec : WorkContractors::Load(Connection(), Scope(), OrgName()))
+                model->AddChild(nullptr, std::move(rec));
         } catch (...) {
             model->AddChild(nullptr, TFactOrgRec{2, QString(), AddRowText});
             throw;
@@ -514,9 +271,7 @@ void TdBuildFWorksForm::actFactOrgInsExecute() {
     if (FindContractor(org.AOrgINN))
         return;
     // A contractor removed before comes back with its works.
-    ExecSQLFmt(QStringLiteral("INSERT INTO Fact_orgs (year, org_UO_inn, HOUSEGUID, org_PD_inn) VALUES "
-                              "(%d, %s, %s, %s) ON DUPLICATE KEY UPDATE deleted = 0"),
-               {FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(org.AOrgINN)});
+    WorkContractors::Add(Connection(), Scope(), org.AOrgINN);
     AddContractorRow({quint16(org.AOrgINN == OrgINN() ? 0 : 1), org.AOrgINN, org.AOrgName}, true);
 }
 
@@ -527,12 +282,7 @@ void TdBuildFWorksForm::actFactOrgDelExecute() {
     const TFactOrgRec rec = node->Rec<TFactOrgRec>();
     if (!MsgConfirmFmt(QStringLiteral("Удалить исполнителя %s\r\nиз перечня?"), {rec.AOrgPDName}))
         return;
-    ExecExpectingRow(
-        Format(QStringLiteral(
-                   "UPDATE Fact_orgs SET deleted = 1 WHERE year = %d AND HOUSEGUID = %s AND org_UO_inn = "
-                   "%s AND org_PD_inn = %s"),
-               {FCurrYear, StrToSQL(FCurrBuild.AHOUSEGUID), StrToSQL(OrgINN()), StrToSQL(rec.AOrgPDINN)}),
-        node);
+    GuardGone(node, [&] { WorkContractors::Remove(Connection(), Scope(), rec.AOrgPDINN); });
     FVST2->Model()->DeleteNode(node);
 }
 
@@ -568,7 +318,7 @@ void TdBuildFWorksForm::SetCurrFactOrg(const TFactOrgRec& rec) {
     if (rec.AOrgPDINN == FCurrFactOrg.AOrgPDINN)
         return;
     EndCellEdits();
-    if (FUnSaved) {
+    if (UnSaved()) {
         switch (
             MsgYesNoCancelFmt(QStringLiteral("Сохранить изменения в отчете о выполненных работах?\r\n%s?"),
                               {BuildAddrText(FCurrBuild)})) {
@@ -582,7 +332,6 @@ void TdBuildFWorksForm::SetCurrFactOrg(const TFactOrgRec& rec) {
         }
     }
     FCurrFactOrg = rec;
-    FUnSaved = false;
     if (FCurrFactOrg.AOrgPDINN.isEmpty()) {
         FLBFactOrg->setText(NoContractor);
         FWorks->Clear();
@@ -596,152 +345,23 @@ void TdBuildFWorksForm::ResetContractor() {
     FCurrFactOrg = TFactOrgRec();
     FLBFactOrg->setText(NoContractor);
     FWorks->Clear();
-    FUnSaved = false;
 }
 
 // --- Works ---------------------------------------------------------------------------------------
 
 void TdBuildFWorksForm::RefreshWorks() {
-    {
-        TreeUpdate update(FWorks);
+    if (FCurrFactOrg.AOrgPDINN.isEmpty()) {
         FWorks->Clear();
-        if (!FCurrFactOrg.AOrgPDINN.isEmpty())
-            LoadFacilities();
+        return;
     }
-    FUnSaved = false;
-}
-
-void TdBuildFWorksForm::LoadFacilities() {
-    QSqlQuery q = TDM::current()->query(
-        FacilitiesQuery(FCurrYear, OrgINN(), FCurrBuild.AHOUSEGUID, FCurrFactOrg.AOrgPDINN));
-    TreeNode* prev = nullptr;
-    int prevDepth = 0;
-    while (q.next()) {
-        TFactWorkRec r;
-        r.ALevel = 1;
-        r.AFacID = q.value(0).toInt();
-        r.AFacCode = q.value(1).toString();
-        r.AFacName = q.value(2).toString();
-        r.AFacType = static_cast<quint16>(q.value(3).toUInt());
-        for (int m = 1; m <= 12; ++m)
-            r.AFS[m] = StoredAmount(q.value(3 + m));
-        r.AWGroup = q.value(17).toString();
-        r.APlanned = StoredAmount(q.value(18));
-        r.ADone = StoredAmount(q.value(19));
-        r.Accept();
-        const int depth = q.value(16).toInt() - 1;
-        prev = FWorks->AddChild(CatalogueParent(prev, prevDepth, depth), std::move(r));
-        prevDepth = depth;
-    }
-}
-
-void TdBuildFWorksForm::LoadMeasures(TreeNode& facility) {
-    const auto& fac = facility.Rec<TFactWorkRec>();
-    QSqlQuery q = TDM::current()->query(
-        MeasuresQuery(FCurrYear, OrgINN(), FCurrBuild.AHOUSEGUID, FCurrFactOrg.AOrgPDINN, fac.AFacID));
-    const QString group = fac.AWGroup;
-    while (q.next()) {
-        TFactWorkRec r;
-        r.ALevel = 2;
-        r.AMeasID = q.value(0).toInt();
-        r.AMeasName = q.value(1).toString();
-        for (int m = 1; m <= 12; ++m) {
-            r.AFV1[m] = StoredAmount(q.value(1 + m));
-            r.AFV2[m] = StoredAmount(q.value(13 + m));
-            r.AFS[m] = StoredAmount(q.value(25 + m));
-            r.RecalcPrice(m);
-        }
-        r.AMeasED1 = q.value(38).toString();
-        r.AMeasED2 = q.value(39).toString();
-        r.APlanned = StoredAmount(q.value(40));
-        r.ADone = StoredAmount(q.value(41));
-        r.AWGroup = group;
-        r.Accept();
-        FWorks->AddChild(&facility, std::move(r));
-    }
-}
-
-// The groups keep their totals as loaded (which count the works of facilities the window does not
-// list) and take only the difference an edit made to the month shown; the completed volume of the
-// year the same way, on the row itself too.
-void TdBuildFWorksForm::TotalsUp(TreeNode* node, Currency costs, Currency volume) {
-    node->Rec<TFactWorkRec>().ADone = node->Rec<TFactWorkRec>().ADone + volume;
-    for (TreeNode* group = node->Parent(); group; group = group->Parent()) {
-        auto& r = group->Rec<TFactWorkRec>();
-        r.AFS[FMonth] = r.AFS[FMonth] + costs;
-        r.ADone = r.ADone + volume;
-        FWorks->InvalidateNode(group);
-    }
-    FWorks->InvalidateNode(node);
+    FWorks->SetContractor(FCurrFactOrg.AOrgPDINN);
+    FWorks->Load(Scope());
 }
 
 void TdBuildFWorksForm::SaveChanges() {
-    QString columns;
-    QStringList updates;
-    for (const char* part : {"FV1", "FV2", "FS"}) {
-        for (int m = 1; m <= 12; ++m) {
-            const QString column = Format(QStringLiteral("%s_%.2d"), {QString::fromLatin1(part), m});
-            columns += QStringLiteral(", ") + column;
-            updates << column + QStringLiteral(" = VALUES(") + column + u')';
-        }
-    }
-    const QVariantList key{FCurrYear, StrToSQL(OrgINN()), StrToSQL(FCurrFactOrg.AOrgPDINN),
-                           StrToSQL(FCurrBuild.AHOUSEGUID)};
-    // The save loop takes the facilities' values as stored when it passes them, before the measures
-    // below are written: afterwards, written or refused, they are set right.
-    const auto rebase = qScopeGuard([this] { RebaseFacilities(); });
-    SaveRows<TFactWorkRec>(
-        *FWorks,
-        [&](TFactWorkRec& r) {
-            // One statement: a refused write leaves the stored works as they were.
-            QVariantList args = key;
-            args << r.AMeasID;
-            QString values;
-            for (const TMonthRec* months : {&r.AFV1, &r.AFV2, &r.AFS})
-                for (int m = 1; m <= 12; ++m)
-                    values += QStringLiteral(", ") + (*months)[m].toString();
-            ExecSQLFmt(QStringLiteral(
-                           "INSERT INTO Fact_works (year, org_UO_inn, org_PD_inn, HOUSEGUID, measure_id ") +
-                           columns + QStringLiteral(") VALUES (%d, %s, %s, %s, %d") + values +
-                           QStringLiteral(") ON DUPLICATE KEY UPDATE ") + updates.join(QStringLiteral(", ")) +
-                           u';',
-                       args);
-        },
-        [](const TFactWorkRec& r) { return r.IsMeasure() && r.AChanged; }, TRowWrite::OneStatement);
-}
-
-// A facility's stored totals are what it shows less the changes of the measures below it that are
-// not stored (its totals also count facilities the window does not list, so they are not summed
-// again from its rows).
-void TdBuildFWorksForm::RebaseFacilities() {
-    struct Pending {
-        TMonthRec costs;
-        Currency done;
-    };
-    QHash<TreeNode*, Pending> pending;
-    FWorks->ForEach([&pending](TreeNode& n) {
-        const auto& r = n.Rec<TFactWorkRec>();
-        if (!r.IsMeasure() || !r.AChanged)
-            return;
-        for (TreeNode* group = n.Parent(); group; group = group->Parent()) {
-            Pending& p = pending[group];
-            for (int m = 1; m <= 12; ++m)
-                p.costs[m] = p.costs[m] + (r.AFS[m] - r.AOldFS[m]);
-            p.done = p.done + (r.ADone - r.AOldDone);
-        }
-    });
-    FWorks->ForEach([&pending](TreeNode& n) {
-        auto& r = n.Rec<TFactWorkRec>();
-        if (r.IsMeasure())
-            return;
-        const Pending p = pending.value(&n);
-        for (int m = 1; m <= 12; ++m)
-            r.AOldFS[m] = r.AFS[m] - p.costs[m];
-        r.AOldDone = r.ADone - p.done;
-    });
-    FWorks->InvalidateAll();
+    FWorks->Save();
 }
 
 void TdBuildFWorksForm::RevertAll() {
-    RevertRows<TFactWorkRec>(*FWorks);
+    FWorks->Revert();
 }

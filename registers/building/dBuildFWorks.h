@@ -1,19 +1,21 @@
 #pragma once
 
 #include "FactWorkRec.h"
+#include "RegisterDesc.h"
 #include "RegisterForm.h"
 
 class QLabel;
 class QMenu;
 class QTabBar;
-class TLazyTreeModel;
 class TVSTree;
+class TWorkCompletionRows;
 class TreeNode;
 
 // "Выполнение плана мероприятий": the contractors of the current building and year on the left;
 // for the contractor opened by a double click, the catalogue of facilities and measures with the
-// volumes and costs of the month chosen on the tabs. Costs are totalled up the facility tree; the
-// measures of a facility are read when it is first expanded; changed measures are saved.
+// volumes and costs of the month chosen on the tabs (the rows of WorkCompletionDesc, which total the
+// costs up the facility tree, read the measures of a facility when it is first expanded and save
+// the changed measures).
 class TdBuildFWorksForm : public TRegisterForm {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     QMenu* pmOrgs() const { return FPmOrgs; }
     // The month of the selected tab, 1 to 12.
     int Month() const;
+    bool UnSaved() const override;
 
     const TFactOrgRec& CurrFactOrg() const { return FCurrFactOrg; }
     // Opens the contractor's works (nothing for the one open; asks about unsaved changes first).
@@ -37,27 +40,18 @@ public:
     // Measure rows only: costs always, a volume when the measure keeps it.
     static bool IsCellEditable(const TreeNode& node, int column);
 
-    // Every visible facility with the cost totals of one contractor for the twelve months.
-    static QString FacilitiesQuery(int year, const QString& orgInn, const QString& guid,
-                                   const QString& pdInn);
-    // The measures of one facility with what the contractor did month by month.
-    static QString MeasuresQuery(int year, const QString& orgInn, const QString& guid, const QString& pdInn,
-                                 int facilityId);
-
 protected:
     void RefreshData() override;
     void SaveChanges() override;
     void RevertAll() override;
 
 private:
+    // The organization, building and year of the window.
+    TRowsScope Scope() const;
     void LoadContractors();
     void AddContractorRow(TFactOrgRec rec, bool beforeAddRow);
     void RefreshWorks();
-    void LoadFacilities();
-    void LoadMeasures(TreeNode& facility);
     void ResetContractor();
-    void TotalsUp(TreeNode* node, Currency costs, Currency volume);
-    void RebaseFacilities();
     void actFactOrgInsExecute();
     void actFactOrgDelExecute();
     void VST2DblClick();
@@ -66,7 +60,7 @@ private:
     bool FindContractor(const QString& inn);
 
     TVSTree* FVST1;
-    TLazyTreeModel* FWorks;
+    TWorkCompletionRows* FWorks;
     TVSTree* FVST2;
     QTabBar* FTS1;
     QLabel* FLBFactOrg;
@@ -74,5 +68,4 @@ private:
     QAction* FActFactOrgIns;
     QAction* FActFactOrgDel;
     TFactOrgRec FCurrFactOrg;
-    int FMonth = 1;
 };

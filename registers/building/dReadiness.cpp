@@ -7,6 +7,7 @@
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
 #include "Format.h"
+#include "ReadyMeasures.h"
 #include "VSTExport.h"
 #include "VSTExportDialog.h"
 #include "VSTUtils.h"
@@ -23,11 +24,6 @@
 namespace {
 
 const QString Title = QStringLiteral("Готовность раскрытия");
-
-const char* const ColumnCaptions[ReadyColumnCount] = {
-    "Паспорт",    "Обслуживающие организации", "Тарифы",         "План работ",
-    "Выполнение", "Отчетные документы",        "Снижение платы", "Расторгнутые договора",
-};
 
 TRegisterBars ReadinessBars() {
     // Other windows change what it counts: "Обновить" reads it again.
@@ -61,41 +57,13 @@ struct TReadyRow {
 } // namespace
 
 std::optional<TRegisterId> TdReadinessForm::ColumnRegister(int column) {
-    switch (column >= 1 && column <= ReadyColumnCount ? TReadyColumn(column - 1) : TReadyColumn(-1)) {
-    case TReadyColumn::Passport:
-        return TRegisterId::Passport;
-    case TReadyColumn::Orgs:
-        return TRegisterId::ServiceOrgs;
-    case TReadyColumn::Tariffs:
-        return TRegisterId::Tariffs;
-    case TReadyColumn::Plan:
-        return TRegisterId::WorkPlan;
-    case TReadyColumn::Completion:
-        return TRegisterId::WorkCompletion;
-    case TReadyColumn::Docs:
-        return TRegisterId::BuildingDocs;
-    case TReadyColumn::Fees:
-        return TRegisterId::FeeReductions;
-    case TReadyColumn::DelBuilds:
-        return TRegisterId::TerminatedContracts;
-    }
-    return std::nullopt;
+    if (column < 1 || column > ReadyColumnCount)
+        return std::nullopt;
+    return ReadyColumns()[size_t(column - 1)].id;
 }
 
 TRegisterId TdReadinessForm::OrgItemRegister(TOrgReadyItem item) {
-    switch (item) {
-    case TOrgReadyItem::Card:
-        break;
-    case TOrgReadyItem::Docs:
-        return TRegisterId::OrgDocs;
-    case TOrgReadyItem::Photos:
-        return TRegisterId::Gallery;
-    case TOrgReadyItem::Purchases:
-        return TRegisterId::Purchases;
-    case TOrgReadyItem::Findings:
-        return TRegisterId::Findings;
-    }
-    return TRegisterId::OrgCard;
+    return ReadyOrgRows().at(size_t(item)).id;
 }
 
 QColor TdReadinessForm::StateColor(TReadyState state) {
@@ -132,7 +100,7 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
     FVSTOrg->SetGridLines(true);
     FVSTOrg->SetDefaultRowHeight(20);
     FVSTOrg->setRootIsDecorated(false);
-    FVSTOrg->setFixedHeight(6 * 20 + 8);
+    FVSTOrg->setFixedHeight(int(ReadyOrgRows().size() + 1) * 20 + 8);
     AddVSTColumn(FVSTOrg, 320, QStringLiteral("Организация"), 7, VSTFixedColumnOptions, Qt::AlignLeft);
     AddVSTColumn(FVSTOrg, 200, QStringLiteral("Раскрыто"), 7, VSTColumnOptions, Qt::AlignLeft);
     Body()->addWidget(FVSTOrg);
@@ -165,8 +133,8 @@ TdReadinessForm::TdReadinessForm(TRegisterSession session, QWidget* parent)
     // Several buildings are selected for the commands that fill many at once.
     FVST1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     AddVSTColumn(FVST1, 300, QStringLiteral("Адрес"), 7, VSTFixedColumnOptions | coAllowClick, Qt::AlignLeft);
-    for (const char* caption : ColumnCaptions)
-        AddVSTColumn(FVST1, 120, QString::fromUtf8(caption), 7, VSTColumnOptions | coAllowClick,
+    for (const TReadyMeasure& m : ReadyColumns())
+        AddVSTColumn(FVST1, 120, QString::fromUtf8(m.caption), 7, VSTColumnOptions | coAllowClick,
                      Qt::AlignCenter);
     Body()->addWidget(FVST1);
 
@@ -275,15 +243,14 @@ void TdReadinessForm::ApplyFilter() {
 }
 
 void TdReadinessForm::OpenCell(TreeNode* node, int column) {
-    const std::optional<TRegisterId> id = ColumnRegister(column);
-    if (!node || !id || !FSession.openRegister)
+    if (!node || column < 1 || column > ReadyColumnCount || !FSession.openRegister)
         return;
     const TBuildReadiness& b = node->Rec<TReadyRow>().data;
     if (b.isTotal)
         return;
-    // Terminated contracts are a register of the organization: it keeps no building.
-    const TBuildRec build = column == int(TReadyColumn::DelBuilds) + 1 ? TBuildRec() : b.build;
-    RunCommand([this, id, build] { FSession.openRegister(*id, build, FCurrYear); });
+    const TReadyMeasure& m = ReadyColumns()[size_t(column - 1)];
+    const TBuildRec build = m.atBuilding ? b.build : TBuildRec();
+    RunCommand([this, id = m.id, build] { FSession.openRegister(id, build, FCurrYear); });
 }
 
 QStringList TdReadinessForm::SelectedBuildings() const {

@@ -1,6 +1,7 @@
-// The rows of every register kept in place, driven without a window through the register's
-// description: typed Russian text in, one statement a changed row out, the shown text read back by
-// a fresh model; and a save the server refuses part way.
+// The rows of every register kept in place (and of the work completion, whose window keeps its
+// contractors and month tabs), driven without a window through the register's rows model: typed
+// Russian text in, one statement a changed row out, the shown text read back by a fresh model; and
+// a save the server refuses part way.
 #include "Errors.h"
 #include "Format.h"
 #include "RegisterHarness.h"
@@ -9,6 +10,7 @@
 #include "SqlMonitor.h"
 #include "TariffsDesc.h"
 #include "TerminatedDesc.h"
+#include "WorkCompletionRows.h"
 #include "WorkPlanDesc.h"
 
 #include <QLocale>
@@ -59,6 +61,24 @@ const QString Orgs =
 const QString Reason =
     QStringLiteral("UPDATE Del_builds SET del_note = '%1' WHERE year = 2024 AND org_UO_inn = "
                    "'{inn}' AND HOUSEGUID = '%2' ");
+
+// The statement that writes the 36 values of a measure of the organization's own works; `values`
+// gives those that are not 0 by column.
+QString Works(int measure, const QHash<QString, QString>& values) {
+    QString columns, list;
+    QStringList updates;
+    for (const char* part : {"FV1", "FV2", "FS"}) {
+        for (int m = 1; m <= 12; ++m) {
+            const QString column = Format("%s_%.2d", {QString::fromLatin1(part), m});
+            columns += ", " + column;
+            list += ", " + values.value(column, QStringLiteral("0"));
+            updates << column + " = VALUES(" + column + ")";
+        }
+    }
+    return "INSERT INTO Fact_works (year, org_UO_inn, org_PD_inn, HOUSEGUID, measure_id " + columns +
+           ") VALUES ({year}, '{inn}', '{inn}', '{A}', " + QString::number(measure) + list +
+           ") ON DUPLICATE KEY UPDATE " + updates.join(", ") + ";";
+}
 
 const std::vector<TRegisterCase>& Cases() {
     static const std::vector<TRegisterCase> cases{
@@ -126,8 +146,45 @@ const std::vector<TRegisterCase>& Cases() {
          "Del_builds",
          "UPDATE",
          "NEW.del_note = 'Вторая'"},
+        // The organization's own works in January (the month the rows show first).
+        {"work completion",
+         [](TDM& dm) { return std::make_unique<TWorkCompletionRows>(dm); },
+         0,
+         {"DELETE FROM Fact_works WHERE HOUSEGUID = '{A}'",
+          "INSERT INTO Fact_works (year, org_UO_inn, org_PD_inn, HOUSEGUID, measure_id, FV1_01, FS_01, "
+          "FS_02) "
+          "VALUES ({year}, '{inn}', '{inn}', '{A}', 1, 4, 1000, 30), ({year}, '{inn}', '{inn}', '{A}', 3, "
+          "10, "
+          "250.5, 0)"},
+         {{"1", WorkCompletionDesc::ColVolume1, "2,5", "2,5",
+           Works(1, {{"FV1_01", "2.5"}, {"FS_01", "1000"}, {"FS_02", "30"}})},
+          {"3", WorkCompletionDesc::ColCosts, "99,95", "99,95",
+           Works(3, {{"FV1_01", "10"}, {"FS_01", "99.95"}})},
+          {"14", WorkCompletionDesc::ColVolume2, "0,5", "0,5", Works(14, {{"FV2_01", "0.5"}})}},
+         {{"1", WorkCompletionDesc::ColCosts, "5", "5,00",
+           Works(1, {{"FV1_01", "4"}, {"FS_01", "5"}, {"FS_02", "30"}})},
+          {"17", WorkCompletionDesc::ColCosts, "6", "6,00", Works(17, {{"FS_01", "6"}})},
+          {"37", WorkCompletionDesc::ColCosts, "7", "7,00", Works(37, {{"FS_01", "7"}})}},
+         "Fact_works",
+         "INSERT",
+         "NEW.measure_id = 17"},
     };
     return cases;
+}
+
+// The stored row of that key. Rows read when their group is first expanded are read as the user
+// opens the groups, in tree order, until the row is found.
+TreeNode* Row(TRowsModel& rows, const QString& key) {
+    if (TreeNode* row = rows.FindRow(key))
+        return row;
+    for (TreeNode* n = rows.GetFirst(); n; n = rows.GetNext(n)) {
+        if (rows.OnHasChildren && rows.OnHasChildren(*n) && !rows.ChildrenInitialized(n)) {
+            rows.InitChildren(n);
+            if (TreeNode* row = rows.FindRow(key))
+                return row;
+        }
+    }
+    return nullptr;
 }
 
 // The statements a monitor logged from line `from` on.
@@ -216,7 +273,7 @@ private slots:
         QVERIFY(rows->TotalCount() > 0);
         QVERIFY(!rows->HasUnsaved());
         for (const TEdit& e : c.edits) {
-            TreeNode* row = rows->FindRow(Named(e.key));
+            TreeNode* row = Row(*rows, Named(e.key));
             QVERIFY2(row, qPrintable(e.key));
             QVERIFY(rows->IsEditable(*row, e.column));
             rows->SetCellText(*row, e.column, Named(e.typed));
@@ -236,7 +293,7 @@ private slots:
 
         std::unique_ptr<TRowsModel> fresh = Loaded(c);
         for (const TEdit& e : c.edits) {
-            TreeNode* row = fresh->FindRow(Named(e.key));
+            TreeNode* row = Row(*fresh, Named(e.key));
             QVERIFY(row);
             QCOMPARE(fresh->Text(*row, e.column), Named(e.shown));
             QVERIFY(!fresh->IsBold(*row, e.column));
@@ -288,7 +345,7 @@ private slots:
         Fixture(c);
         std::unique_ptr<TRowsModel> rows = Loaded(c);
         const TEdit& e = c.edits.front();
-        TreeNode* row = rows->FindRow(Named(e.key));
+        TreeNode* row = Row(*rows, Named(e.key));
         QVERIFY(row);
         const QString loaded = rows->Text(*row, e.column);
         rows->SetCellText(*row, e.column, Named(e.typed));
@@ -309,7 +366,7 @@ private slots:
         std::unique_ptr<TRowsModel> rows = Loaded(c);
         QStringList loaded;
         for (const TEdit& e : c.refusedEdits) {
-            TreeNode* row = rows->FindRow(Named(e.key));
+            TreeNode* row = Row(*rows, Named(e.key));
             QVERIFY2(row, qPrintable(e.key));
             loaded << rows->Text(*row, e.column);
             rows->SetCellText(*row, e.column, Named(e.typed));
@@ -332,14 +389,14 @@ private slots:
         const std::vector<bool> keepsEdit{false, true, true};
         for (size_t i = 0; i < 3; ++i) {
             const TEdit& e = c.refusedEdits[i];
-            TreeNode* row = rows->FindRow(Named(e.key));
+            TreeNode* row = Row(*rows, Named(e.key));
             QCOMPARE(rows->Text(*row, e.column), Named(e.shown));
             QCOMPARE(rows->IsBold(*row, e.column), keepsEdit[i]);
         }
         std::unique_ptr<TRowsModel> fresh = Loaded(c);
         for (size_t i = 0; i < 3; ++i) {
             const TEdit& e = c.refusedEdits[i];
-            QCOMPARE(fresh->Text(*fresh->FindRow(Named(e.key)), e.column),
+            QCOMPARE(fresh->Text(*Row(*fresh, Named(e.key)), e.column),
                      keepsEdit[i] ? loaded[qsizetype(i)] : Named(e.shown));
         }
 
@@ -351,7 +408,7 @@ private slots:
         QVERIFY(!rows->HasUnsaved());
         fresh = Loaded(c);
         for (const TEdit& e : c.refusedEdits)
-            QCOMPARE(fresh->Text(*fresh->FindRow(Named(e.key)), e.column), Named(e.shown));
+            QCOMPARE(fresh->Text(*Row(*fresh, Named(e.key)), e.column), Named(e.shown));
     }
 };
 
