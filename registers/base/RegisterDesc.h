@@ -182,6 +182,12 @@ template <class R> struct TRegisterDesc {
     std::function<TStoredRow(const R&, bool saved)> keptRow = {};
     // The caption of the dialog of "Применить к домам…".
     QString applyTitle = {};
+
+    // --- Rows of a list, edited in a dialog (ListDesc.h) ---
+    // The statement that deletes a row (an UPDATE or DELETE that must find it), and the question
+    // asked before.
+    std::function<QString(const R&, const TRowsScope&)> deleteSQL = {};
+    std::function<QString(const R&)> deleteQuestion = {};
 };
 
 // Whether a cell of a register's row is edited: a stored row, a column with an editor, and a row

@@ -59,6 +59,11 @@ public:
     // and returns the number of rows it matched. With `expectRow`, a statement that matched none
     // raises ERecordGone.
     int Run(const QString& sql, bool expectRow = false);
+    // Runs an INSERT on the register's connection and returns the key the database assigned.
+    qint64 RunInsert(const QString& sql);
+    // The first column of the first row of a query on the register's connection, read as the
+    // field type (TSQLFieldType); the type's empty value when there is none.
+    QVariant Value(const QString& sql, int fieldType);
 
 protected:
     // Places the rows of a load by their depth (TTreeShape::ByDepth), from the top after
@@ -88,7 +93,10 @@ public:
     bool edited = false;
 };
 
-template <TrackedRecord R> class TRowsModelOf : public TRowsModel {
+// A register's rows of record type R. A TrackedRecord is edited in place and saved by the model;
+// the rows of a list edited in a dialog (any other record) are written by the dialog and are never
+// unsaved.
+template <class R> class TRowsModelOf : public TRowsModel {
 public:
     TRowsModelOf(const TRegisterDesc<R>& desc, TDM& connection, QObject* parent = nullptr)
         : TRowsModel(connection, parent), m_desc(desc) {
@@ -181,9 +189,11 @@ public:
     void EditRow(TreeNode& row, const std::function<void(R&)>& change) {
         R& r = row.Rec<R>();
         change(r);
-        r.AChanged = m_desc.differs(r);
-        if (auto* node = dynamic_cast<TRowNode<R>*>(&row); node && r.AChanged)
-            node->edited = true;
+        if constexpr (TrackedRecord<R>) {
+            r.AChanged = m_desc.differs(r);
+            if (auto* node = dynamic_cast<TRowNode<R>*>(&row); node && r.AChanged)
+                node->edited = true;
+        }
         if (m_desc.afterEdit)
             m_desc.afterEdit(*this, row);
         InvalidateNode(&row);
@@ -191,8 +201,39 @@ public:
 
     // Adds a row that was written already (a new row of a list), as read.
     TreeNode* AddRow(TreeNode* parent, R rec) { return AddChildNode(parent, NewNode(std::move(rec))); }
+    // Adds a row written already as the first of the top level.
+    TreeNode* AddFirstRow(R rec) {
+        TreeNode* first = RootNodeCount() > 0 ? RootNode(0) : nullptr;
+        return first ? InsertNodeAt(first, amInsertBefore, NewNode(std::move(rec)))
+                     : AddRow(nullptr, std::move(rec));
+    }
+    // A row's record replaced by the one written (a dialog's edit).
+    void ReplaceRow(TreeNode& row, R rec) {
+        row.Rec<R>() = std::move(rec);
+        InvalidateNode(&row);
+    }
 
     void Save() override {
+        if constexpr (TrackedRecord<R>)
+            SaveTracked();
+    }
+
+    void Revert() override {
+        if constexpr (TrackedRecord<R>) {
+            ForEach([](TreeNode& n) {
+                if (!n.Is<R>())
+                    return;
+                n.Rec<R>().Revert();
+                Unmark(n);
+            });
+            if (m_desc.afterRevert)
+                m_desc.afterRevert(*this);
+            InvalidateAll();
+        }
+    }
+
+private:
+    void SaveTracked() {
         // Also when a statement is refused: what follows a save sets the rows right.
         const auto after = qScopeGuard([this] {
             if (m_desc.afterSave)
@@ -210,18 +251,7 @@ public:
         SaveTrackedRows(*this, saving);
     }
 
-    void Revert() override {
-        ForEach([](TreeNode& n) {
-            if (!n.Is<R>())
-                return;
-            n.Rec<R>().Revert();
-            Unmark(n);
-        });
-        if (m_desc.afterRevert)
-            m_desc.afterRevert(*this);
-        InvalidateAll();
-    }
-
+public:
     bool HasUnsaved() const override {
         for (TreeNode* n = GetFirst(); n; n = GetNext(n)) {
             const auto* row = dynamic_cast<const TRowNode<R>*>(n);
@@ -274,7 +304,8 @@ private:
     }
 
     static std::unique_ptr<TreeNode> NewNode(R rec) {
-        rec.Accept();
+        if constexpr (TrackedRecord<R>)
+            rec.Accept();
         return std::make_unique<TRowNode<R>>(std::move(rec));
     }
     static void Unmark(TreeNode& n) {
@@ -282,7 +313,8 @@ private:
             row->edited = false;
     }
     static void Accept(TreeNode& n) {
-        n.Rec<R>().Accept();
+        if constexpr (TrackedRecord<R>)
+            n.Rec<R>().Accept();
         Unmark(n);
     }
 

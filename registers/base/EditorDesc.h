@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Errors.h"
+#include "RegisterDesc.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TRowsModel;
+
+// The editor dialog of a list's record, described once: its boxes in the order they are laid out
+// and checked, how each shows the record and takes what the user typed, what each refuses, and the
+// statements that write a new or changed record. The editor (RecordEditor.h) does the rest the same
+// way for every list.
+
+// What a box is.
+enum class TFieldKind {
+    Line,        // a one-line text box
+    Memo,        // a text box of several lines
+    WholeNumber, // a number box without decimals
+    Amount,      // a number box with decimals
+    Date,        // a date box, DD.MM.YYYY
+    Choice,      // a list of fixed items
+    TextChoice,  // a text box with a list of suggested items
+    Lookup,      // a read-only text with a button that picks the value (the editor's own command)
+    Check,       // a check box; its text is "1" or ""
+};
+
+// The look and limits of a box, without the record.
+struct TFieldLook {
+    QString name; // the box's object name
+    QString caption;
+    TFieldKind kind = TFieldKind::Line;
+    int maxLength = 0;
+    int decimals = 0;
+    double minimum = 0;
+    double maximum = 0; // equal to the minimum: no range
+    QStringList items = {};
+    int minimumWidth = 0;
+    int fixedHeight = 0;
+    // A label beside the box (a unit), by object name; its text comes from the record.
+    QString unitName = {};
+    // The button of a lookup, by object name.
+    QString buttonName = {};
+};
+
+template <class R> struct TEditorField {
+    TFieldLook look;
+    // The text the box opens with.
+    std::function<QString(const R&)> shown;
+    // Sets the record from the text of a box the user changed: the one place where typed text is
+    // read (a box left as it opened leaves the record's value as it is). Raises EDomarixError, with
+    // the message the user is shown, when the text is no value of the field.
+    std::function<void(R&, const QString&)> typed = {};
+    // The message that refuses the record's value ("": accepted), checked after `typed`.
+    std::function<QString(const R&)> check = {};
+    // The text of the unit label.
+    std::function<QString(const R&)> unit = {};
+};
+
+// A write refused for the value of one box: the message is shown at the box.
+class EFieldRefused : public EDomarixError {
+public:
+    EFieldRefused(QString field, QString message)
+        : EDomarixError(std::move(message)), m_field(std::move(field)) {}
+    const QString& field() const { return m_field; }
+
+private:
+    QString m_field;
+};
+
+// How a record is written: on the list's rows model (its connection and scope), the record as the
+// user left it (the write sets what the database assigned) and as the editor opened it. Returns a
+// note the user is told once the record is written ("": none); raises EFieldRefused for a value
+// the database does not take.
+template <class R> using TRecordWrite = std::function<QString(TRowsModel&, R&, const R& opened)>;
+
+template <class R> struct TEditorDesc {
+    QString formName;
+    // The caption; `captionOf` when it depends on the record.
+    QString caption;
+    std::function<QString(const R&)> captionOf = {};
+    std::vector<TEditorField<R>> fields;
+    // The box that has the focus (its text selected) when a new record or a record opens.
+    QString insertFocus;
+    QString editFocus;
+    TRecordWrite<R> insert;
+    TRecordWrite<R> update;
+};
+
+// The looks of an editor's boxes.
+template <class R> std::vector<TFieldLook> FieldLooks(const TEditorDesc<R>& desc) {
+    std::vector<TFieldLook> looks;
+    for (const TEditorField<R>& f : desc.fields)
+        looks.push_back(f.look);
+    return looks;
+}

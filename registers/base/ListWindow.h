@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ListDesc.h"
+#include "RegisterWindow.h"
+
+class QLabel;
+
+// The window of a list edited in a dialog (ListDesc.h): its grid shows the rows model of the
+// list's description; "add" opens the editor on a new record and lists it once written, "edit"
+// (or a double click) opens it on the selected row, "delete" asks the description's question and
+// runs its statement. The editor or the delete finding its record gone takes the row off and reads
+// the list again ("Запись не найдена…"). Nothing is ever left unsaved.
+//
+// A list shown per section has the sections' grid at its left and a label above the rows naming
+// the section selected; only that section's rows are shown, and only a section that holds rows
+// takes new ones (in a building's register, only with a building).
+class TListWindow : public TRegisterWindow {
+    Q_OBJECT
+public:
+    ~TListWindow() override;
+
+    // The sections' grid and the label naming the section shown; nullptr without sections.
+    TVSTree* VST2() const { return FVST2; }
+    QLabel* SectionLabel() const { return FLabel; }
+    // The record of the selected row; nullptr when none is selected.
+    template <class R> R* CurrentRec() const { return RecOf<R>(VST1()); }
+    // The selected section; nullptr when none is.
+    template <class S> const S* CurrentSection() const { return FVST2 ? RecOf<S>(FVST2) : nullptr; }
+
+protected:
+    template <class R, class S>
+    TListWindow(TRegisterSession session, const TListDesc<R, S>& list,
+                std::type_identity_t<TListEditor<R>> editor, QList<TCommandSpec> commands, QWidget* parent)
+        : TRegisterWindow(std::move(session), *list.rows, std::move(commands), parent) {
+        TListOps ops;
+        ops.insertCommand = list.insertCommand;
+        ops.editCommand = list.editCommand;
+        ops.deleteCommand = list.deleteCommand;
+        ops.insert = [this, &list, editor](const TreeNode* section) -> TreeNode* {
+            auto& rows = RowsOf<R>();
+            R r = list.newRecord(rows, section ? &section->Rec<S>() : nullptr);
+            if (!editor(r, amIns, rows))
+                return nullptr;
+            return list.newRowsFirst ? rows.AddFirstRow(std::move(r)) : rows.AddRow(nullptr, std::move(r));
+        };
+        ops.edit = [this, editor](TreeNode& row) {
+            auto& rows = RowsOf<R>();
+            R r = row.Rec<R>();
+            if (editor(r, amEdt, rows))
+                rows.ReplaceRow(row, std::move(r));
+        };
+        ops.deleteQuestion = [&list](const TreeNode& row) { return list.rows->deleteQuestion(row.Rec<R>()); };
+        ops.deleteSQL = [this, &list](const TreeNode& row) {
+            return list.rows->deleteSQL(row.Rec<R>(), RowsOf<R>().Scope());
+        };
+        if (list.sections) {
+            ops.sectionsLook = LookOf(*list.sections);
+            ops.makeSections = [&list](TDM& dm) -> TRowsModel* {
+                return new TRowsModelOf<S>(*list.sections, dm);
+            };
+            ops.sectionsWidth = list.sectionsWidth;
+            ops.labelName = list.labelName;
+            ops.labelBold = list.labelBold;
+            ops.sectionLabel = [&list](const TreeNode& s) { return list.sectionLabel(s.Rec<S>()); };
+            ops.holdsRows = [&list](const TreeNode& s) { return list.holdsRows(s.Rec<S>()); };
+            ops.inSection = [&list](const TreeNode& row, const TreeNode& s) {
+                return list.inSection(row.Rec<R>(), s.Rec<S>());
+            };
+        }
+        Setup(std::move(ops));
+    }
+
+    void RefreshData() override;
+
+private:
+    // The list's work, without its record types.
+    struct TListOps {
+        const char* insertCommand = nullptr;
+        const char* editCommand = nullptr;
+        const char* deleteCommand = nullptr;
+        std::function<TreeNode*(const TreeNode* section)> insert;
+        std::function<void(TreeNode&)> edit;
+        std::function<QString(const TreeNode&)> deleteQuestion;
+        std::function<QString(const TreeNode&)> deleteSQL;
+        TLook sectionsLook;
+        std::function<TRowsModel*(TDM&)> makeSections;
+        int sectionsWidth = 0;
+        QString labelName;
+        bool labelBold = false;
+        std::function<QString(const TreeNode&)> sectionLabel;
+        std::function<bool(const TreeNode&)> holdsRows;
+        std::function<bool(const TreeNode&, const TreeNode&)> inSection;
+    };
+
+    template <class T> static T* RecOf(const TVSTree* grid);
+    static TreeNode* Selected(const TVSTree* grid);
+
+    void Setup(TListOps ops);
+    void BuildSections();
+    // Shows the rows of the section selected (none without one) and names it in the label.
+    void ShowSection();
+    bool CanInsert() const;
+    void actInsertExecute();
+    void actEditExecute();
+    void actDeleteExecute();
+
+    TListOps FOps;
+    TRowsModel* FSections = nullptr;
+    TVSTree* FVST2 = nullptr;
+    QLabel* FLabel = nullptr;
+};
+
+template <class T> T* TListWindow::RecOf(const TVSTree* grid) {
+    TreeNode* n = Selected(grid);
+    return n ? &n->Rec<T>() : nullptr;
+}
