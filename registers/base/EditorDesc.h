@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DBActionMode.h"
 #include "Errors.h"
 #include "RegisterDesc.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -97,4 +99,34 @@ template <class R> std::vector<TFieldLook> FieldLooks(const TEditorDesc<R>& desc
     for (const TEditorField<R>& f : desc.fields)
         looks.push_back(f.look);
     return looks;
+}
+
+// What the editor's OK makes of a record and the texts of the boxes the user changed (by box name;
+// a box not named keeps the record's value): each field in order takes its text and is checked.
+// The first text refused or check failed raises EFieldRefused naming its box.
+template <class R>
+R TypedRecord(const TEditorDesc<R>& desc, const R& rec, const QHash<QString, QString>& typed) {
+    R r = rec;
+    for (const TEditorField<R>& f : desc.fields) {
+        try {
+            const auto text = typed.constFind(f.look.name);
+            if (f.typed && text != typed.cend())
+                f.typed(r, *text);
+            const QString refused = f.check ? f.check(r) : QString();
+            if (!refused.isEmpty())
+                throw EDomarixError(refused);
+        } catch (const EFieldRefused&) {
+            throw;
+        } catch (const EDomarixError& e) {
+            throw EFieldRefused(f.look.name, e.message());
+        }
+    }
+    return r;
+}
+
+// Writes a record the editor opened (`opened`) in `mode` as `r` (the description's insert or
+// update); returns the note for the user.
+template <class R>
+QString WriteRecord(const TEditorDesc<R>& desc, TDBActionMode mode, TRowsModel& rows, R& r, const R& opened) {
+    return (mode == amIns ? desc.insert : desc.update)(rows, r, opened);
 }

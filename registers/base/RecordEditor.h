@@ -28,6 +28,7 @@ protected:
     int FieldCount() const { return int(FBoxes.size()); }
     QWidget* BoxAt(int i) const { return FBoxes[size_t(i)]; }
     int FieldIndex(const QString& name) const;
+    const QString& FieldName(int i) const { return FLooks[size_t(i)].name; }
     // Shows a text in a box as the one it opens with.
     void ShowText(int i, const QString& text);
     void ShowUnit(int i, const QString& text);
@@ -46,10 +47,10 @@ private:
     std::vector<QString> FOpened;
 };
 
-// The editor of a record of type R, as its description says. OK reads the boxes in their order:
-// each box the user changed sets the record through its field's `typed`, then the field's check
-// runs; the first text refused or check failed is shown at its box and OK ends there. Then the
-// description's insert or update writes the record; the dialog closes only when it succeeded.
+// The editor of a record of type R, as its description says. OK takes the texts of the boxes the
+// user changed (TypedRecord); the first text refused or check failed is shown at its box and OK
+// ends there. Then the description's insert or update writes the record (WriteRecord); a value the
+// database refuses is shown at its box too, and the dialog closes only when the write succeeded.
 template <class R> class TRecordEditor : public TRecordEditorForm {
 public:
     explicit TRecordEditor(const TEditorDesc<R>& desc, QWidget* parent = nullptr)
@@ -87,22 +88,16 @@ protected:
     }
 
     void actOKExecute() override {
-        R r = FData;
+        QHash<QString, QString> typed;
         for (int i = 0; i < FieldCount(); ++i) {
-            const TEditorField<R>& f = m_desc.fields[size_t(i)];
-            try {
-                if (f.typed && Touched(i))
-                    f.typed(r, BoxText(i));
-                const QString refused = f.check ? f.check(r) : QString();
-                if (!refused.isEmpty())
-                    throw EDomarixError(refused);
-            } catch (const EDomarixError& e) {
-                MsgErrorAbort(e.message(), BoxAt(i));
-            }
+            if (Touched(i))
+                typed.insert(FieldName(i), BoxText(i));
         }
+        R r;
         QString note;
         try {
-            note = (FMode == amIns ? m_desc.insert : m_desc.update)(*FRows, r, FOpenedRec);
+            r = TypedRecord(m_desc, FData, typed);
+            note = WriteRecord(m_desc, FMode, *FRows, r, FOpenedRec);
         } catch (const EFieldRefused& e) {
             MsgErrorAbort(e.message(), Box(e.field()));
         }
