@@ -3,6 +3,7 @@
 #include "DBActionMode.h"
 #include "Errors.h"
 #include "RegisterDesc.h"
+#include "SessionUser.h"
 
 #include <QHash>
 #include <QString>
@@ -11,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-class TRowsModel;
+class TDM;
 
 // The editor dialog of a list's record, described once: its boxes in the order they are laid out
 // and checked, how each shows the record and takes what the user typed, what each refuses, and the
@@ -63,7 +64,8 @@ template <class R> struct TEditorField {
     std::function<QString(const R&)> unit = {};
 };
 
-// A write refused for the value of one box: the message is shown at the box.
+// A value refused, by the editor or the database: the message is shown at the box of the field
+// (no field: the record as a whole).
 class EFieldRefused : public EDomarixError {
 public:
     EFieldRefused(QString field, QString message)
@@ -74,11 +76,26 @@ private:
     QString m_field;
 };
 
-// How a record is written: on the list's rows model (its connection and scope), the record as the
-// user left it (the write sets what the database assigned) and as the editor opened it. Returns a
-// note the user is told once the record is written ("": none); raises EFieldRefused for a value
-// the database does not take.
-template <class R> using TRecordWrite = std::function<QString(TRowsModel&, R&, const R& opened)>;
+// Where an editor writes its record: the connection of the list, the organization, building and
+// year its rows are written for, and the user the window acts for.
+struct TEditTarget {
+    TDM* connection = nullptr;
+    TRowsScope scope;
+    TSessionUser user;
+
+    // Runs a statement on the connection and returns the number of rows it matched; with
+    // `expectRow`, one that matched none raises ERecordGone.
+    int Run(const QString& sql, bool expectRow = false) const;
+    // Runs an INSERT and returns the key the database assigned.
+    qint64 RunInsert(const QString& sql) const;
+    // The first column of the first row of a query, read as the field type (TSQLFieldType).
+    QVariant Value(const QString& sql, int fieldType) const;
+};
+
+// How a record is written: for the target, the record as the user left it (the write sets what the
+// database assigned) and as the editor opened it. Returns a note the user is told once the record
+// is written ("": none); raises EFieldRefused for a value the database does not take.
+template <class R> using TRecordWrite = std::function<QString(const TEditTarget&, R&, const R& opened)>;
 
 template <class R> struct TEditorDesc {
     QString formName;
@@ -127,6 +144,7 @@ R TypedRecord(const TEditorDesc<R>& desc, const R& rec, const QHash<QString, QSt
 // Writes a record the editor opened (`opened`) in `mode` as `r` (the description's insert or
 // update); returns the note for the user.
 template <class R>
-QString WriteRecord(const TEditorDesc<R>& desc, TDBActionMode mode, TRowsModel& rows, R& r, const R& opened) {
-    return (mode == amIns ? desc.insert : desc.update)(rows, r, opened);
+QString WriteRecord(const TEditorDesc<R>& desc, TDBActionMode mode, const TEditTarget& target, R& r,
+                    const R& opened) {
+    return (mode == amIns ? desc.insert : desc.update)(target, r, opened);
 }

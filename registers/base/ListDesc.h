@@ -1,11 +1,9 @@
 #pragma once
 
 #include "DBActionMode.h"
-#include "RegisterDesc.h"
+#include "EditorDesc.h"
 
 #include <functional>
-
-class TRowsModel;
 
 // A list whose rows are added, edited and deleted in an editor dialog (TEditorDesc), each change
 // written at once: its rows (a register description with its delete statement), the names of its
@@ -18,10 +16,15 @@ template <class R, class S = TNoSection> struct TListDesc {
     const char* insertCommand = nullptr;
     const char* editCommand = nullptr;
     const char* deleteCommand = nullptr;
-    // A new record (of the section selected), before the editor opens on it.
-    std::function<R(TRowsModel&, const S*)> newRecord;
+    // A new record (of the section selected), before the editor opens on it; raises EFieldRefused
+    // (no field) when the list takes no new record.
+    std::function<R(const TEditTarget&, const S*)> newRecord;
     // A new row comes first (the list is newest first) rather than last.
     bool newRowsFirst = false;
+    // Rows below a record that show it (the buildings of a finding): the commands act on the record
+    // above them, and they take its values when it changed.
+    std::function<bool(const R&)> showsAbove = {};
+    std::function<void(R& below, const R& above)> takeAbove = {};
 
     // --- Sections ---
     // The sections' grid (loaded once, when the window opens); none: the list is shown whole.
@@ -38,4 +41,5 @@ template <class R, class S = TNoSection> struct TListDesc {
 };
 
 // Runs the editor of a list's record on `rec` (see TRecordEditor::Edit).
-template <class R> using TListEditor = std::function<bool(R& rec, TDBActionMode mode, TRowsModel& rows)>;
+template <class R>
+using TListEditor = std::function<bool(R& rec, TDBActionMode mode, const TEditTarget& target)>;

@@ -27,7 +27,7 @@ void TListWindow::Setup(TListOps ops) {
         BuildSections();
 
     connect(VST1(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (Selected(VST1()))
+        if (ActedRow())
             RunCommand([this] { actEditExecute(); });
     });
     QAction* insert = Action(FOps.insertCommand);
@@ -36,9 +36,9 @@ void TListWindow::Setup(TListOps ops) {
     BindCommand(
         insert, [this] { actInsertExecute(); }, [this] { return CanInsert(); });
     BindCommand(
-        edit, [this] { actEditExecute(); }, [this] { return Selected(VST1()) != nullptr; });
+        edit, [this] { actEditExecute(); }, [this] { return ActedRow() != nullptr; });
     BindCommand(
-        remove, [this] { actDeleteExecute(); }, [this] { return Selected(VST1()) != nullptr; });
+        remove, [this] { actDeleteExecute(); }, [this] { return ActedRow() != nullptr; });
 }
 
 void TListWindow::BuildSections() {
@@ -94,6 +94,17 @@ void TListWindow::ShowSection() {
         rows->SetHidden(n, !section || !FOps.inSection(*n, *section));
 }
 
+TEditTarget TListWindow::Target() const {
+    return {&Rows()->Connection(), Rows()->Scope(), FSession.User()};
+}
+
+TreeNode* TListWindow::ActedRow() const {
+    TreeNode* n = Selected(VST1());
+    if (n && FOps.showsAbove && FOps.showsAbove(*n))
+        n = n->Parent();
+    return n;
+}
+
 bool TListWindow::CanInsert() const {
     if (ScopeHasBuilding(ScopeKind()) && !HasBuilding())
         return false;
@@ -106,27 +117,36 @@ bool TListWindow::CanInsert() const {
 void TListWindow::actInsertExecute() {
     if (!CanInsert())
         return;
-    TreeNode* n = FOps.insert(FVST2 ? Selected(FVST2) : nullptr);
+    TreeNode* n = nullptr;
+    try {
+        n = FOps.insert(FVST2 ? Selected(FVST2) : nullptr);
+    } catch (const EFieldRefused& e) {
+        MsgErrorAbort(e.message());
+    }
     if (!n)
         return;
     VST1()->setFocus();
     VST1()->SetFocusedCell(n, 0);
     VST1()->ScrollIntoView(n);
+    RowAdded(*n);
 }
 
 void TListWindow::actEditExecute() {
-    TreeNode* n = Selected(VST1());
+    TreeNode* n = ActedRow();
     if (!n)
         return;
     GuardGone(n, [&] { FOps.edit(*n); });
 }
 
 void TListWindow::actDeleteExecute() {
-    TreeNode* n = Selected(VST1());
+    TreeNode* n = ActedRow();
     if (!n)
         return;
     if (!MsgConfirm(FOps.deleteQuestion(*n)))
         return;
+    if (!BeforeDelete(*n))
+        return;
     GuardGone(n, [&] { Rows()->Run(FOps.deleteSQL(*n), true); });
+    // The rows below go with it.
     Rows()->DeleteNode(n);
 }

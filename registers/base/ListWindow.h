@@ -38,17 +38,21 @@ protected:
         ops.deleteCommand = list.deleteCommand;
         ops.insert = [this, &list, editor](const TreeNode* section) -> TreeNode* {
             auto& rows = RowsOf<R>();
-            R r = list.newRecord(rows, section ? &section->Rec<S>() : nullptr);
-            if (!editor(r, amIns, rows))
+            const TEditTarget target = Target();
+            R r = list.newRecord(target, section ? &section->Rec<S>() : nullptr);
+            if (!editor(r, amIns, target))
                 return nullptr;
             return list.newRowsFirst ? rows.AddFirstRow(std::move(r)) : rows.AddRow(nullptr, std::move(r));
         };
-        ops.edit = [this, editor](TreeNode& row) {
-            auto& rows = RowsOf<R>();
+        ops.edit = [this, &list, editor](TreeNode& row) {
             R r = row.Rec<R>();
-            if (editor(r, amEdt, rows))
-                rows.ReplaceRow(row, std::move(r));
+            if (!editor(r, amEdt, Target()))
+                return;
+            RowsOf<R>().ReplaceRow(row, std::move(r));
+            ShowAbove(list, row);
         };
+        if (list.showsAbove)
+            ops.showsAbove = [&list](const TreeNode& row) { return list.showsAbove(row.Rec<R>()); };
         ops.deleteQuestion = [&list](const TreeNode& row) { return list.rows->deleteQuestion(row.Rec<R>()); };
         ops.deleteSQL = [this, &list](const TreeNode& row) {
             return list.rows->deleteSQL(row.Rec<R>(), RowsOf<R>().Scope());
@@ -70,6 +74,25 @@ protected:
         Setup(std::move(ops));
     }
 
+    // Where the list's editor writes: the window's connection, the scope of its rows and its user.
+    TEditTarget Target() const;
+    // The row the commands act on: the selected one, or the record above a row that shows it.
+    TreeNode* ActedRow() const;
+    // The rows below a record take its values again (after its editor or a command changed it).
+    template <class R, class S> void ShowAbove(const TListDesc<R, S>& list, TreeNode& row) {
+        if (!list.takeAbove)
+            return;
+        for (int i = 0; i < row.ChildCount(); ++i)
+            list.takeAbove(row.Child(i)->Rec<R>(), row.Rec<R>());
+        Rows()->InvalidateAll();
+    }
+
+    // A new row was listed (after its editor wrote it).
+    virtual void RowAdded(TreeNode&) {}
+    // What goes before the statement that deletes a row once the user confirmed; false leaves the
+    // row as it is.
+    virtual bool BeforeDelete(TreeNode&) { return true; }
+
     void RefreshData() override;
 
 private:
@@ -80,6 +103,7 @@ private:
         const char* deleteCommand = nullptr;
         std::function<TreeNode*(const TreeNode* section)> insert;
         std::function<void(TreeNode&)> edit;
+        std::function<bool(const TreeNode&)> showsAbove;
         std::function<QString(const TreeNode&)> deleteQuestion;
         std::function<QString(const TreeNode&)> deleteSQL;
         TLook sectionsLook;

@@ -1,5 +1,6 @@
 #include "RecordEditor.h"
 
+#include "DataMod.h"
 #include "VSTDateBox.h"
 #include "VSTMemoBox.h"
 #include "VSTNumberBox.h"
@@ -207,4 +208,8 @@ void TRecordEditorForm::FocusBox(const QString& name) {
         line->selectAll();
     else if (auto* choice = qobject_cast<QComboBox*>(box); choice && choice->lineEdit())
         choice->lineEdit()->selectAll();
+}
+
+TDM* TRecordEditorForm::ProgramConnection() {
+    return TDM::current();
 }

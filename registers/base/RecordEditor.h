@@ -4,7 +4,6 @@
 #include "EditorDesc.h"
 #include "HSDialogs.h"
 #include "OkCancel.h"
-#include "RowsModel.h"
 
 #include <vector>
 
@@ -39,6 +38,8 @@ protected:
     bool Touched(int i) const { return BoxText(i) != FOpened[size_t(i)]; }
     // Gives the box the focus with its text selected.
     void FocusBox(const QString& name);
+    // The program's connection.
+    static TDM* ProgramConnection();
 
 private:
     std::vector<TFieldLook> FLooks;
@@ -56,22 +57,26 @@ public:
     explicit TRecordEditor(const TEditorDesc<R>& desc, QWidget* parent = nullptr)
         : TRecordEditorForm(desc.formName, desc.caption, FieldLooks(desc), parent), m_desc(desc) {}
 
-    // Fills the boxes from `rec`, to be written on `rows` (its connection and scope).
-    void SetData(const R& rec, TDBActionMode mode, TRowsModel& rows) {
+    // Fills the boxes from `rec`, to be written for `target`.
+    void SetData(const R& rec, TDBActionMode mode, const TEditTarget& target) {
         FData = rec;
         FOpenedRec = rec;
         FMode = mode;
-        FRows = &rows;
+        FTarget = target;
         if (m_desc.captionOf)
             setWindowTitle(m_desc.captionOf(rec));
         for (int i = 0; i < FieldCount(); ++i)
             ShowField(i);
     }
+    // The same, written on the program's connection for no scope yet.
+    void SetData(const R& rec, TDBActionMode mode) {
+        SetData(rec, mode, TEditTarget{ProgramConnection(), {}, {}});
+    }
     const R& Data() const { return FData; }
 
     // Runs the editor on a copy of `rec`: true on OK, `rec` then the record written.
-    bool Edit(R& rec, TDBActionMode mode, TRowsModel& rows) {
-        SetData(rec, mode, rows);
+    bool Edit(R& rec, TDBActionMode mode, const TEditTarget& target) {
+        SetData(rec, mode, target);
         if (!Execute())
             return false;
         rec = FData;
@@ -97,7 +102,7 @@ protected:
         QString note;
         try {
             r = TypedRecord(m_desc, FData, typed);
-            note = WriteRecord(m_desc, FMode, *FRows, r, FOpenedRec);
+            note = WriteRecord(m_desc, FMode, FTarget, r, FOpenedRec);
         } catch (const EFieldRefused& e) {
             MsgErrorAbort(e.message(), Box(e.field()));
         }
@@ -111,10 +116,10 @@ protected:
 
     // The record as the boxes show it; a lookup sets its value here.
     R FData;
+    TEditTarget FTarget;
 
 private:
     const TEditorDesc<R>& m_desc;
     R FOpenedRec;
     TDBActionMode FMode = amIns;
-    TRowsModel* FRows = nullptr;
 };

@@ -14,14 +14,6 @@ int TRowsModel::Run(const QString& sql, bool expectRow) {
     return count;
 }
 
-qint64 TRowsModel::RunInsert(const QString& sql) {
-    return ExecSQLInsert(m_dm, sql);
-}
-
-QVariant TRowsModel::Value(const QString& sql, int fieldType) {
-    return GetSQLValue(m_dm, sql, fieldType);
-}
-
 void TRowsModel::StartPlacing() {
     m_previous = nullptr;
     m_previousDepth = 0;

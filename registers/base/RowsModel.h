@@ -59,11 +59,6 @@ public:
     // and returns the number of rows it matched. With `expectRow`, a statement that matched none
     // raises ERecordGone.
     int Run(const QString& sql, bool expectRow = false);
-    // Runs an INSERT on the register's connection and returns the key the database assigned.
-    qint64 RunInsert(const QString& sql);
-    // The first column of the first row of a query on the register's connection, read as the
-    // field type (TSQLFieldType); the type's empty value when there is none.
-    QVariant Value(const QString& sql, int fieldType);
 
 protected:
     // Places the rows of a load by their depth (TTreeShape::ByDepth), from the top after

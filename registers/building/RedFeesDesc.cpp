@@ -4,7 +4,6 @@
 #include "DateText.h"
 #include "Format.h"
 #include "InspectorImages.h"
-#include "RowsModel.h"
 #include "SQLUtils.h"
 #include "ShownRows.h"
 #include "TypedNumber.h"
@@ -85,8 +84,8 @@ QString NumberTaken(int regNum) {
     return Format(QStringLiteral("Номер заявления %d уже занят"), {regNum});
 }
 
-QString InsertCase(TRowsModel& rows, TRedFeesRec& r, const TRedFeesRec& opened) {
-    const TRowsScope& scope = rows.Scope();
+QString InsertCase(const TEditTarget& target, TRedFeesRec& r, const TRedFeesRec& opened) {
+    const TRowsScope& scope = target.scope;
     const QString inn = StrToSQL(scope.orgInn);
     // The number offered when the editor opened is taken by the database at the moment of the
     // insert; the act number follows it while it still shows the offered digits.
@@ -111,7 +110,7 @@ QString InsertCase(TRowsModel& rows, TRedFeesRec& r, const TRedFeesRec& opened) 
                 actFollows ? QStringLiteral("CAST(N.num AS CHAR)") : StrToSQL(r.AActNum),
                 DateToSQL(r.AActDate.date()), r.ACntDays, DateToSQL(r.AElimDate.date()), r.AAGrID, r.AServID,
                 StrToSQL(r.ACauseNote), source});
-    const qint64 taken = rows.RunInsert(sql);
+    const qint64 taken = target.RunInsert(sql);
     if (taken <= 0)
         throw EFieldRefused(QStringLiteral("edRegNum"), NumberTaken(r.ARegNum));
     if (taken == r.ARegNum)
@@ -124,16 +123,16 @@ QString InsertCase(TRowsModel& rows, TRedFeesRec& r, const TRedFeesRec& opened) 
     return note;
 }
 
-QString UpdateCase(TRowsModel& rows, TRedFeesRec& r, const TRedFeesRec& opened) {
-    const TRowsScope& scope = rows.Scope();
+QString UpdateCase(const TEditTarget& target, TRedFeesRec& r, const TRedFeesRec& opened) {
+    const TRowsScope& scope = target.scope;
     if (r.ARegNum != opened.ARegNum &&
-        rows.Value(Format(QStringLiteral(
-                              "SELECT COUNT(*) FROM Reduced_fees WHERE org_UO_inn = %s AND reg_num = %d"),
-                          {StrToSQL(scope.orgInn), r.ARegNum}),
-                   ftInteger)
+        target.Value(Format(QStringLiteral(
+                                "SELECT COUNT(*) FROM Reduced_fees WHERE org_UO_inn = %s AND reg_num = %d"),
+                            {StrToSQL(scope.orgInn), r.ARegNum}),
+                     ftInteger)
                 .toInt() > 0)
         throw EFieldRefused(QStringLiteral("edRegNum"), NumberTaken(r.ARegNum));
-    rows.Run(
+    target.Run(
         MakeUpdateSQL(QStringLiteral("Reduced_fees"),
                       Format(QStringLiteral("org_UO_inn = %s and HOUSEGUID = %s and reg_num = %d"),
                              {StrToSQL(scope.orgInn), StrToSQL(scope.guid), opened.ARegNum}),
@@ -319,10 +318,10 @@ const TListDesc<TRedFeesRec, TServiceRec>& List() {
         l.insertCommand = "actRefFeesIns";
         l.editCommand = "actRedFeesEdt";
         l.deleteCommand = "actRedFeesDel";
-        l.newRecord = [](TRowsModel& rows, const TServiceRec* service) {
+        l.newRecord = [](const TEditTarget& target, const TServiceRec* service) {
             TRedFeesRec r;
-            r.ARegNum = NextRegNum(rows.Connection(), rows.Scope().orgInn);
-            r.ARegDate = rows.Value(QStringLiteral("SELECT CURDATE()"), ftDateTime).toDateTime();
+            r.ARegNum = NextRegNum(*target.connection, target.scope.orgInn);
+            r.ARegDate = target.Value(QStringLiteral("SELECT CURDATE()"), ftDateTime).toDateTime();
             r.AActNum = QString::number(r.ARegNum);
             r.AActDate = r.ARegDate;
             r.AElimDate = r.ARegDate;

@@ -35,6 +35,6 @@ QLineEdit* TeRedFeesForm::edCauseNote() const {
     return static_cast<QLineEdit*>(Box(QStringLiteral("edCauseNote")));
 }
 
-bool EditRedFees(TRedFeesRec& rec, TDBActionMode mode, TRowsModel& rows) {
-    return CreateFormOnce<TeRedFeesForm>().Edit(rec, mode, rows);
+bool EditRedFees(TRedFeesRec& rec, TDBActionMode mode, const TEditTarget& target) {
+    return CreateFormOnce<TeRedFeesForm>().Edit(rec, mode, target);
 }

@@ -25,6 +25,6 @@ public:
     QLineEdit* edCauseNote() const;
 };
 
-// Runs the editor (created at first use and reused) on a copy of `rec`, written on the list's
-// rows; on OK `rec` takes the written record and the result is true.
-bool EditRedFees(TRedFeesRec& rec, TDBActionMode mode, TRowsModel& rows);
+// Runs the editor (created at first use and reused) on a copy of `rec`, written for `target`; on OK `rec`
+// takes the written record and the result is true.
+bool EditRedFees(TRedFeesRec& rec, TDBActionMode mode, const TEditTarget& target);

@@ -3,7 +3,6 @@
 #include "DateText.h"
 #include "Format.h"
 #include "InspectorImages.h"
-#include "RowsModel.h"
 #include "SQLUtils.h"
 #include "ShownRows.h"
 #include "TypedNumber.h"
@@ -90,17 +89,17 @@ QVariantList Values(const TPurResRec& r) {
             r.AActRecv};
 }
 
-QString InsertPurchase(TRowsModel& rows, TPurResRec& r, const TPurResRec&) {
-    r.APResID = int(rows.RunInsert(MakeInsertSQL(
-        QStringLiteral("Pur_resources"), QVariantList{r.ACRes.ACResID, rows.Scope().orgInn} + Values(r),
+QString InsertPurchase(const TEditTarget& target, TPurResRec& r, const TPurResRec&) {
+    r.APResID = int(target.RunInsert(MakeInsertSQL(
+        QStringLiteral("Pur_resources"), QVariantList{r.ACRes.ACResID, target.scope.orgInn} + Values(r),
         QStringList{QStringLiteral("cres_id"), QStringLiteral("org_UO_inn")} + Fields)));
     return {};
 }
 
-QString UpdatePurchase(TRowsModel& rows, TPurResRec& r, const TPurResRec&) {
-    rows.Run(MakeUpdateSQL(QStringLiteral("Pur_resources"), QStringLiteral("pres_id = %1").arg(r.APResID),
-                           Values(r), Fields),
-             true);
+QString UpdatePurchase(const TEditTarget& target, TPurResRec& r, const TPurResRec&) {
+    target.Run(MakeUpdateSQL(QStringLiteral("Pur_resources"), QStringLiteral("pres_id = %1").arg(r.APResID),
+                             Values(r), Fields),
+               true);
     return {};
 }
 
@@ -265,11 +264,11 @@ const TListDesc<TPurResRec, TComResRec>& List() {
         l.editCommand = "actPurResEdt";
         l.deleteCommand = "actPurResDel";
         // A new purchase is valid for the reporting year.
-        l.newRecord = [](TRowsModel& rows, const TComResRec* resource) {
+        l.newRecord = [](const TEditTarget& target, const TComResRec* resource) {
             TPurResRec r;
             if (resource)
                 r.ACRes = *resource;
-            const int year = rows.Scope().year;
+            const int year = target.scope.year;
             r.ABDate = QDateTime(QDate(year, 1, 1), QTime(0, 0));
             r.AEDate = QDateTime(QDate(year, 12, 31), QTime(0, 0));
             return r;

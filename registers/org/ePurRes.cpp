@@ -57,6 +57,6 @@ void TePurResForm::SelectSupplier() {
     ShowField(FieldIndex(QStringLiteral("edOrgSP")));
 }
 
-bool EditPurRes(TPurResRec& rec, TDBActionMode mode, TRowsModel& rows) {
-    return CreateFormOnce<TePurResForm>().Edit(rec, mode, rows);
+bool EditPurRes(TPurResRec& rec, TDBActionMode mode, const TEditTarget& target) {
+    return CreateFormOnce<TePurResForm>().Edit(rec, mode, target);
 }

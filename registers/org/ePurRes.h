@@ -39,6 +39,6 @@ private:
     void SelectSupplier();
 };
 
-// Runs the dialog (created at first use and reused) on a copy of `rec`, written on the list's
-// rows; on OK after a successful write `rec` takes the written record and the result is true.
-bool EditPurRes(TPurResRec& rec, TDBActionMode mode, TRowsModel& rows);
+// Runs the dialog (created at first use and reused) on a copy of `rec`, written for `target`; on OK after a
+// successful write `rec` takes the written record and the result is true.
+bool EditPurRes(TPurResRec& rec, TDBActionMode mode, const TEditTarget& target);

@@ -36,11 +36,12 @@ public:
         return std::make_unique<TRowsModelOf<R>>(*m_list.rows, dm);
     }
     QString Write(TRowsModel& rows, const QString& key, const TTyped& typed) const override {
+        const TEditTarget target{&rows.Connection(), rows.Scope(), {}};
         R opened;
         TDBActionMode mode = amIns;
         if (key.isEmpty()) {
             const S section = m_section ? m_section() : S();
-            opened = m_list.newRecord(rows, &section);
+            opened = m_list.newRecord(target, &section);
         } else {
             TreeNode* row = rows.FindRow(key);
             if (!row)
@@ -49,7 +50,7 @@ public:
             mode = amEdt;
         }
         R r = TypedRecord(m_editor, opened, typed);
-        return WriteRecord(m_editor, mode, rows, r, opened);
+        return WriteRecord(m_editor, mode, target, r, opened);
     }
 
 private:
