@@ -48,6 +48,9 @@ struct TFieldLook {
     QString unitName = {};
     // The button of a lookup, by object name.
     QString buttonName = {};
+    // The box stands beside the one before it (its caption before it), or below its caption.
+    bool besidePrevious = false;
+    bool captionAbove = false;
 };
 
 template <class R> struct TEditorField {

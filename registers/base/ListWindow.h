@@ -80,9 +80,7 @@ protected:
     TreeNode* ActedRow() const;
     // The rows below a record take its values again (after its editor or a command changed it).
     template <class R, class S> void ShowAbove(const TListDesc<R, S>& list, TreeNode& row) {
-        if (!list.takeAbove)
-            return;
-        for (int i = 0; i < row.ChildCount(); ++i)
+        for (int i = 0; list.takeAbove && i < row.ChildCount(); ++i)
             list.takeAbove(row.Child(i)->Rec<R>(), row.Rec<R>());
         Rows()->InvalidateAll();
     }

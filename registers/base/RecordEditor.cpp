@@ -76,42 +76,51 @@ TRecordEditorForm::TRecordEditorForm(const QString& formName, const QString& cap
     setObjectName(formName);
     setWindowTitle(caption);
     auto* form = new QFormLayout(Body());
-    for (const TFieldLook& f : FLooks) {
+    QHBoxLayout* row = nullptr;
+    for (size_t i = 0; i < FLooks.size(); ++i) {
+        const TFieldLook& f = FLooks[i];
         QWidget* box = MakeBox(f, Body());
         FBoxes.push_back(box);
         FOpened.emplace_back();
         QLabel* unit = nullptr;
-        QToolButton* button = nullptr;
         if (!f.unitName.isEmpty()) {
             unit = new QLabel(Body());
             unit->setObjectName(f.unitName);
         }
+        FUnits.push_back(unit);
+        QToolButton* button = nullptr;
         if (!f.buttonName.isEmpty()) {
             button = new QToolButton(Body());
             button->setObjectName(f.buttonName);
             button->setText(QStringLiteral("…"));
         }
-        FUnits.push_back(unit);
-        QWidget* field = box;
-        if (unit || button) {
-            field = new QWidget(Body());
-            auto* row = new QHBoxLayout(field);
-            row->setContentsMargins(0, 0, 0, 0);
-            box->setParent(field);
+        if (f.besidePrevious && row) {
+            if (f.kind != TFieldKind::Check)
+                row->addWidget(new QLabel(f.caption, Body()));
             row->addWidget(box, 1);
-            if (unit) {
-                unit->setParent(field);
-                row->addWidget(unit);
-            }
-            if (button) {
-                button->setParent(field);
-                row->addWidget(button);
-            }
+            continue;
         }
-        if (f.kind == TFieldKind::Check)
+        const bool beside = i + 1 < FLooks.size() && FLooks[i + 1].besidePrevious;
+        QWidget* field = box;
+        row = nullptr;
+        if (unit || button || beside) {
+            field = new QWidget(Body());
+            row = new QHBoxLayout(field);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(box, 1);
+            if (unit)
+                row->addWidget(unit);
+            if (button)
+                row->addWidget(button);
+        }
+        if (f.captionAbove) {
+            form->addRow(new QLabel(f.caption, Body()));
             form->addRow(field);
-        else
+        } else if (f.kind == TFieldKind::Check) {
+            form->addRow(field);
+        } else {
             form->addRow(f.caption, field);
+        }
     }
 }
 

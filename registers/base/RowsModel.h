@@ -164,6 +164,8 @@ public:
         }
         if (m_desc.shape == TTreeShape::ByParentId)
             PlaceByParent(std::move(pending), ids, parents);
+        if (m_desc.loadBelow && RootNodeCount() > 0)
+            LoadBelow();
         if (m_desc.expanded) {
             ForEach([this](TreeNode& n) {
                 if (m_desc.expanded(n.Rec<R>(), n.ChildCount() > 0))
@@ -318,6 +320,17 @@ private:
             return;
         if (std::optional<R> rec = m_desc.detail(q, group->Rec<R>()))
             AddChildNode(group, NewNode(std::move(*rec)));
+    }
+
+    void LoadBelow() {
+        QHash<QString, TreeNode*> above;
+        for (int i = 0; i < RootNodeCount(); ++i)
+            above.insert(m_desc.key(RootNode(i)->Rec<R>()), RootNode(i));
+        QSqlQuery q = Query(m_desc.loadBelow(m_scope));
+        while (q.next()) {
+            if (TreeNode* row = above.value(q.value(m_desc.aboveColumn).toString()))
+                AddChildNode(row, NewNode(m_desc.below(q, row->Rec<R>())));
+        }
     }
 
     // A reload that fails leaves no rows of the scope left behind (the next load reads them all).

@@ -5,6 +5,7 @@
 // the editor's message and writes nothing.
 #include "EditorDesc.h"
 #include "Errors.h"
+#include "FindingsDesc.h"
 #include "Format.h"
 #include "PurResDesc.h"
 #include "RedFeesDesc.h"
@@ -24,8 +25,10 @@ public:
     virtual ~ListDriver() = default;
     virtual std::unique_ptr<TRowsModel> Rows(TDM& dm) const = 0;
     // The editor opened on the row of `key` (on a new record when it is empty), given the typed
-    // texts, and OK: the record is written as the editor writes it; returns the note shown.
-    virtual QString Write(TRowsModel& rows, const QString& key, const TTyped& typed) const = 0;
+    // texts, and OK: the record is written as the editor writes it; returns the note shown and the
+    // key of the record written.
+    virtual std::pair<QString, QString> Write(TRowsModel& rows, const QString& key,
+                                              const TTyped& typed) const = 0;
 };
 
 template <class R, class S> class Driver : public ListDriver {
@@ -35,7 +38,8 @@ public:
     std::unique_ptr<TRowsModel> Rows(TDM& dm) const override {
         return std::make_unique<TRowsModelOf<R>>(*m_list.rows, dm);
     }
-    QString Write(TRowsModel& rows, const QString& key, const TTyped& typed) const override {
+    std::pair<QString, QString> Write(TRowsModel& rows, const QString& key,
+                                      const TTyped& typed) const override {
         const TEditTarget target{&rows.Connection(), rows.Scope(), {}};
         R opened;
         TDBActionMode mode = amIns;
@@ -50,7 +54,8 @@ public:
             mode = amEdt;
         }
         R r = TypedRecord(m_editor, opened, typed);
-        return WriteRecord(m_editor, mode, target, r, opened);
+        const QString note = WriteRecord(m_editor, mode, target, r, opened);
+        return {note, m_list.rows->key(r)};
     }
 
 private:
@@ -62,6 +67,7 @@ private:
 const Driver<TRedFeesRec, TServiceRec> FeeReductions(RedFeesDesc::List(), RedFeesDesc::Editor(), [] {
     return TServiceRec{1, 1, 11, QStringLiteral("Холодное водоснабжение")};
 });
+const Driver<TBadWorkRec, TNoSection> Findings(FindingsDesc::List(), FindingsDesc::Editor());
 const Driver<TPurResRec, TComResRec> Purchases(PurResDesc::List(), PurResDesc::Editor(), [] {
     return TComResRec{1, QString(), QString()};
 });
@@ -72,10 +78,9 @@ struct TWriteCase {
     const ListDriver* list;
     QString key; // "": a new record
     TTyped typed;
-    // The statements of the write, in order; the key the written row has; what its cells show
-    // (column → text) when read again.
+    // The statements of the write, in order, and what the cells of the row written show (column →
+    // text) when read again.
     QStringList statements;
-    QString writtenKey;
     QMap<int, QString> shown;
 };
 
@@ -105,6 +110,14 @@ const QString PurchaseUpdate = QStringLiteral(
     "{year}-02-01',\r\npres_price=7.5,\r\npres_volume=1234.5678,\r\nact_recv='act'\r\nWHERE pres_id = "
     "{P1}\r\n");
 
+const QString FindingUpdate = QStringLiteral(
+    "UPDATE Bad_works "
+    "SET\r\ndoc_name='Акт',\r\ndoc_num='12',\r\ndoc_date='{year}-02-01',\r\ndoc_note='Протечка "
+    "кровли, 7,5 м²',\r\nadm_case=1,\r\neliminated=1\r\nWHERE bwork_id = {F1}\r\n");
+const QString FindingInsert = QStringLiteral(
+    "INSERT INTO Bad_works\r\n(org_INN,doc_name,doc_num,doc_date,doc_note,adm_case,eliminated)\r\nVALUES "
+    "('{inn}',\r\n'Предписание',\r\n'7-П',\r\n'{year}-02-01',\r\n'Снег',\r\n0,\r\n0)\r\n");
+
 const std::vector<TWriteCase>& WriteCases() {
     static const std::vector<TWriteCase> cases{
         {"fee reduction changed",
@@ -112,22 +125,34 @@ const std::vector<TWriteCase>& WriteCases() {
          "4",
          {{"edActDate", "01.02.2026"}, {"edCntDays", "7"}, {"edCauseNote", "Авария на вводе, 7,5 ч"}},
          {CaseUpdate},
-         "4",
          {{0, "4"}, {1, "01.03.{year}"}, {3, "01.02.2026"}, {4, "7"}, {7, "Авария на вводе, 7,5 ч"}}},
         {"fee reduction added",
          &FeeReductions,
          "",
          {{"edCntDays", "3"}, {"edAAGrID", "РСО"}, {"edCauseNote", "Протечка"}},
          {CaseInsert},
-         "6",
          {{0, "6"}, {2, "6"}, {4, "3"}, {6, "РСО"}, {7, "Протечка"}}},
         {"purchase changed",
          &Purchases,
          "{P1}",
          {{"edPrice", "7,5"}, {"edEDate", "01.02.{year}"}},
          {PurchaseUpdate},
-         "{P1}",
          {{1, "Д-1"}, {3, "01.02.{year}"}, {5, "7,50"}, {6, "1\u00A0234,57"}, {7, "act"}}},
+        {"finding changed",
+         &Findings,
+         "{F1}",
+         {{"edDocDate", "01.02.{year}"}, {"edDocNote", "Протечка кровли, 7,5 м²"}, {"edElim", "1"}},
+         {FindingUpdate},
+         {{0, "Акт №12 от 01.02.{year}"}, {1, "Протечка кровли, 7,5 м²"}, {2, "+"}, {3, "+"}}},
+        {"finding added",
+         &Findings,
+         "",
+         {{"edDocName", "Предписание"},
+          {"edDocNum", "7-П"},
+          {"edDocDate", "01.02.{year}"},
+          {"edDocNote", "Снег"}},
+         {FindingInsert},
+         {{0, "Предписание №7-П от 01.02.{year}"}, {1, "Снег"}, {2, ""}, {3, ""}}},
     };
     return cases;
 }
@@ -165,6 +190,18 @@ const std::vector<TRefusedCase>& RefusedCases() {
          "edPrice",
          "\"7,5x\" не является числом"},
         {"purchase without a tariff", &Purchases, "{P1}", {{"edPrice", "0"}}, "edPrice", "Не введен тариф"},
+        {"finding without a description",
+         &Findings,
+         "",
+         {{"edDocName", "Акт"}, {"edDocNum", "1"}},
+         "edDocNote",
+         "Не введено описание факта"},
+        {"finding with no date",
+         &Findings,
+         "{F1}",
+         {{"edDocDate", "31.02.2026"}},
+         "edDocDate",
+         "\"31.02.2026\" не является датой"},
         {"purchase without a supplier",
          &Purchases,
          "",
@@ -248,7 +285,8 @@ private slots:
         own.reset();
         db.reset();
     }
-    // Two cases of the organization (one of another building) and a purchase of resource 1.
+    // Two cases of the organization (one of another building), a finding in building A and a
+    // purchase of resource 1.
     void init() {
         for (const QString& sql :
              {QStringLiteral("DELETE FROM Reduced_fees WHERE org_UO_inn = '{inn}'"),
@@ -256,6 +294,13 @@ private slots:
                              "act_date, count_days, serv_id, cause_note) VALUES ('{inn}', '{A}', 4, "
                              "'{year}-03-01', '4', '{year}-03-02', 2, 11, 'Авария'), ('{inn}', '{B}', 5, "
                              "'{year}-03-01', '5', NULL, 1, 11, 'Иное')"),
+              QStringLiteral("DELETE FROM Bad_works WHERE org_INN = '{inn}'"),
+              QStringLiteral(
+                  "INSERT INTO Bad_works (org_INN, doc_name, doc_num, doc_date, doc_note, adm_case) "
+                  "VALUES ('{inn}', 'Акт', '12', '{year}-05-10', 'Протечка', 1)"),
+              QStringLiteral(
+                  "INSERT INTO Bworks_builds (bwork_id, HOUSEGUID) SELECT MAX(bwork_id), '{A}' FROM "
+                  "Bad_works WHERE org_INN = '{inn}'"),
               QStringLiteral("DELETE FROM Pur_resources WHERE org_UO_inn = '{inn}'"),
               QStringLiteral(
                   "INSERT INTO Pur_resources (cres_id, org_UO_inn, org_SP_inn, doc_num, bdate, edate, "
@@ -264,6 +309,8 @@ private slots:
             QVERIFY2(db->exec(Named(sql)), qPrintable(db->error()));
         names["P1"] =
             db->value(Named("SELECT MAX(pres_id) FROM Pur_resources WHERE org_UO_inn = '{inn}'")).toString();
+        names["F1"] =
+            db->value(Named("SELECT MAX(bwork_id) FROM Bad_works WHERE org_INN = '{inn}'")).toString();
         names["today"] = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     }
 
@@ -280,30 +327,22 @@ private slots:
         std::unique_ptr<TRowsModel> rows = Loaded(*c.list);
         QVERIFY(rows->TotalCount() > 0);
         const int programStatements = db->dm().monitor().sectionCount();
-        if (c.key.isEmpty()) {
-            // The statements that offer the new record's number and date are not the write's.
-            const qsizetype from = own->monitor().lines().size();
-            c.list->Write(*rows, c.key, Named(c.typed));
-            QStringList sent = Statements(own->monitor(), from);
-            QVERIFY(sent.size() > qsizetype(c.statements.size()));
-            sent = sent.mid(sent.size() - c.statements.size());
-            QStringList expected;
-            for (const QString& s : c.statements)
-                expected << Named(s);
-            QCOMPARE(sent, expected);
-        } else {
-            const qsizetype from = own->monitor().lines().size();
-            QCOMPARE(c.list->Write(*rows, Named(c.key), Named(c.typed)), QString());
-            QStringList expected;
-            for (const QString& s : c.statements)
-                expected << Named(s);
-            QCOMPARE(Statements(own->monitor(), from), expected);
-        }
+        const qsizetype from = own->monitor().lines().size();
+        const auto [note, key] = c.list->Write(*rows, Named(c.key), Named(c.typed));
+        QCOMPARE(note, QString());
+        QStringList sent = Statements(own->monitor(), from);
+        // A new record's offered number and date are read before the editor opens.
+        if (c.key.isEmpty())
+            sent = sent.mid(std::max<qsizetype>(sent.size() - c.statements.size(), 0));
+        QStringList expected;
+        for (const QString& s : c.statements)
+            expected << Named(s);
+        QCOMPARE(sent, expected);
         QCOMPARE(db->dm().monitor().sectionCount(), programStatements);
 
         std::unique_ptr<TRowsModel> fresh = Loaded(*c.list);
-        const QStringList texts = Texts(*fresh, c.writtenKey);
-        QVERIFY2(!texts.isEmpty(), qPrintable(c.writtenKey));
+        const QStringList texts = Texts(*fresh, key);
+        QVERIFY2(!texts.isEmpty(), qPrintable(key));
         for (auto it = c.shown.cbegin(); it != c.shown.cend(); ++it)
             QCOMPARE(texts[it.key()], Named(it.value()));
     }
