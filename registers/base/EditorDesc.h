@@ -43,6 +43,8 @@ struct TFieldLook {
     double maximum = 0; // equal to the minimum: no range
     QStringList items = {};
     int minimumWidth = 0;
+    int maximumWidth = 0;
+    int minimumHeight = 0;
     int fixedHeight = 0;
     // A label beside the box (a unit), by object name; its text comes from the record.
     QString unitName = {};

@@ -36,7 +36,7 @@ void TListWindow::Setup(TListOps ops) {
     BindCommand(
         insert, [this] { actInsertExecute(); }, [this] { return CanInsert(); });
     BindCommand(
-        edit, [this] { actEditExecute(); }, [this] { return ActedRow() != nullptr; });
+        edit, [this] { actEditExecute(); }, [this] { return FOps.editWithoutRow || ActedRow() != nullptr; });
     BindCommand(
         remove, [this] { actDeleteExecute(); }, [this] { return ActedRow() != nullptr; });
 }
@@ -149,4 +149,5 @@ void TListWindow::actDeleteExecute() {
     GuardGone(n, [&] { Rows()->Run(FOps.deleteSQL(*n), true); });
     // The rows below go with it.
     Rows()->DeleteNode(n);
+    RowDeleted();
 }

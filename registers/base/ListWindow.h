@@ -35,6 +35,7 @@ protected:
         TListOps ops;
         ops.insertCommand = list.insertCommand;
         ops.editCommand = list.editCommand;
+        ops.editWithoutRow = list.editWithoutRow;
         ops.deleteCommand = list.deleteCommand;
         ops.insert = [this, &list, editor](const TreeNode* section) -> TreeNode* {
             auto& rows = RowsOf<R>();
@@ -90,6 +91,8 @@ protected:
     // What goes before the statement that deletes a row once the user confirmed; false leaves the
     // row as it is.
     virtual bool BeforeDelete(TreeNode&) { return true; }
+    // A row was deleted (and left the list).
+    virtual void RowDeleted() {}
 
     void RefreshData() override;
 
@@ -99,6 +102,7 @@ private:
         const char* insertCommand = nullptr;
         const char* editCommand = nullptr;
         const char* deleteCommand = nullptr;
+        bool editWithoutRow = false;
         std::function<TreeNode*(const TreeNode* section)> insert;
         std::function<void(TreeNode&)> edit;
         std::function<bool(const TreeNode&)> showsAbove;

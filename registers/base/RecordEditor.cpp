@@ -30,6 +30,8 @@ QWidget* MakeBox(const TFieldLook& f, QWidget* parent) {
     case TFieldKind::Memo: {
         auto* memo = new TVSTMemoBox(parent);
         memo->SetMaxLength(f.maxLength);
+        // Tab moves on to the next box of the dialog.
+        memo->setTabChangesFocus(true);
         box = memo;
         break;
     }
@@ -63,6 +65,10 @@ QWidget* MakeBox(const TFieldLook& f, QWidget* parent) {
     box->setObjectName(f.name);
     if (f.minimumWidth > 0)
         box->setMinimumWidth(f.minimumWidth);
+    if (f.maximumWidth > 0)
+        box->setMaximumWidth(f.maximumWidth);
+    if (f.minimumHeight > 0)
+        box->setMinimumHeight(f.minimumHeight);
     if (f.fixedHeight > 0)
         box->setFixedHeight(f.fixedHeight);
     return box;

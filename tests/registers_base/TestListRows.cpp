@@ -3,6 +3,7 @@
 // decimals, DD.MM.YYYY) for a row or a new record and writes it; a fresh model shows what was
 // typed, and the statements sent are those of the SQL monitor. A refused text names its box with
 // the editor's message and writes nothing.
+#include "BulletinsDesc.h"
 #include "EditorDesc.h"
 #include "Errors.h"
 #include "FindingsDesc.h"
@@ -14,6 +15,7 @@
 #include "SqlMonitor.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -24,10 +26,10 @@ class ListDriver {
 public:
     virtual ~ListDriver() = default;
     virtual std::unique_ptr<TRowsModel> Rows(TDM& dm) const = 0;
-    // The editor opened on the row of `key` (on a new record when it is empty), given the typed
-    // texts, and OK: the record is written as the editor writes it; returns the note shown and the
+    // The editor opened on the row of `key` (on a new record when it is empty) by the user, given
+    // the typed texts, and OK: the record is written as the editor writes it; returns the note shown and the
     // key of the record written.
-    virtual std::pair<QString, QString> Write(TRowsModel& rows, const QString& key,
+    virtual std::pair<QString, QString> Write(TRowsModel& rows, const TSessionUser& user, const QString& key,
                                               const TTyped& typed) const = 0;
 };
 
@@ -38,9 +40,9 @@ public:
     std::unique_ptr<TRowsModel> Rows(TDM& dm) const override {
         return std::make_unique<TRowsModelOf<R>>(*m_list.rows, dm);
     }
-    std::pair<QString, QString> Write(TRowsModel& rows, const QString& key,
+    std::pair<QString, QString> Write(TRowsModel& rows, const TSessionUser& user, const QString& key,
                                       const TTyped& typed) const override {
-        const TEditTarget target{&rows.Connection(), rows.Scope(), {}};
+        const TEditTarget target{&rows.Connection(), rows.Scope(), user};
         R opened;
         TDBActionMode mode = amIns;
         if (key.isEmpty()) {
@@ -68,6 +70,7 @@ const Driver<TRedFeesRec, TServiceRec> FeeReductions(RedFeesDesc::List(), RedFee
     return TServiceRec{1, 1, 11, QStringLiteral("Холодное водоснабжение")};
 });
 const Driver<TBadWorkRec, TNoSection> Findings(FindingsDesc::List(), FindingsDesc::Editor());
+const Driver<TBullRec, TNoSection> Announcements(BulletinsDesc::List(), BulletinsDesc::Editor());
 const Driver<TPurResRec, TComResRec> Purchases(PurResDesc::List(), PurResDesc::Editor(), [] {
     return TComResRec{1, QString(), QString()};
 });
@@ -91,6 +94,8 @@ struct TRefusedCase {
     TTyped typed;
     QString field;
     QString message;
+    // The organization of the user who writes.
+    QString userOrg = QStringLiteral("{inn}");
 };
 
 const QString CaseUpdate =
@@ -118,6 +123,16 @@ const QString FindingInsert = QStringLiteral(
     "INSERT INTO Bad_works\r\n(org_INN,doc_name,doc_num,doc_date,doc_note,adm_case,eliminated)\r\nVALUES "
     "('{inn}',\r\n'Предписание',\r\n'7-П',\r\n'{year}-02-01',\r\n'Снег',\r\n0,\r\n0)\r\n");
 
+const QString AnnouncementUpdate = QStringLiteral(
+    "UPDATE Bulletins SET\r\nbull_note='Собрание жильцов',\r\nbull_text='Текст',\r\nbull_cdate='{now}',\r\n"
+    "bull_edate='{next}-02-01'\r\nWHERE bull_id = {B1} AND user_id IN (SELECT user_id FROM Users WHERE "
+    "org_inn = "
+    "'{inn}')\r\n");
+const QString AnnouncementInsert = QStringLiteral(
+    "INSERT INTO Bulletins\r\n(user_id,bull_note,bull_text,bull_cdate,bull_edate,all_build)\r\nVALUES "
+    "({U},\r\n"
+    "'Субботник',\r\n'В субботу, в 10:00',\r\n'{now}',\r\n'{next}-02-01',\r\n1)\r\n");
+
 const std::vector<TWriteCase>& WriteCases() {
     static const std::vector<TWriteCase> cases{
         {"fee reduction changed",
@@ -144,6 +159,22 @@ const std::vector<TWriteCase>& WriteCases() {
          {{"edDocDate", "01.02.{year}"}, {"edDocNote", "Протечка кровли, 7,5 м²"}, {"edElim", "1"}},
          {FindingUpdate},
          {{0, "Акт №12 от 01.02.{year}"}, {1, "Протечка кровли, 7,5 м²"}, {2, "+"}, {3, "+"}}},
+        {"announcement changed",
+         &Announcements,
+         "{B1}",
+         {{"edNote", "Собрание жильцов"}, {"edEDate", "01.02.{next}"}},
+         {"SELECT NOW()", AnnouncementUpdate},
+         {{1, "{todayShown}"},
+          {2, "Собрание жильцов"},
+          {3, "Текст"},
+          {4, "01.02.{next}"},
+          {5, "Весь жилфонд УК"}}},
+        {"announcement added",
+         &Announcements,
+         "",
+         {{"edNote", "Субботник"}, {"edText", "В субботу, в 10:00"}, {"edEDate", "01.02.{next}"}},
+         {"SELECT NOW()", AnnouncementInsert},
+         {{2, "Субботник"}, {3, "В субботу, в 10:00"}, {4, "01.02.{next}"}, {5, "Весь жилфонд УК"}}},
         {"finding added",
          &Findings,
          "",
@@ -202,6 +233,27 @@ const std::vector<TRefusedCase>& RefusedCases() {
          {{"edDocDate", "31.02.2026"}},
          "edDocDate",
          "\"31.02.2026\" не является датой"},
+        {"announcement without a title",
+         &Announcements,
+         "{B1}",
+         {{"edNote", "  "}},
+         "edNote",
+         "Не введен заголовок"},
+        {"announcement ending before its save",
+         &Announcements,
+         "{B1}",
+         {{"edEDate", "01.02.2020"}},
+         "edEDate",
+         "Дата окончания действия объявления не может быть меньше даты его создания"},
+        {"announcement for another organization",
+         &Announcements,
+         "",
+         {{"edNote", "Чужое"}},
+         "",
+         "Объявление публикуется от имени организации пользователя, который его создал. Создать объявление "
+         "другой "
+         "организации нельзя: войдите в программу под учетной записью этой организации.",
+         "{other}"},
         {"purchase without a supplier",
          &Purchases,
          "",
@@ -219,9 +271,11 @@ constexpr int ListColumns = 8;
 QStringList Statements(const SqlMonitor& monitor, qsizetype from) {
     QStringList statements;
     const QStringList& lines = monitor.lines();
+    // The server's time of a save is what it was.
+    static const QRegularExpression now(QStringLiteral("'\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d'"));
     for (qsizetype i = from; i + 2 < lines.size(); ++i) {
         if (lines[i].startsWith(QLatin1String("--Section ")))
-            statements << lines[i + 2];
+            statements << QString(lines[i + 2]).replace(now, QStringLiteral("'{now}'"));
     }
     return statements;
 }
@@ -250,6 +304,10 @@ private:
         for (auto it = typed.cbegin(); it != typed.cend(); ++it)
             named.insert(it.key(), Named(it.value()));
         return named;
+    }
+    // The user the window acts for, of an organization.
+    TSessionUser User(const QString& org) const {
+        return {names["U"].toInt(), QStringLiteral("list.staff"), {}, {}, {}, Named(org)};
     }
     std::unique_ptr<TRowsModel> Loaded(const ListDriver& list) {
         std::unique_ptr<TRowsModel> rows = list.Rows(*own);
@@ -280,13 +338,22 @@ private slots:
         names["B"] = pair.guidB;
         names["year"] = QString::number(QDate::currentDate().year());
         names["org"] = db->value("SELECT MIN(org_inn) FROM Organizations").toString();
+        names["other"] =
+            db->value(Named("SELECT MIN(org_inn) FROM Organizations WHERE org_inn <> '{inn}'")).toString();
+        names["next"] = QString::number(QDate::currentDate().year() + 1);
+        names["todayShown"] = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        // Announcements are listed under the organization of their author, a user of the portal.
+        QVERIFY(db->exec(
+            Named("INSERT INTO Users (user_login, user_pass_hash, org_inn) VALUES ('list.staff', 'x', "
+                  "'{inn}')")));
+        names["U"] = db->value("SELECT user_id FROM Users WHERE user_login = 'list.staff'").toString();
     }
     void cleanupTestCase() {
         own.reset();
         db.reset();
     }
-    // Two cases of the organization (one of another building), a finding in building A and a
-    // purchase of resource 1.
+    // Two cases of the organization (one of another building), an announcement of its user, a
+    // finding in building A and a purchase of resource 1.
     void init() {
         for (const QString& sql :
              {QStringLiteral("DELETE FROM Reduced_fees WHERE org_UO_inn = '{inn}'"),
@@ -301,6 +368,11 @@ private slots:
               QStringLiteral(
                   "INSERT INTO Bworks_builds (bwork_id, HOUSEGUID) SELECT MAX(bwork_id), '{A}' FROM "
                   "Bad_works WHERE org_INN = '{inn}'"),
+              QStringLiteral("DELETE FROM Bulletins WHERE user_id = {U}"),
+              QStringLiteral(
+                  "INSERT INTO Bulletins (user_id, bull_note, bull_text, bull_cdate, bull_edate, all_build) "
+                  "VALUES ({U}, 'Собрание', 'Текст', NOW() - INTERVAL 10 DAY, CURDATE() + INTERVAL 5 DAY, "
+                  "1)"),
               QStringLiteral("DELETE FROM Pur_resources WHERE org_UO_inn = '{inn}'"),
               QStringLiteral(
                   "INSERT INTO Pur_resources (cres_id, org_UO_inn, org_SP_inn, doc_num, bdate, edate, "
@@ -309,6 +381,7 @@ private slots:
             QVERIFY2(db->exec(Named(sql)), qPrintable(db->error()));
         names["P1"] =
             db->value(Named("SELECT MAX(pres_id) FROM Pur_resources WHERE org_UO_inn = '{inn}'")).toString();
+        names["B1"] = db->value(Named("SELECT MAX(bull_id) FROM Bulletins WHERE user_id = {U}")).toString();
         names["F1"] =
             db->value(Named("SELECT MAX(bwork_id) FROM Bad_works WHERE org_INN = '{inn}'")).toString();
         names["today"] = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -328,7 +401,7 @@ private slots:
         QVERIFY(rows->TotalCount() > 0);
         const int programStatements = db->dm().monitor().sectionCount();
         const qsizetype from = own->monitor().lines().size();
-        const auto [note, key] = c.list->Write(*rows, Named(c.key), Named(c.typed));
+        const auto [note, key] = c.list->Write(*rows, User("{inn}"), Named(c.key), Named(c.typed));
         QCOMPARE(note, QString());
         QStringList sent = Statements(own->monitor(), from);
         // A new record's offered number and date are read before the editor opens.
@@ -363,7 +436,7 @@ private slots:
         const qsizetype from = own->monitor().lines().size();
         QString field, message;
         try {
-            c.list->Write(*rows, Named(c.key), Named(c.typed));
+            c.list->Write(*rows, User(c.userOrg), Named(c.key), Named(c.typed));
         } catch (const EFieldRefused& e) {
             field = e.field();
             message = e.message();
@@ -380,7 +453,8 @@ private slots:
     void recordGoneIsReported() {
         std::unique_ptr<TRowsModel> rows = Loaded(Purchases);
         QVERIFY(db->exec(Named("DELETE FROM Pur_resources WHERE pres_id = {P1}")));
-        QVERIFY_THROWS_EXCEPTION(ERecordGone, Purchases.Write(*rows, names["P1"], {{"edPrice", "8"}}));
+        QVERIFY_THROWS_EXCEPTION(ERecordGone,
+                                 Purchases.Write(*rows, User("{inn}"), names["P1"], {{"edPrice", "8"}}));
     }
 };
 
