@@ -19,8 +19,10 @@ template <class R, class S = TNoSection> struct TListDesc {
     // A new record (of the section selected), before the editor opens on it; raises EFieldRefused
     // (no field) when the list takes no new record.
     std::function<R(const TEditTarget&, const S*)> newRecord;
-    // "Edit" stays enabled without a row selected (it then does nothing).
+    // "Edit" stays enabled without a row selected (it then does nothing); a double click on a row
+    // edits it.
     bool editWithoutRow = false;
+    bool editOnDoubleClick = false;
     // A new row comes first (the list is newest first) rather than last.
     bool newRowsFirst = false;
     // Rows below a record that show it (the buildings of a finding): the commands act on the record

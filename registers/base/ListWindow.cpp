@@ -26,10 +26,12 @@ void TListWindow::Setup(TListOps ops) {
     if (FOps.makeSections)
         BuildSections();
 
-    connect(VST1(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (ActedRow())
-            RunCommand([this] { actEditExecute(); });
-    });
+    if (FOps.editOnDoubleClick) {
+        connect(VST1(), &QAbstractItemView::doubleClicked, this, [this] {
+            if (ActedRow())
+                RunCommand([this] { actEditExecute(); });
+        });
+    }
     QAction* insert = Action(FOps.insertCommand);
     QAction* edit = Action(FOps.editCommand);
     QAction* remove = Action(FOps.deleteCommand);

@@ -7,9 +7,9 @@ class QLabel;
 
 // The window of a list edited in a dialog (ListDesc.h): its grid shows the rows model of the
 // list's description; "add" opens the editor on a new record and lists it once written, "edit"
-// (or a double click) opens it on the selected row, "delete" asks the description's question and
-// runs its statement. The editor or the delete finding its record gone takes the row off and reads
-// the list again ("Запись не найдена…"). Nothing is ever left unsaved.
+// (and, where the list says so, a double click) opens it on the selected row, "delete" asks the description's
+// question and runs its statement. The editor or the delete finding its record gone takes the row off and
+// reads the list again ("Запись не найдена…"). Nothing is ever left unsaved.
 //
 // A list shown per section has the sections' grid at its left and a label above the rows naming
 // the section selected; only that section's rows are shown, and only a section that holds rows
@@ -20,7 +20,7 @@ public:
     ~TListWindow() override;
 
     // The sections' grid and the label naming the section shown; nullptr without sections.
-    TVSTree* VST2() const { return FVST2; }
+    TVSTree* SectionsGrid() const { return FVST2; }
     QLabel* SectionLabel() const { return FLabel; }
     // The record of the selected row; nullptr when none is selected.
     template <class R> R* CurrentRec() const { return RecOf<R>(VST1()); }
@@ -36,6 +36,7 @@ protected:
         ops.insertCommand = list.insertCommand;
         ops.editCommand = list.editCommand;
         ops.editWithoutRow = list.editWithoutRow;
+        ops.editOnDoubleClick = list.editOnDoubleClick;
         ops.deleteCommand = list.deleteCommand;
         ops.insert = [this, &list, editor](const TreeNode* section) -> TreeNode* {
             auto& rows = RowsOf<R>();
@@ -103,6 +104,7 @@ private:
         const char* editCommand = nullptr;
         const char* deleteCommand = nullptr;
         bool editWithoutRow = false;
+        bool editOnDoubleClick = false;
         std::function<TreeNode*(const TreeNode* section)> insert;
         std::function<void(TreeNode&)> edit;
         std::function<bool(const TreeNode&)> showsAbove;

@@ -318,6 +318,7 @@ const TListDesc<TRedFeesRec, TServiceRec>& List() {
         l.insertCommand = "actRefFeesIns";
         l.editCommand = "actRedFeesEdt";
         l.deleteCommand = "actRedFeesDel";
+        l.editOnDoubleClick = true;
         l.newRecord = [](const TEditTarget& target, const TServiceRec* service) {
             TRedFeesRec r;
             r.ARegNum = NextRegNum(*target.connection, target.scope.orgInn);

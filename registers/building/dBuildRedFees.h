@@ -14,6 +14,7 @@ class TdBuildRedFeesForm : public TListWindow {
 public:
     explicit TdBuildRedFeesForm(TRegisterSession session, QWidget* parent = nullptr);
 
+    TVSTree* VST2() const { return SectionsGrid(); } // the sections
     QLabel* lbRFServ() const { return SectionLabel(); }
     const TServiceRec* CurrRedFeesServRec() const;
     TRedFeesRec* CurrRedFeesRec() const;

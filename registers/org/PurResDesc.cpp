@@ -263,6 +263,7 @@ const TListDesc<TPurResRec, TComResRec>& List() {
         l.insertCommand = "actPurResIns";
         l.editCommand = "actPurResEdt";
         l.deleteCommand = "actPurResDel";
+        l.editOnDoubleClick = true;
         // A new purchase is valid for the reporting year.
         l.newRecord = [](const TEditTarget& target, const TComResRec* resource) {
             TPurResRec r;

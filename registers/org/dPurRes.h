@@ -14,6 +14,7 @@ class TdPurResForm : public TListWindow {
 public:
     explicit TdPurResForm(TRegisterSession session, QWidget* parent = nullptr);
 
+    TVSTree* VST2() const { return SectionsGrid(); } // the sections
     QLabel* lbResName() const { return SectionLabel(); }
     const TComResRec* CurrComResRec() const;
     TPurResRec* CurrPurResRec() const;
