@@ -1,9 +1,11 @@
 #pragma once
 
 #include "DBActionMode.h"
+#include "DateText.h"
 #include "Errors.h"
 #include "RegisterDesc.h"
 #include "SessionUser.h"
+#include "TypedNumber.h"
 
 #include <QHash>
 #include <QString>
@@ -114,6 +116,70 @@ template <class R> struct TEditorDesc {
     TRecordWrite<R> insert;
     TRecordWrite<R> update;
 };
+
+// A check that refuses the record with `message` while `refused` holds.
+template <class R>
+std::function<QString(const R&)> RefuseWhen(std::function<bool(const R&)> refused, const QString& message) {
+    return [refused, message](const R& r) { return refused(r) ? message : QString(); };
+}
+
+// A date box of a record's date ("DD.MM.YYYY"), refused with `missing` when left without a date
+// (taken when `missing` is empty).
+template <class R>
+TEditorField<R> DateField(TFieldLook look, QDateTime R::*date, const QString& missing = {}) {
+    look.kind = TFieldKind::Date;
+    TEditorField<R> f{look, [date](const R& r) { return DayText(r.*date); },
+                      [date](R& r, const QString& text) { r.*date = TypedDate(text); }};
+    if (!missing.isEmpty())
+        f.check = RefuseWhen<R>([date](const R& r) { return (r.*date).isNull(); }, missing);
+    return f;
+}
+
+// A box of a record's text, stored as typed, refused with `missing` when left empty (taken when
+// `missing` is empty).
+template <class R> TEditorField<R> TextField(TFieldLook look, QString R::*text, const QString& missing = {}) {
+    TEditorField<R> f{look, [text](const R& r) { return r.*text; },
+                      [text](R& r, const QString& typed) { r.*text = typed; }};
+    if (!missing.isEmpty())
+        f.check = RefuseWhen<R>([text](const R& r) { return (r.*text).isEmpty(); }, missing);
+    return f;
+}
+
+// A number box of a record's amount: it opens empty for 0 and takes the typed number rounded to
+// its decimals and kept in its range; refused with `missing` while the amount is not above 0.
+template <class R>
+TEditorField<R> AmountField(TFieldLook look, Currency R::*amount, const QString& missing = {}) {
+    look.kind = TFieldKind::Amount;
+    TEditorField<R> f{
+        look, [amount](const R& r) { return (r.*amount).raw == 0 ? QString() : (r.*amount).toString(); },
+        [amount, look](R& r, const QString& text) {
+            r.*amount = TypedAmountIn(text, look.decimals, look.minimum, look.maximum);
+        }};
+    if (!missing.isEmpty())
+        f.check = RefuseWhen<R>([amount](const R& r) { return (r.*amount).raw <= 0; }, missing);
+    return f;
+}
+
+// A number box of a record's whole number, kept in the box's range; refused with `missing` while
+// the number is below 1.
+template <class R>
+TEditorField<R> WholeNumberField(TFieldLook look, qint32 R::*number, const QString& missing = {}) {
+    look.kind = TFieldKind::WholeNumber;
+    TEditorField<R> f{look, [number](const R& r) { return QString::number(r.*number); },
+                      [number, look](R& r, const QString& text) {
+                          r.*number = TypedWholeNumberIn(text, look.minimum, look.maximum);
+                      }};
+    if (!missing.isEmpty())
+        f.check = RefuseWhen<R>([number](const R& r) { return r.*number < 1; }, missing);
+    return f;
+}
+
+// A check box of a record's flag.
+template <class R> TEditorField<R> CheckField(TFieldLook look, bool R::*flag) {
+    look.kind = TFieldKind::Check;
+    return {look, [flag](const R& r) { return r.*flag ? QStringLiteral("1") : QString(); },
+            [flag](R& r, const QString& text) { r.*flag = !text.isEmpty(); }};
+}
 
 // The looks of an editor's boxes.
 template <class R> std::vector<TFieldLook> FieldLooks(const TEditorDesc<R>& desc) {

@@ -6,11 +6,12 @@
 #include "InspectorImages.h"
 #include "SQLUtils.h"
 #include "ShownRows.h"
-#include "TypedNumber.h"
 
 namespace RedFeesDesc {
 
 namespace {
+
+const auto Refuse = RefuseWhen<TRedFeesRec>;
 
 const QString Owner = QStringLiteral("Собственник");
 const QString Supplier = QStringLiteral("РСО");
@@ -145,18 +146,6 @@ QString UpdateCase(const TEditTarget& target, TRedFeesRec& r, const TRedFeesRec&
     return {};
 }
 
-// A refusal when the check holds.
-std::function<QString(const TRedFeesRec&)> Refuse(std::function<bool(const TRedFeesRec&)> refused,
-                                                  const QString& message) {
-    return [refused, message](const TRedFeesRec& r) { return refused(r) ? message : QString(); };
-}
-
-TEditorField<TRedFeesRec> DateField(const char* name, const QString& caption, QDateTime TRedFeesRec::*date) {
-    return {{.name = QLatin1String(name), .caption = caption, .kind = TFieldKind::Date},
-            [date](const TRedFeesRec& r) { return DayText(r.*date); },
-            [date](TRedFeesRec& r, const QString& text) { r.*date = TypedDate(text); }};
-}
-
 } // namespace
 
 const TRegisterDesc<TServiceRec>& Services() {
@@ -244,38 +233,31 @@ const TEditorDesc<TRedFeesRec>& Editor() {
         TEditorDesc<TRedFeesRec> d;
         d.formName = QStringLiteral("eRedFeesForm");
         d.caption = QStringLiteral("Случай снижения платы");
-        TEditorField<TRedFeesRec> regDate =
-            DateField("edRegDate", QStringLiteral("Дата заявления"), &TRedFeesRec::ARegDate);
-        regDate.check = Refuse([](const TRedFeesRec& r) { return r.ARegDate.isNull(); },
-                               QStringLiteral("Не введена дата заявления"));
         d.fields = {
-            {{.name = QStringLiteral("edRegNum"),
-              .caption = QStringLiteral("№ заявления"),
-              .kind = TFieldKind::WholeNumber,
-              .maximum = 2147483647},
-             [](const TRedFeesRec& r) { return QString::number(r.ARegNum); },
-             [](TRedFeesRec& r, const QString& text) { r.ARegNum = TypedWholeNumberIn(text, 0, 2147483647); },
-             Refuse([](const TRedFeesRec& r) { return r.ARegNum < 1; },
-                    QStringLiteral("Не введен номер заявления"))},
-            regDate,
+            WholeNumberField<TRedFeesRec>({.name = QStringLiteral("edRegNum"),
+                                           .caption = QStringLiteral("№ заявления"),
+                                           .maximum = 2147483647},
+                                          &TRedFeesRec::ARegNum, QStringLiteral("Не введен номер заявления")),
+            DateField<TRedFeesRec>(
+                {.name = QStringLiteral("edRegDate"), .caption = QStringLiteral("Дата заявления")},
+                &TRedFeesRec::ARegDate, QStringLiteral("Не введена дата заявления")),
             // The act number is kept as typed.
-            {{.name = QStringLiteral("edActNum"),
-              .caption = QStringLiteral("№ акта"),
-              .kind = TFieldKind::WholeNumber,
-              .maxLength = 30},
-             [](const TRedFeesRec& r) { return r.AActNum; },
-             [](TRedFeesRec& r, const QString& text) { r.AActNum = text; }},
-            DateField("edActDate", QStringLiteral("Дата акта"), &TRedFeesRec::AActDate),
-            {{.name = QStringLiteral("edCntDays"),
-              .caption = QStringLiteral("Количество дней отклонения качества услуги"),
-              .kind = TFieldKind::WholeNumber,
-              .maximum = 366},
-             [](const TRedFeesRec& r) { return QString::number(r.ACntDays); },
-             [](TRedFeesRec& r, const QString& text) { r.ACntDays = TypedWholeNumberIn(text, 0, 366); },
-             Refuse([](const TRedFeesRec& r) { return r.ACntDays < 1; },
-                    QStringLiteral("Не указано количество дней"))},
-            DateField("edElimDate", QStringLiteral("Дата устранения отклонения качества услуги"),
-                      &TRedFeesRec::AElimDate),
+            TextField<TRedFeesRec>({.name = QStringLiteral("edActNum"),
+                                    .caption = QStringLiteral("№ акта"),
+                                    .kind = TFieldKind::WholeNumber,
+                                    .maxLength = 30},
+                                   &TRedFeesRec::AActNum),
+            DateField<TRedFeesRec>(
+                {.name = QStringLiteral("edActDate"), .caption = QStringLiteral("Дата акта")},
+                &TRedFeesRec::AActDate),
+            WholeNumberField<TRedFeesRec>(
+                {.name = QStringLiteral("edCntDays"),
+                 .caption = QStringLiteral("Количество дней отклонения качества услуги"),
+                 .maximum = 366},
+                &TRedFeesRec::ACntDays, QStringLiteral("Не указано количество дней")),
+            DateField<TRedFeesRec>({.name = QStringLiteral("edElimDate"),
+                                    .caption = QStringLiteral("Дата устранения отклонения качества услуги")},
+                                   &TRedFeesRec::AElimDate),
             {{.name = QStringLiteral("edAAGrID"),
               .caption = QStringLiteral("Заявитель"),
               .kind = TFieldKind::Choice,
@@ -285,14 +267,11 @@ const TEditorDesc<TRedFeesRec>& Editor() {
                  r.AAGrID = text == Supplier ? 2 : 1;
                  r.AAGrName = text;
              }},
-            {{.name = QStringLiteral("edCauseNote"),
-              .caption = QStringLiteral("Причина недопоставки услуги"),
-              .maxLength = 255,
-              .minimumWidth = 320},
-             [](const TRedFeesRec& r) { return r.ACauseNote; },
-             [](TRedFeesRec& r, const QString& text) { r.ACauseNote = text; },
-             Refuse([](const TRedFeesRec& r) { return r.ACauseNote.isEmpty(); },
-                    QStringLiteral("Не указана причина"))},
+            TextField<TRedFeesRec>({.name = QStringLiteral("edCauseNote"),
+                                    .caption = QStringLiteral("Причина недопоставки услуги"),
+                                    .maxLength = 255,
+                                    .minimumWidth = 320},
+                                   &TRedFeesRec::ACauseNote, QStringLiteral("Не указана причина")),
         };
         d.insertFocus = QStringLiteral("edRegNum");
         d.editFocus = QStringLiteral("edCauseNote");

@@ -15,6 +15,7 @@ namespace FindingsDesc {
 namespace {
 
 const QColor FindingBackground(234, 244, 251);
+const auto Refuse = RefuseWhen<TBadWorkRec>;
 
 QString Mark(bool set) {
     return set ? QStringLiteral("+") : QString();
@@ -88,21 +89,6 @@ QString UpdateFinding(const TEditTarget& target, TBadWorkRec& r, const TBadWorkR
                              Values(r), Fields),
                true);
     return {};
-}
-
-std::function<QString(const TBadWorkRec&)> Refuse(std::function<bool(const TBadWorkRec&)> refused,
-                                                  const QString& message) {
-    return [refused, message](const TBadWorkRec& r) { return refused(r) ? message : QString(); };
-}
-
-TEditorField<TBadWorkRec> CheckField(const char* name, const QString& caption, bool TBadWorkRec::*flag,
-                                     bool besidePrevious) {
-    return {{.name = QLatin1String(name),
-             .caption = caption,
-             .kind = TFieldKind::Check,
-             .besidePrevious = besidePrevious},
-            [flag](const TBadWorkRec& r) { return r.*flag ? QStringLiteral("1") : QString(); },
-            [flag](TBadWorkRec& r, const QString& text) { r.*flag = !text.isEmpty(); }};
 }
 
 } // namespace
@@ -194,46 +180,39 @@ const TEditorDesc<TBadWorkRec>& Editor() {
         d.formName = QStringLiteral("eBadWorkForm");
         d.caption = QStringLiteral("Факт выявления ненадлежащего качества услуг и работ ");
         d.fields = {
-            {{.name = QStringLiteral("edDocName"),
-              .caption = QStringLiteral("Документ"),
-              .kind = TFieldKind::TextChoice,
-              .maxLength = 60,
-              .items = {QStringLiteral("Акт"), QStringLiteral("Постановление"),
-                        QStringLiteral("Предписание")}},
-             [](const TBadWorkRec& r) { return r.ADocName; },
-             [](TBadWorkRec& r, const QString& text) { r.ADocName = text; },
-             Refuse([](const TBadWorkRec& r) { return r.ADocName.isEmpty(); },
-                    QStringLiteral("Не введено наименование документа"))},
-            {{.name = QStringLiteral("edDocNum"),
-              .caption = QStringLiteral("№"),
-              .maxLength = 30,
-              .besidePrevious = true},
-             [](const TBadWorkRec& r) { return r.ADocNum; },
-             [](TBadWorkRec& r, const QString& text) { r.ADocNum = text; },
-             Refuse([](const TBadWorkRec& r) { return r.ADocNum.isEmpty(); },
-                    QStringLiteral("Не введен номер документа"))},
+            TextField<TBadWorkRec>({.name = QStringLiteral("edDocName"),
+                                    .caption = QStringLiteral("Документ"),
+                                    .kind = TFieldKind::TextChoice,
+                                    .maxLength = 60,
+                                    .items = {QStringLiteral("Акт"), QStringLiteral("Постановление"),
+                                              QStringLiteral("Предписание")}},
+                                   &TBadWorkRec::ADocName,
+                                   QStringLiteral("Не введено наименование документа")),
+            TextField<TBadWorkRec>({.name = QStringLiteral("edDocNum"),
+                                    .caption = QStringLiteral("№"),
+                                    .maxLength = 30,
+                                    .besidePrevious = true},
+                                   &TBadWorkRec::ADocNum, QStringLiteral("Не введен номер документа")),
             // The date files the finding under its reporting year: without one it would be listed
             // nowhere.
-            {{.name = QStringLiteral("edDocDate"),
-              .caption = QStringLiteral("от"),
-              .kind = TFieldKind::Date,
-              .besidePrevious = true},
-             [](const TBadWorkRec& r) { return DayText(r.ADocDate); },
-             [](TBadWorkRec& r, const QString& text) { r.ADocDate = TypedDate(text); },
-             Refuse([](const TBadWorkRec& r) { return r.ADocDate.isNull(); },
-                    QStringLiteral("Не введена дата документа"))},
-            {{.name = QStringLiteral("edDocNote"),
-              .caption = QStringLiteral("Описание факта"),
-              .kind = TFieldKind::Memo,
-              .maxLength = 120,
-              .fixedHeight = 70,
-              .captionAbove = true},
-             [](const TBadWorkRec& r) { return r.ADocNote; },
-             [](TBadWorkRec& r, const QString& text) { r.ADocNote = text; },
-             Refuse([](const TBadWorkRec& r) { return r.ADocNote.isEmpty(); },
-                    QStringLiteral("Не введено описание факта"))},
-            CheckField("edAdmCase", QStringLiteral("Административное дело"), &TBadWorkRec::AAdmCase, false),
-            CheckField("edElim", QStringLiteral("Замечание устранены"), &TBadWorkRec::AElim, true),
+            DateField<TBadWorkRec>({.name = QStringLiteral("edDocDate"),
+                                    .caption = QStringLiteral("от"),
+                                    .besidePrevious = true},
+                                   &TBadWorkRec::ADocDate, QStringLiteral("Не введена дата документа")),
+            TextField<TBadWorkRec>({.name = QStringLiteral("edDocNote"),
+                                    .caption = QStringLiteral("Описание факта"),
+                                    .kind = TFieldKind::Memo,
+                                    .maxLength = 120,
+                                    .fixedHeight = 70,
+                                    .captionAbove = true},
+                                   &TBadWorkRec::ADocNote, QStringLiteral("Не введено описание факта")),
+            CheckField<TBadWorkRec>(
+                {.name = QStringLiteral("edAdmCase"), .caption = QStringLiteral("Административное дело")},
+                &TBadWorkRec::AAdmCase),
+            CheckField<TBadWorkRec>({.name = QStringLiteral("edElim"),
+                                     .caption = QStringLiteral("Замечание устранены"),
+                                     .besidePrevious = true},
+                                    &TBadWorkRec::AElim),
         };
         d.insertFocus = QStringLiteral("edDocName");
         d.editFocus = QStringLiteral("edDocName");

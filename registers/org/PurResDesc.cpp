@@ -13,15 +13,19 @@ namespace PurResDesc {
 
 namespace {
 
+const auto Refuse = RefuseWhen<TPurResRec>;
+
 QString AmountText(Currency amount) {
     if (amount.raw == 0)
         return {};
     return QLocale().toString(amount.toDouble(), 'f', 2);
 }
 
-// The value text an amount box opens with ("" for 0).
-QString AmountValue(Currency amount) {
-    return amount.raw == 0 ? QString() : amount.toString();
+// A field with the text of its unit label.
+TEditorField<TPurResRec> WithUnit(TEditorField<TPurResRec> field,
+                                  std::function<QString(const TPurResRec&)> unit) {
+    field.unit = std::move(unit);
+    return field;
 }
 
 QString ResourcesQuery(const TRowsScope&) {
@@ -101,19 +105,6 @@ QString UpdatePurchase(const TEditTarget& target, TPurResRec& r, const TPurResRe
                              Values(r), Fields),
                true);
     return {};
-}
-
-std::function<QString(const TPurResRec&)> Refuse(std::function<bool(const TPurResRec&)> refused,
-                                                 const QString& message) {
-    return [refused, message](const TPurResRec& r) { return refused(r) ? message : QString(); };
-}
-
-TEditorField<TPurResRec> DateField(const char* name, const QString& caption, QDateTime TPurResRec::*date,
-                                   const QString& missing) {
-    return {{.name = QLatin1String(name), .caption = caption, .kind = TFieldKind::Date},
-            [date](const TPurResRec& r) { return DayText(r.*date); },
-            [date](TPurResRec& r, const QString& text) { r.*date = TypedDate(text); },
-            Refuse([date](const TPurResRec& r) { return (r.*date).isNull(); }, missing)};
 }
 
 } // namespace
@@ -225,27 +216,22 @@ const TEditorDesc<TPurResRec>& Editor() {
              {},
              Refuse([](const TPurResRec& r) { return r.AOrgSPINN.isEmpty(); },
                     QStringLiteral("Не указан поставщик услуги"))},
-            {{.name = QStringLiteral("edDocNum"), .caption = QStringLiteral("№ договора"), .maxLength = 30},
-             [](const TPurResRec& r) { return r.ADocNum; },
-             [](TPurResRec& r, const QString& text) { r.ADocNum = text; },
-             Refuse([](const TPurResRec& r) { return r.ADocNum.isEmpty(); },
-                    QStringLiteral("Не введен номер документа"))},
-            DateField("edBDate", QStringLiteral("Начало действия"), &TPurResRec::ABDate,
-                      QStringLiteral("Не введена дата начала действия")),
-            DateField("edEDate", QStringLiteral("Окончание действия"), &TPurResRec::AEDate,
-                      QStringLiteral("Не введена дата окончания действия")),
-            {price, [](const TPurResRec& r) { return AmountValue(r.APResPrice); },
-             [](TPurResRec& r, const QString& text) { r.APResPrice = TypedAmountIn(text, 3, 0, 999999); },
-             Refuse([](const TPurResRec& r) { return r.APResPrice.raw <= 0; },
-                    QStringLiteral("Не введен тариф")),
-             [](const TPurResRec& r) { return QStringLiteral("руб./") + r.ACRes.ACResEd; }},
-            {volume,
-             [](const TPurResRec& r) { return AmountValue(r.APResVolume); },
-             [](TPurResRec& r, const QString& text) { r.APResVolume = TypedAmountIn(text, 3, 0, 100000000); },
-             {},
-             [](const TPurResRec& r) { return r.ACRes.ACResEd; }},
-            {act, [](const TPurResRec& r) { return r.AActRecv; },
-             [](TPurResRec& r, const QString& text) { r.AActRecv = text; }},
+            TextField<TPurResRec>({.name = QStringLiteral("edDocNum"),
+                                   .caption = QStringLiteral("№ договора"),
+                                   .maxLength = 30},
+                                  &TPurResRec::ADocNum, QStringLiteral("Не введен номер документа")),
+            DateField<TPurResRec>(
+                {.name = QStringLiteral("edBDate"), .caption = QStringLiteral("Начало действия")},
+                &TPurResRec::ABDate, QStringLiteral("Не введена дата начала действия")),
+            DateField<TPurResRec>(
+                {.name = QStringLiteral("edEDate"), .caption = QStringLiteral("Окончание действия")},
+                &TPurResRec::AEDate, QStringLiteral("Не введена дата окончания действия")),
+            WithUnit(
+                AmountField<TPurResRec>(price, &TPurResRec::APResPrice, QStringLiteral("Не введен тариф")),
+                [](const TPurResRec& r) { return QStringLiteral("руб./") + r.ACRes.ACResEd; }),
+            WithUnit(AmountField<TPurResRec>(volume, &TPurResRec::APResVolume),
+                     [](const TPurResRec& r) { return r.ACRes.ACResEd; }),
+            TextField<TPurResRec>(act, &TPurResRec::AActRecv),
         };
         d.insertFocus = QStringLiteral("edOrgSP");
         d.editFocus = QStringLiteral("edPrice");

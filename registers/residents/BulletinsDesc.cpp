@@ -9,6 +9,8 @@ namespace BulletinsDesc {
 
 namespace {
 
+const auto Refuse = RefuseWhen<TBullRec>;
+
 // The server's time of the save; the announcement is shown no shorter than until then.
 void TakeSaveTime(const TEditTarget& target, TBullRec& r) {
     r.ABullCDate = target.Value(QStringLiteral("SELECT NOW()"), ftDateTime).toDateTime();
@@ -39,11 +41,6 @@ QString UpdateBulletin(const TEditTarget& target, TBullRec& r, const TBullRec&) 
                               QStringLiteral("bull_cdate"), QStringLiteral("bull_edate")}),
                true);
     return {};
-}
-
-std::function<QString(const TBullRec&)> Refuse(std::function<bool(const TBullRec&)> refused,
-                                               const QString& message) {
-    return [refused, message](const TBullRec& r) { return refused(r) ? message : QString(); };
 }
 
 } // namespace
