@@ -56,7 +56,11 @@ QString scientific(double value) {
 // --- Queries and statements -------------------------------------------------------------------
 
 QVariant GetSQLValue(const QString& sql, int fieldType) {
-    QSqlQuery q = dataModule().query(sql);
+    return GetSQLValue(dataModule(), sql, fieldType);
+}
+
+QVariant GetSQLValue(TDM& dm, const QString& sql, int fieldType) {
+    QSqlQuery q = dm.query(sql);
     return readAs(q.next() ? q.value(0) : QVariant(), fieldType);
 }
 
@@ -108,6 +112,10 @@ int ExecSQLRowCount(TDM& dm, const QString& sql) {
 
 qint64 ExecSQLInsert(const QString& sql) {
     return scriptModule(sql).executeInsert(sql).toLongLong();
+}
+
+qint64 ExecSQLInsert(TDM& dm, const QString& sql) {
+    return scriptModule(dm, sql).executeInsert(sql).toLongLong();
 }
 
 void ExecSQLExpectRow(const QString& sql) {

@@ -29,6 +29,8 @@ enum TSQLFieldType : int {
 // text, 0, false, a null date) when there is no row or the value is null; an invalid variant for an
 // unknown type code. Errors raise EDatabaseError, as every statement helper does.
 QVariant GetSQLValue(const QString& sql, int fieldType);
+// As GetSQLValue, on the connection of `dm`.
+QVariant GetSQLValue(TDM& dm, const QString& sql, int fieldType);
 int GetSQLInt(const QString& sql);
 int GetSQLIntFmt(const QString& format, const QVariantList& args);
 QDateTime GetSQLDate(const QString& sql);
@@ -46,6 +48,8 @@ bool ExecSQLFmt(const QString& format, const QVariantList& args);
 // (0 when the table has none). Unlike a later "SELECT LAST_INSERT_ID();", the key cannot be lost to a
 // reconnect between the two statements.
 qint64 ExecSQLInsert(const QString& sql);
+// As ExecSQLInsert, on the connection of `dm`.
+qint64 ExecSQLInsert(TDM& dm, const QString& sql);
 
 // --- Literals --------------------------------------------------------------------------------
 

@@ -1,5 +1,8 @@
 #include "DateText.h"
 
+#include "Errors.h"
+#include "Format.h"
+
 #include <QLocale>
 
 namespace {
@@ -39,4 +42,17 @@ QString LocaleMonthText(const QDate& date) {
 
 QString LocaleDateText(const QDateTime& date) {
     return date.isNull() ? QString() : LocaleDateText(date.date());
+}
+
+QString DayText(const QDateTime& date) {
+    return date.isNull() ? QString() : date.date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QDateTime TypedDate(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return {};
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid())
+        throw EDomarixError(Format(QStringLiteral("\"%s\" не является датой"), {text}));
+    return QDateTime(date, QTime(0, 0));
 }

@@ -144,6 +144,12 @@ template <class R> struct TRegisterDesc {
     // facility comes once per measure); with `detail`, each of them may bring a row below it.
     QString groupColumn = {};
     std::function<std::optional<R>(const QSqlQuery&, const R& group)> detail = {};
+    // A second statement that reads rows below those of the load (the buildings of a finding), sent
+    // when the load read any: the column naming the row above by its key, and a row below read
+    // from the statement with the record above.
+    std::function<QString(const TRowsScope&)> loadBelow = {};
+    QString aboveColumn = {};
+    std::function<R(const QSqlQuery&, const R& above)> below = {};
     // Rows shown expanded after a load (`hasRows`: it has rows below).
     std::function<bool(const R&, bool hasRows)> expanded = {};
     // Rows that show the expand button even without rows below (a facility without measures yet).
@@ -182,6 +188,12 @@ template <class R> struct TRegisterDesc {
     std::function<TStoredRow(const R&, bool saved)> keptRow = {};
     // The caption of the dialog of "Применить к домам…".
     QString applyTitle = {};
+
+    // --- Rows of a list, edited in a dialog (ListDesc.h) ---
+    // The statement that deletes a row (an UPDATE or DELETE that must find it), and the question
+    // asked before.
+    std::function<QString(const R&, const TRowsScope&)> deleteSQL = {};
+    std::function<QString(const R&)> deleteQuestion = {};
 };
 
 // Whether a cell of a register's row is edited: a stored row, a column with an editor, and a row

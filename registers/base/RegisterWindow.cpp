@@ -27,12 +27,14 @@ TRegisterWindow::TRegisterWindow(TRegisterSession session, const TLook& look, QL
         FVST1->SetDefaultRowHeight(look.rowHeight);
     FVST1->SetSearchAllColumns(look.searchAllColumns);
     FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const TColumnLook& c : look.columns)
-        AddVSTColumn(FVST1, c.width, c.caption, 7, c.fixed ? VSTFixedColumnOptions : VSTColumnOptions,
-                     c.alignment);
+    AddColumns(FVST1, look.columns);
     Body()->addWidget(FVST1);
 
     TRowsModel* rows = FRows;
+    if (!look.editsCells) {
+        ConnectApply();
+        return;
+    }
     FVST1->OnCreateEditor = [rows](TreeNode& n, int column) -> std::unique_ptr<TVSTCustomEditor> {
         const std::optional<TEditorSetup> setup = rows->EditorFor(n, column);
         if (!setup)
@@ -42,11 +44,20 @@ TRegisterWindow::TRegisterWindow(TRegisterSession session, const TLook& look, QL
                                e.decimals, e.maximum, e.minimum, e.maxLength, quint32(e.kind));
     };
     VSTEditableCells(FVST1, [rows](const TreeNode& n, int column) { return rows->IsEditable(n, column); });
+    ConnectApply();
+}
 
+void TRegisterWindow::ConnectApply() {
     if (QAction* apply = Action("actApplyToBuilds"))
         BindCommand(
             apply, [this] { actApplyToBuildsExecute(); },
             [this] { return HasBuilding() && FRows->RootNodeCount() > 0; });
+}
+
+void TRegisterWindow::AddColumns(TVSTree* grid, const std::vector<TColumnLook>& columns) {
+    for (const TColumnLook& c : columns)
+        AddVSTColumn(grid, c.width, c.caption, 7, c.fixed ? VSTFixedColumnOptions : VSTColumnOptions,
+                     c.alignment);
 }
 
 TCommandSpec ApplyToBuildsCommand(const QString& hint) {

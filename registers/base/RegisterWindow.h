@@ -27,7 +27,7 @@ public:
     bool UnSaved() const override { return FRows && FRows->HasUnsaved(); }
 
 protected:
-    template <TrackedRecord R>
+    template <class R>
     TRegisterWindow(TRegisterSession session, const TRegisterDesc<R>& desc, QList<TCommandSpec> commands,
                     QWidget* parent)
         : TRegisterWindow(
@@ -35,20 +35,17 @@ protected:
               [&desc](TDM& dm) -> TRowsModel* { return new TRowsModelOf<R>(desc, dm); }, parent) {}
 
     // The rows model of the register's record type.
-    template <TrackedRecord R> TRowsModelOf<R>& RowsOf() const {
-        return static_cast<TRowsModelOf<R>&>(*FRows);
-    }
+    template <class R> TRowsModelOf<R>& RowsOf() const { return static_cast<TRowsModelOf<R>&>(*FRows); }
 
     // What the window's rows are read and written for.
     TRowsScope Scope() const;
+    TRegisterScope ScopeKind() const { return FScope; }
 
     void RefreshData() override;
     void SaveChanges() override;
     void RevertAll() override;
 
-private:
-    void actApplyToBuildsExecute();
-
+    // The look of a register's grid, as its description tells it.
     struct TColumnLook {
         QString caption;
         int width = 0;
@@ -61,18 +58,28 @@ private:
         bool gridLines = false;
         int rowHeight = 0;
         bool searchAllColumns = false;
+        // Whether some column is edited in place.
+        bool editsCells = false;
         std::vector<TColumnLook> columns;
     };
     template <class R> static TLook LookOf(const TRegisterDesc<R>& desc) {
-        TLook look{desc.formName,  desc.caption,   desc.gridName,         desc.scope,
-                   desc.gridLines, desc.rowHeight, desc.searchAllColumns, {}};
-        for (const TRegisterColumn<R>& c : desc.columns)
+        TLook look{desc.formName,  desc.caption,          desc.gridName, desc.scope, desc.gridLines,
+                   desc.rowHeight, desc.searchAllColumns, false,         {}};
+        for (const TRegisterColumn<R>& c : desc.columns) {
             look.columns.push_back({c.caption, c.width, c.alignment, c.fixed});
+            look.editsCells = look.editsCells || c.editor.kind != TCellEditorKind::None;
+        }
         return look;
     }
 
+    // Adds the columns of a look to a grid.
+    static void AddColumns(TVSTree* grid, const std::vector<TColumnLook>& columns);
+
+private:
     TRegisterWindow(TRegisterSession session, const TLook& look, QList<TCommandSpec> commands,
                     const std::function<TRowsModel*(TDM&)>& makeRows, QWidget* parent);
+    void ConnectApply();
+    void actApplyToBuildsExecute();
 
     const TRegisterScope FScope;
     TRowsModel* FRows = nullptr;

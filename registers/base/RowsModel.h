@@ -88,7 +88,10 @@ public:
     bool edited = false;
 };
 
-template <TrackedRecord R> class TRowsModelOf : public TRowsModel {
+// A register's rows of record type R. A TrackedRecord is edited in place and saved by the model;
+// the rows of a list edited in a dialog (any other record) are written by the dialog and are never
+// unsaved.
+template <class R> class TRowsModelOf : public TRowsModel {
 public:
     TRowsModelOf(const TRegisterDesc<R>& desc, TDM& connection, QObject* parent = nullptr)
         : TRowsModel(connection, parent), m_desc(desc) {
@@ -161,6 +164,8 @@ public:
         }
         if (m_desc.shape == TTreeShape::ByParentId)
             PlaceByParent(std::move(pending), ids, parents);
+        if (m_desc.loadBelow && RootNodeCount() > 0)
+            LoadBelow();
         if (m_desc.expanded) {
             ForEach([this](TreeNode& n) {
                 if (m_desc.expanded(n.Rec<R>(), n.ChildCount() > 0))
@@ -181,9 +186,11 @@ public:
     void EditRow(TreeNode& row, const std::function<void(R&)>& change) {
         R& r = row.Rec<R>();
         change(r);
-        r.AChanged = m_desc.differs(r);
-        if (auto* node = dynamic_cast<TRowNode<R>*>(&row); node && r.AChanged)
-            node->edited = true;
+        if constexpr (TrackedRecord<R>) {
+            r.AChanged = m_desc.differs(r);
+            if (auto* node = dynamic_cast<TRowNode<R>*>(&row); node && r.AChanged)
+                node->edited = true;
+        }
         if (m_desc.afterEdit)
             m_desc.afterEdit(*this, row);
         InvalidateNode(&row);
@@ -191,8 +198,39 @@ public:
 
     // Adds a row that was written already (a new row of a list), as read.
     TreeNode* AddRow(TreeNode* parent, R rec) { return AddChildNode(parent, NewNode(std::move(rec))); }
+    // Adds a row written already as the first of the top level.
+    TreeNode* AddFirstRow(R rec) {
+        TreeNode* first = RootNodeCount() > 0 ? RootNode(0) : nullptr;
+        return first ? InsertNodeAt(first, amInsertBefore, NewNode(std::move(rec)))
+                     : AddRow(nullptr, std::move(rec));
+    }
+    // A row's record replaced by the one written (a dialog's edit).
+    void ReplaceRow(TreeNode& row, R rec) {
+        row.Rec<R>() = std::move(rec);
+        InvalidateNode(&row);
+    }
 
     void Save() override {
+        if constexpr (TrackedRecord<R>)
+            SaveTracked();
+    }
+
+    void Revert() override {
+        if constexpr (TrackedRecord<R>) {
+            ForEach([](TreeNode& n) {
+                if (!n.Is<R>())
+                    return;
+                n.Rec<R>().Revert();
+                Unmark(n);
+            });
+            if (m_desc.afterRevert)
+                m_desc.afterRevert(*this);
+            InvalidateAll();
+        }
+    }
+
+private:
+    void SaveTracked() {
         // Also when a statement is refused: what follows a save sets the rows right.
         const auto after = qScopeGuard([this] {
             if (m_desc.afterSave)
@@ -210,18 +248,7 @@ public:
         SaveTrackedRows(*this, saving);
     }
 
-    void Revert() override {
-        ForEach([](TreeNode& n) {
-            if (!n.Is<R>())
-                return;
-            n.Rec<R>().Revert();
-            Unmark(n);
-        });
-        if (m_desc.afterRevert)
-            m_desc.afterRevert(*this);
-        InvalidateAll();
-    }
-
+public:
     bool HasUnsaved() const override {
         for (TreeNode* n = GetFirst(); n; n = GetNext(n)) {
             const auto* row = dynamic_cast<const TRowNode<R>*>(n);
@@ -274,7 +301,8 @@ private:
     }
 
     static std::unique_ptr<TreeNode> NewNode(R rec) {
-        rec.Accept();
+        if constexpr (TrackedRecord<R>)
+            rec.Accept();
         return std::make_unique<TRowNode<R>>(std::move(rec));
     }
     static void Unmark(TreeNode& n) {
@@ -282,7 +310,8 @@ private:
             row->edited = false;
     }
     static void Accept(TreeNode& n) {
-        n.Rec<R>().Accept();
+        if constexpr (TrackedRecord<R>)
+            n.Rec<R>().Accept();
         Unmark(n);
     }
 
@@ -291,6 +320,17 @@ private:
             return;
         if (std::optional<R> rec = m_desc.detail(q, group->Rec<R>()))
             AddChildNode(group, NewNode(std::move(*rec)));
+    }
+
+    void LoadBelow() {
+        QHash<QString, TreeNode*> above;
+        for (int i = 0; i < RootNodeCount(); ++i)
+            above.insert(m_desc.key(RootNode(i)->Rec<R>()), RootNode(i));
+        QSqlQuery q = Query(m_desc.loadBelow(m_scope));
+        while (q.next()) {
+            if (TreeNode* row = above.value(q.value(m_desc.aboveColumn).toString()))
+                AddChildNode(row, NewNode(m_desc.below(q, row->Rec<R>())));
+        }
     }
 
     // A reload that fails leaves no rows of the scope left behind (the next load reads them all).

@@ -35,3 +35,32 @@ Currency StoredAmount(const QVariant& value) {
         return {};
     return Currency::fromDouble(number);
 }
+
+QString TypedNumberText(const QString& text, int decimals, double minimum, double maximum) {
+    bool ok = true;
+    const QString typed = NumberInputToValueText(text, decimals, ok);
+    if (!ok)
+        throw EDomarixError(Format(QStringLiteral("\"%s\" не является числом"), {text}));
+    if (typed.isEmpty() || minimum == maximum)
+        return typed;
+    double value = 0;
+    ParseNumberText(typed, value);
+    if (value < minimum)
+        return NumberValueText(minimum, decimals);
+    if (value > maximum)
+        return NumberValueText(maximum, decimals);
+    return typed;
+}
+
+Currency TypedAmountIn(const QString& text, int decimals, double minimum, double maximum) {
+    return StoredAmount(TypedNumberText(text, decimals, minimum, maximum));
+}
+
+int TypedWholeNumberIn(const QString& text, double minimum, double maximum) {
+    const QString value = TypedNumberText(text, 0, minimum, maximum);
+    double number = 0;
+    if (!value.isEmpty() && (!ParseNumberText(value, number) || number != std::floor(number) ||
+                             std::fabs(number) > std::numeric_limits<int>::max()))
+        throw EDomarixError(Format(QStringLiteral("\"%s\" не является целым числом"), {text}));
+    return static_cast<int>(number);
+}

@@ -14,6 +14,15 @@ Currency TypedAmount(const QString& text);
 // EDomarixError as above.
 int TypedWholeNumber(const QString& text);
 
+// A number typed into a box of `decimals` decimals and the range from `minimum` to `maximum` (no
+// range when they are equal), as its value text: rounded to the decimals and brought into the
+// range, "" for an empty text. Raises EDomarixError as above when the text is not a number.
+QString TypedNumberText(const QString& text, int decimals, double minimum, double maximum);
+// The same as an amount (an empty text is 0) and as a whole number (EDomarixError as above when it
+// is not one).
+Currency TypedAmountIn(const QString& text, int decimals, double minimum, double maximum);
+int TypedWholeNumberIn(const QString& text, double minimum, double maximum);
+
 // A decimal read from the database (a value text with a point, or a number), rounded to four
 // decimals; NULL and anything else that is not a number are 0.
 Currency StoredAmount(const QVariant& value);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "DBActionMode.h"
-#include "OkCancel.h"
+#include "RecordEditor.h"
 #include "RedFeesRec.h"
 
 class QComboBox;
@@ -9,52 +8,23 @@ class QLineEdit;
 class TVSTDateBox;
 class TVSTNumberBox;
 
-// "Случай снижения платы": creates or edits one case of a building. OK checks the boxes, writes the
-// case and closes only when the statement succeeded.
-//
-// A new case keeps the application number it was offered only while nobody else took it: the
-// number is then computed by the database in the INSERT itself (the highest of the organization
-// plus one), and the user is told when it came out different. A number the user typed is written
-// only when no other case of the organization has it.
-class TeRedFeesForm : public TOkCancelForm {
+// "Случай снижения платы": creates or edits one case of a building (RedFeesDesc::Editor). OK checks
+// the boxes, writes the case and closes only when the statement succeeded.
+class TeRedFeesForm : public TRecordEditor<TRedFeesRec> {
     Q_OBJECT
 public:
     explicit TeRedFeesForm(QWidget* parent = nullptr);
 
-    void SetData(const TRedFeesRec& rec, TDBActionMode mode, const QString& orgINN, const QString& houseGuid);
-    const TRedFeesRec& Data() const { return FData; }
-
-    TVSTNumberBox* edRegNum() const { return FEdRegNum; }
-    TVSTDateBox* edRegDate() const { return FEdRegDate; }
-    TVSTNumberBox* edActNum() const { return FEdActNum; }
-    TVSTDateBox* edActDate() const { return FEdActDate; }
-    TVSTNumberBox* edCntDays() const { return FEdCntDays; }
-    TVSTDateBox* edElimDate() const { return FEdElimDate; }
-    QComboBox* edAAGrID() const { return FEdAAGrID; }
-    QLineEdit* edCauseNote() const { return FEdCauseNote; }
-
-protected:
-    void actOKExecute() override;
-    void FormActivated() override;
-
-private:
-    void Insert(TRedFeesRec& r);
-    void Update(const TRedFeesRec& r);
-
-    TRedFeesRec FData;
-    TDBActionMode FMode = amIns;
-    QString FOrgINN;
-    QString FHouseGuid;
-    TVSTNumberBox* FEdRegNum;
-    TVSTDateBox* FEdRegDate;
-    TVSTNumberBox* FEdActNum;
-    TVSTDateBox* FEdActDate;
-    TVSTNumberBox* FEdCntDays;
-    TVSTDateBox* FEdElimDate;
-    QComboBox* FEdAAGrID;
-    QLineEdit* FEdCauseNote;
+    TVSTNumberBox* edRegNum() const;
+    TVSTDateBox* edRegDate() const;
+    TVSTNumberBox* edActNum() const;
+    TVSTDateBox* edActDate() const;
+    TVSTNumberBox* edCntDays() const;
+    TVSTDateBox* edElimDate() const;
+    QComboBox* edAAGrID() const;
+    QLineEdit* edCauseNote() const;
 };
 
-// Runs the editor (created at first use and reused) on a copy of `rec` for the case of the
-// organization and building; on OK `rec` takes the written record and the result is true.
-bool EditRedFees(TRedFeesRec& rec, TDBActionMode mode, const QString& orgINN, const QString& houseGuid);
+// Runs the editor (created at first use and reused) on a copy of `rec`, written for `target`; on OK `rec`
+// takes the written record and the result is true.
+bool EditRedFees(TRedFeesRec& rec, TDBActionMode mode, const TEditTarget& target);

@@ -1,6 +1,7 @@
 #include "BulletinRows.h"
 
 #include "BuildRow.h"
+#include "DataMod.h"
 #include "Format.h"
 #include "SQLUtils.h"
 
@@ -24,12 +25,12 @@ QString BulletinsSQL(const QString& orgINN) {
 
 TBullRec ReadBulletin(const QSqlQuery& q) {
     TBullRec r;
-    r.ABullID = q.value(0).toInt();
-    r.ABullNote = q.value(1).toString();
-    r.ABullText = q.value(2).toString();
-    r.ABullCDate = q.value(3).toDateTime();
-    r.ABullEDate = QDateTime(q.value(4).toDate(), QTime(0, 0));
-    r.AAllBuild = q.value(5).toInt() != 0;
+    r.ABullID = q.value(QStringLiteral("bull_id")).toInt();
+    r.ABullNote = q.value(QStringLiteral("bull_note")).toString();
+    r.ABullText = q.value(QStringLiteral("bull_text")).toString();
+    r.ABullCDate = q.value(QStringLiteral("bull_cdate")).toDateTime();
+    r.ABullEDate = QDateTime(q.value(QStringLiteral("bull_edate")).toDate(), QTime(0, 0));
+    r.AAllBuild = q.value(QStringLiteral("all_build")).toInt() != 0;
     return r;
 }
 
@@ -73,4 +74,31 @@ QString BullCellText(const TBullRec& r, int column) {
     default:
         return {};
     }
+}
+
+std::vector<TBuildRec> LoadBullBuilds(TDM& connection, qint32 bullId) {
+    std::vector<TBuildRec> builds;
+    QSqlQuery q = connection.query(BullBuildsSQL(bullId));
+    while (q.next())
+        builds.push_back(ReadBullBuild(q));
+    return builds;
+}
+
+void AddBullBuild(TDM& connection, qint32 bullId, const QString& guid) {
+    ExecSQLRowCount(connection,
+                    Format(QStringLiteral("INSERT INTO Build_bulletins (HOUSEGUID, bull_id) VALUES (%s,%d)"),
+                           {StrToSQL(guid), bullId}));
+}
+
+void RemoveBullBuild(TDM& connection, qint32 bullId, const QString& guid) {
+    ExecSQLRowCount(
+        connection,
+        Format(QStringLiteral("DELETE FROM Build_bulletins WHERE HOUSEGUID = %s AND bull_id = %d"),
+               {StrToSQL(guid), bullId}));
+}
+
+void SetBullAllBuild(TDM& connection, qint32 bullId, bool allBuild) {
+    ExecSQLRowCount(connection,
+                    Format(QStringLiteral("UPDATE Bulletins SET all_build = %d WHERE bull_id = %d"),
+                           {allBuild ? 1 : 0, bullId}));
 }

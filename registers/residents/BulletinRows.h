@@ -5,9 +5,13 @@
 
 #include <QString>
 
-class QSqlQuery;
+#include <vector>
 
-// What the announcements window shows and reads, without the window.
+class QSqlQuery;
+class TDM;
+
+// The statements of the announcements and the buildings they are restricted to, and how their rows
+// are read (BulletinsDesc describes the list and its editor with them).
 
 // The announcements in force that users of the organization wrote, newest first.
 QString BulletinsSQL(const QString& orgINN);
@@ -25,3 +29,10 @@ QString OwnBulletinCondition(qint32 bullId, const QString& orgINN);
 QString BullScopeText(bool allBuild);
 // The text of a cell of the announcement list (number, created, title, text, shown until, scope).
 QString BullCellText(const TBullRec& rec, int column);
+
+// The buildings of an announcement, read on a connection; a building added to them and removed;
+// whether the announcement is shown for the whole served stock.
+std::vector<TBuildRec> LoadBullBuilds(TDM& connection, qint32 bullId);
+void AddBullBuild(TDM& connection, qint32 bullId, const QString& guid);
+void RemoveBullBuild(TDM& connection, qint32 bullId, const QString& guid);
+void SetBullAllBuild(TDM& connection, qint32 bullId, bool allBuild);

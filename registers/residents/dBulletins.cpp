@@ -3,11 +3,9 @@
 #include "AddrImages.h"
 #include "BuildCompare.h"
 #include "BulletinRows.h"
+#include "BulletinsDesc.h"
 #include "CommandDispatcher.h"
 #include "CommandRules.h"
-#include "DataMod.h"
-#include "HSDialogs.h"
-#include "SQLUtils.h"
 #include "VSTUtils.h"
 #include "VSTree.h"
 #include "eBull.h"
@@ -17,7 +15,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSplitter>
-#include <QSqlQuery>
 
 namespace {
 
@@ -37,38 +34,18 @@ void FocusRow(TVSTree* tree, TreeNode* node) {
 } // namespace
 
 TdBulletinsForm::TdBulletinsForm(TRegisterSession session, QWidget* parent)
-    : TRegisterForm(
-          std::move(session),
-          {{AddCommand("actBullIns", QStringLiteral("Добавить объявление")),
-            EditCommand("actBullEdt", QStringLiteral("Изменить объявление")),
-            DeleteCommand("actBullDel", QStringLiteral("Удалить объявление")), Separator(), CloseCommand()},
-           false,
-           false},
-          parent) {
-    setObjectName(QStringLiteral("dBulletinsForm"));
-    setWindowTitle(QStringLiteral("Объявления"));
+    : TListWindow(std::move(session), BulletinsDesc::List(), EditBull,
+                  {AddCommand("actBullIns", QStringLiteral("Добавить объявление")),
+                   EditCommand("actBullEdt", QStringLiteral("Изменить объявление")),
+                   DeleteCommand("actBullDel", QStringLiteral("Удалить объявление")), Separator(),
+                   CloseCommand()},
+                  parent) {
+    VST1()->setWordWrap(true);
+    VST1()->setRootIsDecorated(false);
+    VST1()->setAllColumnsShowFocus(true);
 
     FSplitter = new QSplitter(Qt::Horizontal, this);
     FSplitter->setObjectName(QStringLiteral("Splitter1"));
-    FVST1 = new TVSTree(FSplitter);
-    FVST1->setObjectName(QStringLiteral("VST1"));
-    FVST1->SetGridLines(true);
-    FVST1->setWordWrap(true);
-    FVST1->SetDefaultRowHeight(36);
-    FVST1->setRootIsDecorated(false);
-    FVST1->setAllColumnsShowFocus(true);
-    FVST1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FVST1->setSelectionMode(QAbstractItemView::SingleSelection);
-    AddVSTColumn(FVST1, 80, QStringLiteral("№ объявления"), 7, VSTFixedColumnOptions, Qt::AlignRight);
-    AddVSTColumn(FVST1, 90, QStringLiteral("Дата создания"), 7, VSTColumnOptions, Qt::AlignHCenter);
-    AddVSTColumn(FVST1, 180, QStringLiteral("Заголовок объявления"), 7, VSTColumnOptions, Qt::AlignLeft);
-    AddVSTColumn(FVST1, 240, QStringLiteral("Текст объявления"), 7, VSTColumnOptions, Qt::AlignLeft);
-    AddVSTColumn(FVST1, 90, QStringLiteral("Показывать до"), 7, VSTColumnOptions, Qt::AlignHCenter);
-    AddVSTColumn(FVST1, 100, QStringLiteral("Отображение"), 7, VSTColumnOptions, Qt::AlignLeft);
-    FVST1->Model()->OnGetText = [](const TreeNode& n, int column) {
-        return BullCellText(n.Rec<TBullRec>(), column);
-    };
-
     FVST2 = new TVSTree(FSplitter);
     FVST2->setObjectName(QStringLiteral("VST2"));
     AddVSTColumn(FVST2, 269, QStringLiteral("Отображать только для этих домов"), 7,
@@ -83,17 +60,14 @@ TdBulletinsForm::TdBulletinsForm(TRegisterSession session, QWidget* parent)
     };
     connect(FVST2, &TVSTree::headerClicked, this,
             [this](int column, Qt::MouseButton button) { VSTHeaderClickSort(FVST2, column, button); });
-    FSplitter->addWidget(FVST1);
+    Body()->removeWidget(VST1());
+    FSplitter->addWidget(VST1());
     FSplitter->addWidget(FVST2);
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
     FSplitter->setSizes({600, 269});
     Body()->addWidget(FSplitter);
 
-    BindCommand(actBullIns(), [this] { actBullInsExecute(); });
-    BindCommand(actBullEdt(), [this] { actBullEdtExecute(); });
-    BindCommand(
-        actBullDel(), [this] { actBullDelExecute(); }, [this] { return CurrBull() != nullptr; });
     FActBuildIns = MakeAction(this, "actBuildIns", QStringLiteral("Добавить дом"),
                               QStringLiteral("Добавить дом в список"));
     FActBuildDel = MakeAction(this, "actBuildDel", QStringLiteral("Удалить дом"),
@@ -104,35 +78,27 @@ TdBulletinsForm::TdBulletinsForm(TRegisterSession session, QWidget* parent)
         FActBuildDel, [this] { actBuildDelExecute(); },
         [this] { return CurrBull() && FVST2->GetFirstSelected() != nullptr; });
     FPmBulletins =
-        VSTContextMenu(FVST1, QStringLiteral("pmBulletins"), {actBullIns(), actBullEdt(), actBullDel()});
+        VSTContextMenu(VST1(), QStringLiteral("pmBulletins"), {actBullIns(), actBullEdt(), actBullDel()});
     FPmBuilds = VSTContextMenu(FVST2, QStringLiteral("pmBuilds"), {FActBuildIns, FActBuildDel});
 
     // The building list follows the selected announcement.
-    connect(FVST1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(VST1()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RunCommand([this] { LoadBuilds(); }); });
-    connect(FVST1->Model(), &QAbstractItemModel::modelReset, this,
-            [this] { RunCommand([this] { LoadBuilds(); }); });
+    connect(Rows(), &QAbstractItemModel::modelReset, this, [this] { RunCommand([this] { LoadBuilds(); }); });
 
     Start();
 }
 
 TdBulletinsForm::~TdBulletinsForm() {
-    // The grids' handlers use the window: the grids go first.
-    delete FSplitter;
+    // The grids call back into the window: the building list goes first, and the announcements
+    // no longer reach it.
+    VST1()->selectionModel()->disconnect(this);
+    Rows()->disconnect(this);
+    delete FVST2;
 }
 
 TBullRec* TdBulletinsForm::CurrBull() const {
-    TreeNode* node = FVST1->GetFirstSelected();
-    return node ? &node->Rec<TBullRec>() : nullptr;
-}
-
-void TdBulletinsForm::RefreshData() {
-    QSqlQuery q = TDM::current()->query(BulletinsSQL(OrgINN()));
-    TreeModel* m = FVST1->Model();
-    TreeUpdate update(m);
-    m->Clear();
-    while (q.next())
-        m->AddChild(nullptr, ReadBulletin(q));
+    return CurrentRec<TBullRec>();
 }
 
 void TdBulletinsForm::LoadBuilds() {
@@ -150,58 +116,14 @@ void TdBulletinsForm::LoadBuilds() {
     }
     if (shown == 0)
         return;
-    QSqlQuery q = TDM::current()->query(BullBuildsSQL(shown));
+    const std::vector<TBuildRec> builds = LoadBullBuilds(Connection(), shown);
     TreeUpdate update(m);
-    while (q.next())
-        m->AddChild(nullptr, ReadBullBuild(q));
-}
-
-void TdBulletinsForm::actBullInsExecute() {
-    // An announcement belongs to the organization of the user who wrote it: one written here for
-    // another organization would appear under the user's own.
-    const TSessionUser user = FSession.User();
-    if (OrgINN() != user.AOrgINN)
-        MsgErrorAbort(
-            QStringLiteral("Объявление публикуется от имени организации пользователя, который его "
-                           "создал. Создать объявление другой организации нельзя: войдите в программу "
-                           "под учетной записью этой организации."));
-    TBullRec rec;
-    rec.ABullEDate = QDateTime(QDate::currentDate().addDays(8), QTime(0, 0));
-    rec.AAllBuild = true;
-    if (!EditBull(rec, amIns, OrgINN(), user.AUserID))
-        return;
-    TreeModel* m = FVST1->Model();
-    TreeNode* node = m->RootNodeCount() > 0 ? m->InsertNode(m->RootNode(0), amInsertBefore, rec)
-                                            : m->AddChild(nullptr, rec);
-    FocusRow(FVST1, node);
-}
-
-void TdBulletinsForm::actBullEdtExecute() {
-    TreeNode* node = FVST1->GetFirstSelected();
-    if (!node)
-        return;
-    TBullRec rec = node->Rec<TBullRec>();
-    if (!GuardGone(node, [&] { return EditBull(rec, amEdt, OrgINN(), FSession.User().AUserID); }))
-        return;
-    node->Rec<TBullRec>() = rec;
-    FVST1->Model()->InvalidateNode(node);
-}
-
-void TdBulletinsForm::actBullDelExecute() {
-    TreeNode* node = FVST1->GetFirstSelected();
-    if (!node)
-        return;
-    const TBullRec& rec = node->Rec<TBullRec>();
-    if (!MsgConfirmFmt(QStringLiteral("Удалить объявление \"%s\"?"), {rec.ABullNote}))
-        return;
-    ExecExpectingRow(
-        QStringLiteral("DELETE FROM Bulletins WHERE ") + OwnBulletinCondition(rec.ABullID, OrgINN()), node);
-    FVST1->Model()->DeleteNode(node);
-    LoadBuilds();
+    for (const TBuildRec& b : builds)
+        m->AddChild(nullptr, b);
 }
 
 void TdBulletinsForm::actBuildInsExecute() {
-    TreeNode* bullNode = FVST1->GetFirstSelected();
+    TreeNode* bullNode = VST1()->GetFirstSelected();
     if (!bullNode || !FSession.selectBuilding)
         return;
     TBuildRec build;
@@ -215,8 +137,7 @@ void TdBulletinsForm::actBuildInsExecute() {
         }
     }
     const qint32 bullId = bullNode->Rec<TBullRec>().ABullID;
-    ExecSQLFmt(QStringLiteral("INSERT INTO Build_bulletins (HOUSEGUID, bull_id) VALUES (%s,%d)"),
-               {StrToSQL(build.AHOUSEGUID), bullId});
+    AddBullBuild(Connection(), bullId, build.AHOUSEGUID);
     FShownBullID = bullId;
     FocusRow(FVST2, m->AddChild(nullptr, build));
     if (bullNode->Rec<TBullRec>().AAllBuild)
@@ -224,12 +145,11 @@ void TdBulletinsForm::actBuildInsExecute() {
 }
 
 void TdBulletinsForm::actBuildDelExecute() {
-    TreeNode* bullNode = FVST1->GetFirstSelected();
+    TreeNode* bullNode = VST1()->GetFirstSelected();
     TreeNode* buildNode = FVST2->GetFirstSelected();
     if (!bullNode || !buildNode)
         return;
-    ExecSQLFmt(QStringLiteral("DELETE FROM Build_bulletins WHERE HOUSEGUID = %s AND bull_id = %d"),
-               {StrToSQL(buildNode->Rec<TBuildRec>().AHOUSEGUID), bullNode->Rec<TBullRec>().ABullID});
+    RemoveBullBuild(Connection(), bullNode->Rec<TBullRec>().ABullID, buildNode->Rec<TBuildRec>().AHOUSEGUID);
     FVST2->Model()->DeleteNode(buildNode);
     if (FVST2->Model()->RootNodeCount() == 0)
         SetAllBuild(bullNode, true);
@@ -238,8 +158,7 @@ void TdBulletinsForm::actBuildDelExecute() {
 // The flag follows the building list; the record changes only when the statement succeeded.
 void TdBulletinsForm::SetAllBuild(TreeNode* bull, bool allBuild) {
     TBullRec& rec = bull->Rec<TBullRec>();
-    ExecSQLFmt(QStringLiteral("UPDATE Bulletins SET all_build = %d WHERE bull_id = %d"),
-               {allBuild ? 1 : 0, rec.ABullID});
+    SetBullAllBuild(Connection(), rec.ABullID, allBuild);
     rec.AAllBuild = allBuild;
-    FVST1->Model()->InvalidateNode(bull);
+    Rows()->InvalidateNode(bull);
 }

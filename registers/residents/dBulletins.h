@@ -1,23 +1,22 @@
 #pragma once
 
-#include "RegisterForm.h"
+#include "ListWindow.h"
 
 class QMenu;
 class QSplitter;
-class TVSTree;
-class TreeNode;
 struct TBullRec;
 
-// "Объявления": the organization's announcements in force, created, changed and deleted with the
-// editor, and the buildings the selected announcement is restricted to. An announcement without
-// buildings is shown for the whole served stock, which its all_build flag records.
-class TdBulletinsForm : public TRegisterForm {
+// "Объявления" (BulletinsDesc): the organization's announcements in force, created, changed and
+// deleted with the editor, and the buildings the selected announcement is restricted to. An
+// announcement without buildings is shown for the whole served stock, which its all_build flag
+// records.
+class TdBulletinsForm : public TListWindow {
     Q_OBJECT
 public:
     explicit TdBulletinsForm(TRegisterSession session, QWidget* parent = nullptr);
     ~TdBulletinsForm() override;
 
-    TVSTree* VST1() const { return FVST1; }
+    // The buildings of the selected announcement.
     TVSTree* VST2() const { return FVST2; }
     QAction* actBullIns() const { return Action("actBullIns"); }
     QAction* actBullEdt() const { return Action("actBullEdt"); }
@@ -29,18 +28,15 @@ public:
     TBullRec* CurrBull() const;
 
 protected:
-    void RefreshData() override;
+    // The building list follows the selection.
+    void RowDeleted() override { LoadBuilds(); }
 
 private:
     void LoadBuilds();
-    void actBullInsExecute();
-    void actBullEdtExecute();
-    void actBullDelExecute();
     void actBuildInsExecute();
     void actBuildDelExecute();
     void SetAllBuild(TreeNode* bull, bool allBuild);
 
-    TVSTree* FVST1;
     TVSTree* FVST2;
     QSplitter* FSplitter;
     QAction* FActBuildIns;
