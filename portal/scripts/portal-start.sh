@@ -100,10 +100,12 @@ fi
 # below) and the portal server's own, which works on "ostrel" and the test schemas "ostrel_*". The
 # administrator has its password over TCP too: a fresh data folder has root at 127.0.0.1 and ::1
 # without one, and at the machine's name, which the server (without name lookups) never matches.
+machine=$(uname -n)
+case $machine in localhost | 127.0.0.1 | ::1) machine="" ;; esac
 "${admin[@]}" <<SQL
 ALTER USER IF EXISTS 'root'@'127.0.0.1' IDENTIFIED BY '$DOMARIX_DB_ADMIN_PASS';
 ALTER USER IF EXISTS 'root'@'::1' IDENTIFIED BY '$DOMARIX_DB_ADMIN_PASS';
-DROP USER IF EXISTS 'root'@'$(hostname)';
+${machine:+DROP USER IF EXISTS 'root'@'$machine';}
 CREATE USER IF NOT EXISTS '$DOMARIX_DB_USER'@'127.0.0.1' IDENTIFIED BY '$DOMARIX_DB_PASS';
 CREATE USER IF NOT EXISTS '$DOMARIX_DB_USER'@'localhost' IDENTIFIED BY '$DOMARIX_DB_PASS';
 CREATE USER IF NOT EXISTS '$DOMARIX_PORTAL_DB_USER'@'127.0.0.1' IDENTIFIED BY '$DOMARIX_PORTAL_DB_PASS';
