@@ -6,8 +6,11 @@
 # SETUP is Domarix_<version>_setup.exe; STATE_DIR the state folder of a running local portal
 # (portal/scripts/portal-start.sh); OUT_DIR receives the Wine prefix, the report (report.txt, one line
 # a step: PASS, FAIL, or WINE for a step Wine itself cannot do, with the reason) and the screenshots.
-# The test programs built for Windows (build-windows/windows-tests, DOMARIX_BUILD_WINDOWS_TESTS) run
-# too when they are there. Exits non-zero when a step failed.
+# Beside SETUP (scripts/windows.sh makes them, with DOMARIX_BUILD_WINDOWS_TESTS): the test programs
+# built for Windows (windows-tests/), the window tests run against the portal (windows-portal-tests/),
+# the TLS probes (windows-probes/) and the next release the update step installs (next-release/).
+# Environment: DOMARIX_WIN_CACHE, the toolchain's cache folder, as for scripts/windows-toolchain.sh.
+# Exits non-zero when a step failed.
 set -uo pipefail
 # (Readers in pipelines take their whole input: pipefail would count a writer ended by SIGPIPE.)
 top=$(cd "$(dirname "$0")/.." && pwd)
