@@ -62,3 +62,15 @@ QString NumberInputToValueText(const QString& typed, int decimals, bool& ok) {
     ok = ParseNumberText(typed, value);
     return ok ? NumberValueText(value, decimals) : QString();
 }
+
+QString LimitedValueText(const QString& valueText, int decimals, double minimum, double maximum) {
+    if (valueText.isEmpty() || minimum == maximum)
+        return valueText;
+    double value = 0;
+    ParseNumberText(valueText, value);
+    if (value < minimum)
+        return NumberValueText(minimum, decimals);
+    if (value > maximum)
+        return NumberValueText(maximum, decimals);
+    return valueText;
+}

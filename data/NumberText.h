@@ -22,3 +22,7 @@ QString NumberDisplayText(const QString& valueText);
 // Turns text typed by the user into a value text with at most `decimals` decimals. An empty text
 // gives an empty value text with `ok` true; a text that is not a number gives `ok` false.
 QString NumberInputToValueText(const QString& typed, int decimals, bool& ok);
+
+// A value text brought within [minimum, maximum] (the limit it passes, in `decimals` decimals); an
+// empty text, and any text when minimum == maximum (no limits), is returned as it is.
+QString LimitedValueText(const QString& valueText, int decimals, double minimum, double maximum);

@@ -56,15 +56,7 @@ QString TVSTNumberBox::ValueText(bool* ok) const {
             *ok = false;
         return {};
     }
-    if (typed.isEmpty() || !HasLimits())
-        return typed;
-    double value = 0;
-    ParseNumberText(typed, value);
-    if (value < m_minimum)
-        return NumberValueText(m_minimum, m_decimals);
-    if (value > m_maximum)
-        return NumberValueText(m_maximum, m_decimals);
-    return typed;
+    return LimitedValueText(typed, m_decimals, m_minimum, m_maximum);
 }
 
 void TVSTNumberBox::wheelEvent(QWheelEvent* event) {

@@ -21,7 +21,6 @@ public:
     void SetLimits(double minimum, double maximum);
     double Minimum() const { return m_minimum; }
     double Maximum() const { return m_maximum; }
-    bool HasLimits() const { return m_minimum != m_maximum; }
 
     // Shows a value text ("" empties the box) in the locale's form.
     void SetValueText(const QString& valueText);

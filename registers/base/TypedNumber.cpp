@@ -41,15 +41,7 @@ QString TypedNumberText(const QString& text, int decimals, double minimum, doubl
     const QString typed = NumberInputToValueText(text, decimals, ok);
     if (!ok)
         throw EDomarixError(Format(QStringLiteral("\"%s\" не является числом"), {text}));
-    if (typed.isEmpty() || minimum == maximum)
-        return typed;
-    double value = 0;
-    ParseNumberText(typed, value);
-    if (value < minimum)
-        return NumberValueText(minimum, decimals);
-    if (value > maximum)
-        return NumberValueText(maximum, decimals);
-    return typed;
+    return LimitedValueText(typed, decimals, minimum, maximum);
 }
 
 Currency TypedAmountIn(const QString& text, int decimals, double minimum, double maximum) {

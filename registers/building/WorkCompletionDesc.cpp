@@ -1,5 +1,7 @@
 #include "WorkCompletionDesc.h"
 
+#include "FacilityTree.h"
+
 #include "FacilityColors.h"
 #include "Format.h"
 #include "SQLUtils.h"
@@ -55,15 +57,9 @@ const TMonthRec& Months(const TFactWorkRec& r, int column, bool saved) {
 
 // A facility from the current row of FacilitiesQuery.
 TFactWorkRec ReadFacility(const QSqlQuery& q) {
-    TFactWorkRec r;
-    r.ALevel = 1;
-    r.AFacID = q.value(QStringLiteral("facility_id")).toInt();
-    r.AFacCode = q.value(QStringLiteral("facility_code")).toString();
-    r.AFacName = q.value(QStringLiteral("facility_name")).toString();
-    r.AFacType = static_cast<quint16>(q.value(QStringLiteral("facility_type")).toUInt());
+    TFactWorkRec r = FacilityRecord<TFactWorkRec>(q);
     for (int m = 1; m <= 12; ++m)
         r.AFS[m] = StoredAmount(q.value(Format(QStringLiteral("FS_%.2d"), {m})));
-    r.AWGroup = q.value(QStringLiteral("wgroup")).toString();
     r.APlanned = StoredAmount(q.value(QStringLiteral("PV")));
     r.ADone = StoredAmount(q.value(QStringLiteral("FV1")));
     return r;

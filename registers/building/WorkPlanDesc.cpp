@@ -1,5 +1,7 @@
 #include "WorkPlanDesc.h"
 
+#include "FacilityTree.h"
+
 #include "BuildingRows.h"
 #include "FacilityColors.h"
 #include "Format.h"
@@ -21,14 +23,7 @@ bool Unplanned(const TPlanWorkRec& r) {
 
 // A facility comes once per measure (once with no measure when it has none): the facility row.
 TPlanWorkRec ReadFacility(const QSqlQuery& q) {
-    TPlanWorkRec r;
-    r.ALevel = 1;
-    r.AFacID = q.value(QStringLiteral("facility_id")).toInt();
-    r.AFacCode = q.value(QStringLiteral("facility_code")).toString();
-    r.AFacName = q.value(QStringLiteral("facility_name")).toString();
-    r.AFacType = static_cast<quint16>(q.value(QStringLiteral("facility_type")).toUInt());
-    r.AWGroup = q.value(QStringLiteral("wgroup")).toString();
-    return r;
+    return FacilityRecord<TPlanWorkRec>(q);
 }
 
 // Its measure, below it, with the plan.

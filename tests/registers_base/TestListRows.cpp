@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "FindingsDesc.h"
 #include "Format.h"
+#include "MonitorStatements.h"
 #include "PurResDesc.h"
 #include "RedFeesDesc.h"
 #include "RegisterHarness.h"
@@ -269,14 +270,11 @@ constexpr int ListColumns = 8;
 
 // The statements a monitor logged from line `from` on, and whether any of them was a write.
 QStringList Statements(const SqlMonitor& monitor, qsizetype from) {
-    QStringList statements;
-    const QStringList& lines = monitor.lines();
     // The server's time of a save is what it was.
     static const QRegularExpression now(QStringLiteral("'\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d'"));
-    for (qsizetype i = from; i + 2 < lines.size(); ++i) {
-        if (lines[i].startsWith(QLatin1String("--Section ")))
-            statements << QString(lines[i + 2]).replace(now, QStringLiteral("'{now}'"));
-    }
+    QStringList statements = MonitorStatements(monitor, from);
+    for (QString& statement : statements)
+        statement.replace(now, QStringLiteral("'{now}'"));
     return statements;
 }
 

@@ -4,6 +4,7 @@
 // a save the server refuses part way.
 #include "Errors.h"
 #include "Format.h"
+#include "MonitorStatements.h"
 #include "RegisterHarness.h"
 #include "RowsModel.h"
 #include "ServiceOrgsDesc.h"
@@ -187,17 +188,6 @@ TreeNode* Row(TRowsModel& rows, const QString& key) {
     return nullptr;
 }
 
-// The statements a monitor logged from line `from` on.
-QStringList Statements(const SqlMonitor& monitor, qsizetype from) {
-    QStringList statements;
-    const QStringList& lines = monitor.lines();
-    for (qsizetype i = from; i + 2 < lines.size(); ++i) {
-        if (lines[i].startsWith(QLatin1String("--Section ")))
-            statements << lines[i + 2];
-    }
-    return statements;
-}
-
 } // namespace
 
 class TestRegisterRows : public QObject {
@@ -288,7 +278,7 @@ private slots:
         QStringList expected;
         for (const TEdit& e : c.edits)
             expected << Named(e.statement);
-        QCOMPARE(Statements(own->monitor(), from), expected);
+        QCOMPARE(MonitorStatements(own->monitor(), from), expected);
         QCOMPARE(db->dm().monitor().sectionCount(), programStatements);
 
         std::unique_ptr<TRowsModel> fresh = Loaded(c);
@@ -383,7 +373,7 @@ private slots:
             refused = error.message().contains(QLatin1String("refused by test"));
         }
         QVERIFY(refused);
-        QCOMPARE(Statements(own->monitor(), from),
+        QCOMPARE(MonitorStatements(own->monitor(), from),
                  QStringList({Named(c.refusedEdits[0].statement), Named(c.refusedEdits[1].statement)}));
         QVERIFY(rows->HasUnsaved());
         const std::vector<bool> keepsEdit{false, true, true};
@@ -403,7 +393,7 @@ private slots:
         TestDb::adminExec(QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`refuse_rows`").arg(db->name()));
         from = own->monitor().lines().size();
         rows->Save();
-        QCOMPARE(Statements(own->monitor(), from),
+        QCOMPARE(MonitorStatements(own->monitor(), from),
                  QStringList({Named(c.refusedEdits[1].statement), Named(c.refusedEdits[2].statement)}));
         QVERIFY(!rows->HasUnsaved());
         fresh = Loaded(c);
